@@ -1,0 +1,72 @@
+/* Pagination: the whole book laid out once without drawing, recording the
+ * byte offset at which every page begins.
+ *
+ * Page table, one malloc'd block of N + 1 Sint32:
+ *   [0]      N, the number of pages (at least 1)
+ *   [1..N]   start offset of page 1..N; [1] is 0, strictly increasing
+ */
+#include <stdlib.h>
+
+#include "text_engine/charactron.h"
+
+/* The table grows by doubling, so that a book of many pages is not copied
+ * once per page, and is cut to N + 1 elements before it is returned. */
+#define PAGINATE_FIRST_CAPACITY 64
+
+typedef struct PageTable {
+    Sint32 *pages;
+    size_t capacity; /* elements */
+    Sint32 count;
+} PageTable;
+
+/* Returns -1 when memory runs out; the table built so far is then freed. */
+static int paginate_record(PageTable *table, Sint32 start) {
+    if ((size_t)table->count + 2 > table->capacity) {
+        size_t capacity = table->capacity ? table->capacity * 2 : PAGINATE_FIRST_CAPACITY;
+        Sint32 *pages = (Sint32 *)realloc(table->pages, capacity * sizeof(Sint32));
+        if (pages == NULL) {
+            free(table->pages);
+            table->pages = NULL;
+            table->count = 0;
+            return -1;
+        }
+        table->pages = pages;
+        table->capacity = capacity;
+    }
+    table->count += 1;
+    table->pages[table->count] = start;
+    return 0;
+}
+
+static Sint32 *paginate_finish(PageTable *table) {
+    if (table->count == 0) {
+        free(table->pages);
+        return NULL;
+    }
+    Sint32 *pages = (Sint32 *)realloc(table->pages, ((size_t)table->count + 1) * sizeof(Sint32));
+    /* Failing to give memory back leaves the larger block, which is still a valid table. */
+    if (pages == NULL)
+        pages = table->pages;
+    pages[0] = table->count;
+    return pages;
+}
+
+Sint32 *paginate(Charactron *ctx, const SDL_MemSpan *span) {
+    Uint32 flags = ctx->flags;
+    ctx->flags &= ~CHARACTRON_DRAW;
+    PageTable table = {NULL, 0, 0};
+    Sint32 start = 0;
+
+    while (start < span->length) {
+        Sint32 end = span->length;
+        layout_page(ctx, span, &start, &end);
+        if (end <= start)
+            break;
+        if (paginate_record(&table, start) < 0)
+            break;
+        start = end;
+    }
+
+    ctx->flags = flags;
+    return paginate_finish(&table);
+}
