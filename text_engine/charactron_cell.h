@@ -1,0 +1,26 @@
+/* Cell drawing and cell accounting shared by the grid and text runs. */
+#ifndef TEXT_ENGINE_CHARACTRON_CELL_H
+#define TEXT_ENGINE_CHARACTRON_CELL_H
+
+#include "text_engine/charactron.h"
+
+/* One blit of glyph code glyph from the sheet to canvas pixel (x, y). x is an
+ * int so that a cursor far past the line cannot wrap back into the canvas as a
+ * 16-bit rectangle coordinate; cells wholly outside the canvas are clipped. */
+static inline void charactron_draw_cell(Charactron *ctx, Uint32 glyph, int x, int y) {
+    if (x <= -CHARACTRON_CELL_W || x >= ctx->canvas->w)
+        return;
+    SDL_Rect src = charactron_glyphrect(glyph);
+    SDL_Rect dst = {(Sint16)x, (Sint16)y, CHARACTRON_CELL_W, CHARACTRON_CELL_H};
+    SDL_UpperBlit(ctx->glyphs, &src, ctx->canvas, &dst);
+}
+
+/* Lowers cells_left by count. A run put past the end of a line may overrun it
+ * by more than the 8-bit field holds; the count stays at its lowest value
+ * instead of wrapping round to a positive number of free cells. */
+static inline void charactron_use_cells(Charactron *ctx, int count) {
+    int left = ctx->cells_left - count;
+    ctx->cells_left = (Sint8)(left < -128 ? -128 : left);
+}
+
+#endif
