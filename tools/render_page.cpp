@@ -1,0 +1,159 @@
+/* lectov_render: lays out and presents one page of a book as the viewer
+ * shows it, without a screen, and saves the frame as a BMP file.
+ *
+ *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] book frame.bmp
+ *
+ * Prints the book's page count on standard output. The frame is what the
+ * 240 x 264 window holds after the page is shown: golden images for the
+ * end-to-end tests, and screenshots for the documentation. */
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "mapped_files/SDL_mmap.h"
+#include "text_engine/charactron.h"
+
+#define RENDER_WIDTH 240
+#define RENDER_HEIGHT 264
+#define RENDER_DEPTH 16
+
+/* RGB 5-6-5, the 16-bit layout of the handheld and of a 16-bit X server. The
+ * dummy driver's own 16-bit video surface is 5-5-5, whose colours round
+ * differently, so the frame is drawn on a surface of this layout instead. */
+#define RENDER_RMASK 0xF800u
+#define RENDER_GMASK 0x07E0u
+#define RENDER_BMASK 0x001Fu
+
+struct RenderOptions {
+    const char *book;
+    const char *frame;
+    long page;
+    int ink_given;
+    int paper_given;
+    SDL_Color ink;
+    SDL_Color paper;
+};
+
+static int render_parse_color(const char *text, SDL_Color *color) {
+    unsigned char r, g, b;
+    if (sscanf(text, "%02hhx%02hhx%02hhx", &r, &g, &b) != 3)
+        return -1;
+    color->r = r;
+    color->g = g;
+    color->b = b;
+    color->unused = 0;
+    return 0;
+}
+
+static int render_parse_page(const char *text, long *page) {
+    char *rest;
+    long n = strtol(text, &rest, 10);
+    if (rest == text || *rest != '\0' || n < 1)
+        return -1;
+    *page = n;
+    return 0;
+}
+
+static int render_usage(void) {
+    fprintf(stderr, "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] book frame.bmp\n");
+    return -1;
+}
+
+static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
+    memset(opt, 0, sizeof *opt);
+    opt->page = 1;
+    int i = 1;
+    for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
+        int bad;
+        if (strcmp(argv[i], "-fg") == 0) {
+            bad = render_parse_color(argv[i + 1], &opt->ink);
+            opt->ink_given = 1;
+        } else if (strcmp(argv[i], "-bg") == 0) {
+            bad = render_parse_color(argv[i + 1], &opt->paper);
+            opt->paper_given = 1;
+        } else if (strcmp(argv[i], "-page") == 0) {
+            bad = render_parse_page(argv[i + 1], &opt->page);
+        } else {
+            return render_usage();
+        }
+        if (bad) {
+            fprintf(stderr, "lectov_render: bad value \"%s\" for %s\n", argv[i + 1], argv[i]);
+            return -1;
+        }
+    }
+    if (argc - i != 2)
+        return render_usage();
+    opt->book = argv[i];
+    opt->frame = argv[i + 1];
+    return 0;
+}
+
+/* Shows page opt->page on ctx as the viewer does: layout from the page's
+ * recorded start with no end, then the scaled canvas onto the display. */
+static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
+    SDL_MemSpan *span = SDL_mmap_mapfile(opt->book, SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+    if (!span) {
+        fprintf(stderr, "lectov_render: can't map %s: %s\n", opt->book, SDL_GetError());
+        return -1;
+    }
+    int result = -1;
+    Sint32 *pages = paginate(ctx, span);
+    if (!pages) {
+        fprintf(stderr, "lectov_render: %s has no pages\n", opt->book);
+    } else if (opt->page > pages[0]) {
+        fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", opt->book, (long)pages[0],
+                opt->page);
+    } else {
+        Sint32 start = pages[opt->page];
+        layout_page(ctx, span, &start, NULL);
+        charactron_present(ctx);
+        printf("%ld\n", (long)pages[0]);
+        result = 0;
+    }
+    free(pages);
+    SDL_mmap_freefile(span);
+    return result;
+}
+
+static int render_frame(const RenderOptions *opt) {
+    SDL_Surface *display =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, RENDER_WIDTH, RENDER_HEIGHT, RENDER_DEPTH, RENDER_RMASK,
+                             RENDER_GMASK, RENDER_BMASK, 0);
+    if (!display) {
+        fprintf(stderr, "lectov_render: no display surface: %s\n", SDL_GetError());
+        return -1;
+    }
+    int result = -1;
+    Charactron *ctx = charactron_open(open_default_font(), display);
+    if (!ctx) {
+        fprintf(stderr, "lectov_render: can't open the text engine\n");
+    } else {
+        if (opt->ink_given)
+            charactron_setcolor(ctx, 1, opt->ink);
+        if (opt->paper_given)
+            charactron_setcolor(ctx, 0, opt->paper);
+        result = render_show_page(ctx, opt);
+        if (result == 0 && SDL_SaveBMP(display, opt->frame) < 0) {
+            fprintf(stderr, "lectov_render: can't save %s: %s\n", opt->frame, SDL_GetError());
+            result = -1;
+        }
+    }
+    charactron_free(ctx);
+    SDL_FreeSurface(display);
+    return result;
+}
+
+int main(int argc, char **argv) {
+    RenderOptions opt;
+    if (render_parse_args(argc, argv, &opt) < 0)
+        return 1;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        fprintf(stderr, "lectov_render: can't init SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    int result = render_frame(&opt);
+    SDL_Quit();
+    return result < 0 ? 1 : 0;
+}
