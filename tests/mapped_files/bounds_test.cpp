@@ -1,0 +1,97 @@
+// The 1 GiB bound on spans whose length the library works out, on sparse files.
+#include "tests/mapped_files/mmap_fixture.h"
+
+namespace {
+
+const Uint64 GIB = 0x40000000u;
+
+TEST(Bounds, MaxChunkIsOneGibWithHighWordZero) {
+    Uint64 chunk = SDL_mmap_maxchunk();
+    EXPECT_EQ(chunk, GIB);
+    EXPECT_EQ(chunk >> 32, 0u);
+}
+
+struct BoundCase {
+    const char *what;
+    Uint64 size;
+    bool maps;
+};
+
+class MapFileBound : public MmapTest, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(MapFileBound, WholeFileShortcut) {
+    const BoundCase &c = GetParam();
+    std::string name = sparse_file("big", c.size);
+    int before = open_descriptors();
+    SDL_MemSpan *span = SDL_mmap_mapfile(name.c_str(), SDL_MMAP_READ, SDL_MMAP_RANDOM);
+    if (!c.maps) {
+        EXPECT_EQ(span, nullptr);
+        EXPECT_EQ(sdl_error(), "File length greater than maximum mappable size");
+        EXPECT_EQ(open_descriptors(), before) << "nothing may stay open";
+        return;
+    }
+    ASSERT_NE(span, nullptr) << sdl_error();
+    EXPECT_EQ((Uint64)span->length, c.size);
+    EXPECT_EQ(span->offset, 0u);
+    EXPECT_EQ(span->data[0], 0);
+    EXPECT_EQ(span->data[c.size - 1], 0);
+    EXPECT_EQ(SDL_mmap_freefile(span), 0);
+    EXPECT_EQ(open_descriptors(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MapFileBound,
+                         testing::Values(BoundCase{"exactly_1_gib", GIB, true},
+                                         BoundCase{"one_byte_over", GIB + 1, false},
+                                         BoundCase{"one_byte_under", GIB - 1, true},
+                                         BoundCase{"beyond_4_gib", (Uint64)1 << 33, false}),
+                         [](const testing::TestParamInfo<BoundCase> &info) {
+                             return std::string(info.param.what);
+                         });
+
+struct RestBoundCase {
+    const char *what;
+    Uint64 size;
+    Uint64 offset;
+    bool maps;
+};
+
+class RestBound : public MmapTest, public testing::WithParamInterface<RestBoundCase> {};
+
+TEST_P(RestBound, NegativeLength) {
+    const RestBoundCase &c = GetParam();
+    SDL_MMap *mmap = SDL_mmap_open(sparse_file("big", c.size).c_str(), SDL_MMAP_READ, 0);
+    ASSERT_NE(mmap, nullptr) << sdl_error();
+    SDL_MemSpan *span = SDL_mmap(mmap, -1, SDL_MMAP_READ, c.offset);
+    if (c.maps) {
+        ASSERT_NE(span, nullptr) << sdl_error();
+        EXPECT_EQ((Uint64)span->length, c.size - c.offset * SDL_mmap_pagesize());
+        EXPECT_EQ(SDL_munmap(span), 0);
+    } else {
+        EXPECT_EQ(span, nullptr);
+        EXPECT_EQ(sdl_error(), "File too large to fit in address space");
+    }
+    SDL_mmap_close(mmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RestBound,
+                         testing::Values(RestBoundCase{"rest_exactly_1_gib", GIB, 0, true},
+                                         RestBoundCase{"rest_one_byte_over", GIB + 1, 0, false},
+                                         RestBoundCase{"offset_brings_it_under", GIB + 1, 1, true}),
+                         [](const testing::TestParamInfo<RestBoundCase> &info) {
+                             return std::string(info.param.what);
+                         });
+
+// A size whose low word is all ones is a size, not a failure of the query.
+TEST_F(MmapTest, LengthWithLowWordAllOnes) {
+    std::string name = sparse_file("huge", 0xFFFFFFFFu);
+    if (file_size(name) != 0xFFFFFFFFu)
+        GTEST_SKIP() << "no sparse file of 4 GiB here";
+    SDL_MMap *mmap = SDL_mmap_open(name.c_str(), SDL_MMAP_READ, 0);
+    ASSERT_NE(mmap, nullptr) << sdl_error();
+    Uint64 size = 0;
+    EXPECT_EQ(SDL_mmap_len(mmap, &size), 0) << sdl_error();
+    EXPECT_EQ(size, 0xFFFFFFFFu);
+    SDL_mmap_close(mmap);
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// The file state and the mapped state, and what each operation does in them.
+#include "tests/mapped_files/mmap_fixture.h"
+
+namespace {
+
+const char *const FILE_OPS = "Cannot do file ops, mappings still exist";
+
+class States : public MmapTest {
+  protected:
+    void SetUp() override {
+        MmapTest::SetUp();
+        page = SDL_mmap_pagesize();
+        content = std::string(3 * page + 100, 'a');
+        for (size_t i = 0; i < content.size(); i++)
+            content[i] = (char)('a' + i % 26);
+        name = write_file("book", content);
+        mmap = SDL_mmap_open(name.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+        ASSERT_NE(mmap, nullptr) << sdl_error();
+    }
+    void TearDown() override {
+        SDL_mmap_close(mmap);
+        MmapTest::TearDown();
+    }
+    bool in_file_state() const {
+        return mmap->file != INVALID_HANDLE_VALUE && mmap->mapping == INVALID_HANDLE_VALUE;
+    }
+    bool in_mapped_state() const {
+        return mmap->file == INVALID_HANDLE_VALUE && mmap->mapping != INVALID_HANDLE_VALUE;
+    }
+
+    Uint32 page = 0;
+    std::string content, name;
+    SDL_MMap *mmap = nullptr;
+};
+
+TEST_F(States, FileStateGivesTheLength) {
+    ASSERT_TRUE(in_file_state());
+    Uint64 size = 0;
+    EXPECT_EQ(SDL_mmap_len(mmap, &size), 0);
+    EXPECT_EQ(size, content.size());
+}
+
+TEST_F(States, LiveSpanRefusesFileOps) {
+    SDL_MemSpan *span = SDL_mmap(mmap, 10, SDL_MMAP_READ, 0);
+    ASSERT_NE(span, nullptr) << sdl_error();
+    EXPECT_TRUE(in_mapped_state());
+    Uint64 size = 77;
+    EXPECT_EQ(SDL_mmap_len(mmap, &size), -1);
+    EXPECT_EQ(sdl_error(), FILE_OPS);
+    EXPECT_EQ(size, 77u);
+    EXPECT_EQ(SDL_mmap(mmap, -1, SDL_MMAP_READ, 0), nullptr);
+    EXPECT_EQ(sdl_error(), FILE_OPS);
+    EXPECT_EQ(mmap->spans, 1);
+    EXPECT_EQ(SDL_munmap(span), 0);
+}
+
+TEST_F(States, MappedStateLengthFailsWithSystemError) {
+    ASSERT_EQ(SDL_munmap(SDL_mmap(mmap, 10, SDL_MMAP_READ, 0)), 0);
+    ASSERT_TRUE(in_mapped_state());
+    Uint64 size = 77;
+    EXPECT_EQ(SDL_mmap_len(mmap, &size), -1);
+    EXPECT_EQ(sdl_error(), "Windows error: Bad file descriptor");
+    EXPECT_EQ(size, 77u);
+    EXPECT_EQ(SDL_mmap(mmap, -1, SDL_MMAP_READ, 0), nullptr);
+    EXPECT_EQ(sdl_error(), "Windows error: Bad file descriptor");
+    // A known length still maps through the mapping object that was kept.
+    SDL_MemSpan *span = SDL_mmap(mmap, 5, SDL_MMAP_READ, 1);
+    ASSERT_NE(span, nullptr) << sdl_error();
+    EXPECT_EQ(std::string((const char *)span->data, 5), content.substr(page, 5));
+    EXPECT_EQ(SDL_munmap(span), 0);
+}
+
+TEST_F(States, SpansShareOneMappingObject) {
+    SDL_MemSpan *first = SDL_mmap(mmap, -1, SDL_MMAP_READ, 0);
+    ASSERT_NE(first, nullptr) << sdl_error();
+    HANDLE mapping = mmap->mapping;
+    SDL_MemSpan *second = SDL_mmap(mmap, 100, SDL_MMAP_READ, 2);
+    ASSERT_NE(second, nullptr) << sdl_error();
+    EXPECT_EQ(mmap->mapping, mapping);
+    EXPECT_EQ(mmap->spans, 2);
+    EXPECT_EQ(first->owner, mmap);
+    EXPECT_EQ(second->owner, mmap);
+    EXPECT_EQ(std::string((const char *)second->data, 100), content.substr(2 * page, 100));
+    EXPECT_EQ(SDL_munmap(first), 0);
+    EXPECT_EQ(SDL_munmap(second), 0);
+    EXPECT_EQ(mmap->spans, 0);
+    EXPECT_EQ(mmap->mapping, mapping);
+    EXPECT_TRUE(in_mapped_state());
+}
+
+struct RestCase {
+    const char *what;
+    Uint64 offset;
+    Sint64 length; // -1: "File too large to fit in address space"
+};
+
+class RestOfFile : public States, public testing::WithParamInterface<RestCase> {};
+
+TEST_P(RestOfFile, NegativeLengthMapsToTheEnd) {
+    const RestCase &c = GetParam();
+    SDL_MemSpan *span = SDL_mmap(mmap, -1, SDL_MMAP_READ, c.offset);
+    if (c.length < 0) {
+        EXPECT_EQ(span, nullptr);
+        EXPECT_EQ(sdl_error(), "File too large to fit in address space");
+        EXPECT_TRUE(in_file_state());
+        return;
+    }
+    ASSERT_NE(span, nullptr) << sdl_error();
+    Sint64 expected = (Sint64)content.size() - (Sint64)(c.offset * page);
+    EXPECT_EQ(span->length, expected);
+    EXPECT_EQ(span->offset, c.offset);
+    EXPECT_EQ(span->pagesize, page);
+    EXPECT_EQ(std::string((const char *)span->data, span->length), content.substr(c.offset * page));
+    EXPECT_EQ(SDL_munmap(span), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RestOfFile,
+                         testing::Values(RestCase{"offset_0", 0, 1}, RestCase{"offset_1", 1, 1},
+                                         RestCase{"last_page", 3, 1}, RestCase{"beyond_end", 4, -1},
+                                         RestCase{"far_beyond", 1u << 20, -1}),
+                         [](const testing::TestParamInfo<RestCase> &info) {
+                             return std::string(info.param.what);
+                         });
+
+TEST_F(States, ViewFlagsZeroIsRefusedBySystem) {
+    EXPECT_EQ(SDL_mmap(mmap, 10, 0, 0), nullptr);
+    EXPECT_EQ(sdl_error().rfind("Windows error: ", 0), 0u) << sdl_error();
+    EXPECT_EQ(mmap->spans, 0);
+}
+
+TEST_F(States, WriteViewOfReadOnlyFileIsRefused) {
+    EXPECT_EQ(SDL_mmap(mmap, 10, SDL_MMAP_READ | SDL_MMAP_WRITE, 0), nullptr);
+    EXPECT_EQ(sdl_error(), "Windows error: Permission denied");
+    EXPECT_TRUE(in_mapped_state()) << "the mapping object made before the view stays";
+    EXPECT_EQ(mmap->spans, 0);
+}
+
+TEST_F(States, EmptyFileIsRefusedAtTheMapping) {
+    SDL_MMap *empty = SDL_mmap_open(write_file("empty", "").c_str(), SDL_MMAP_READ, 0);
+    ASSERT_NE(empty, nullptr) << sdl_error();
+    EXPECT_EQ(SDL_mmap(empty, -1, SDL_MMAP_READ, 0), nullptr);
+    EXPECT_EQ(sdl_error(), "Windows error: No data available");
+    EXPECT_NE(empty->file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(empty->mapping, INVALID_HANDLE_VALUE);
+    SDL_mmap_close(empty);
+    EXPECT_EQ(SDL_mmap_mapfile(path("empty").c_str(), SDL_MMAP_READ, 0), nullptr);
+}
+
+TEST_F(MmapTest, CloseReleasesTheOneHandleOfEitherState) {
+    std::string name = write_file("book", "text");
+    int before = open_descriptors();
+    SDL_MMap *never_mapped = SDL_mmap_open(name.c_str(), SDL_MMAP_READ, 0);
+    SDL_MMap *mapped = SDL_mmap_open(name.c_str(), SDL_MMAP_READ, 0);
+    ASSERT_NE(never_mapped, nullptr);
+    ASSERT_NE(mapped, nullptr);
+    ASSERT_EQ(SDL_munmap(SDL_mmap(mapped, 4, SDL_MMAP_READ, 0)), 0);
+    EXPECT_EQ(open_descriptors(), before + 2);
+    SDL_mmap_close(never_mapped);
+    EXPECT_EQ(open_descriptors(), before + 1);
+    SDL_mmap_close(mapped);
+    EXPECT_EQ(open_descriptors(), before);
+}
+
+TEST_F(MmapTest, NullArguments) {
+    SDL_SetError("untouched");
+    SDL_mmap_close(nullptr);
+    EXPECT_EQ(SDL_mmap_freefile(nullptr), -1);
+    EXPECT_EQ(sdl_error(), "untouched");
+    EXPECT_EQ(SDL_munmap(nullptr), -1);
+    EXPECT_EQ(sdl_error(), "NULL memory span");
+    EXPECT_EQ(SDL_mmap_truncate(nullptr, 0), 1);
+    EXPECT_EQ(sdl_error(), "NULL mmap");
+}
+
+} // namespace
