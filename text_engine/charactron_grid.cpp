@@ -151,6 +151,10 @@ void charactron_present(Charactron *ctx) {
     SDL_Surface *scaled = zoomSurface(ctx->canvas, two_thirds, two_thirds, SMOOTHING_ON);
     if (!scaled)
         return;
+    /* The scaled surface comes with per-pixel alpha on, and SDL 1.2 blends even
+     * opaque pixels as dst + (src - dst) * 255 / 256, so the previous frame
+     * would show through by one step. The page is copied instead. */
+    SDL_SetAlpha(scaled, 0, SDL_ALPHA_OPAQUE);
     SDL_UpperBlit(scaled, NULL, ctx->display, NULL);
     SDL_FreeSurface(scaled);
 }
