@@ -58,7 +58,6 @@ HANDLE CreateFileMappingW(HANDLE handle, void *, DWORD protect, DWORD max_size_h
     mapping->random_access = file->random_access;
     mapping->size = status.st_size;
     /* The mapping object takes the file over. */
-    file->kind = 0;
     free(file);
     return mapping;
 }
