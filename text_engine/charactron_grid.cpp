@@ -10,6 +10,7 @@
 #include "text_engine/font_bits.h"
 
 static const Uint32 CHARACTRON_REPLACEMENT = 0xFFFD;
+static const int CHARACTRON_MAX_COLUMNS = 127;
 
 static Sint16 charactron_start_column(const Charactron *ctx) {
     return (Sint16)((ctx->columns + ctx->direction) % ctx->columns);
@@ -66,7 +67,13 @@ Charactron *charactron_open(const Uint8 *font, SDL_Surface *display) {
     }
 
     ctx->direction = 0;
-    ctx->columns = (Sint16)(ctx->canvas->w / CHARACTRON_CELL_W);
+    /* The start column divides by columns, and cells_left holds at most 127. */
+    int columns = ctx->canvas->w / CHARACTRON_CELL_W;
+    if (columns < 1 || columns > CHARACTRON_MAX_COLUMNS) {
+        charactron_free(ctx);
+        return NULL;
+    }
+    ctx->columns = (Sint16)columns;
     ctx->rows = (Sint16)(ctx->canvas->h / CHARACTRON_CELL_H);
     ctx->flags = CHARACTRON_DRAW;
     fprintf(stderr, "Display is (%d,%d)\n", ctx->columns, ctx->rows);

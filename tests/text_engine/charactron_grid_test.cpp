@@ -103,6 +103,27 @@ TEST_F(GridTest, OpensOnANamedDisplayInItsFormat) {
     SDL_FreeSurface(other);
 }
 
+TEST_F(GridTest, RefusesDisplaysOutsideTheGridRange) {
+    // 5 pixels give no column; 680 give 127, the most cells_left can count.
+    for (int width : {5, 6, 680, 683}) {
+        SCOPED_TRACE(width);
+        SDL_Surface *other =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, width, 40, 16, 0xF800, 0x7E0, 0x1F, 0);
+        ASSERT_NE(other, nullptr);
+        Charactron *grid = open_quietly(build_font().data(), other);
+        if (width == 5 || width == 683) {
+            EXPECT_EQ(grid, nullptr);
+        } else {
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(grid->columns, width * 3 / 2 / 8);
+            EXPECT_EQ(grid->cells_left, grid->columns);
+            EXPECT_EQ(grid->column, 0);
+        }
+        charactron_free(grid);
+        SDL_FreeSurface(other);
+    }
+}
+
 TEST_F(GridTest, RefusesANullFont) {
     EXPECT_EQ(charactron_open(nullptr, display), nullptr);
     charactron_free(nullptr);
