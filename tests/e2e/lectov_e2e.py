@@ -1,0 +1,700 @@
+#!/usr/bin/env python3
+"""End-to-end tests: the real lectov program in a real X window.
+
+Every run starts its own Xvfb (16 bits per pixel, the handheld's depth) on a
+free display number, runs lectov in it, presses real keys with xdotool, reads
+the window title and takes screenshots with xwd. Screens are compared pixel by
+pixel with the frames that lectov_render draws for the same page.
+
+    lectov_e2e.py --lectov BIN --render BIN --samples DIR [--artifacts DIR] CASE
+    lectov_e2e.py --cmake CMAKE --build DIR ... install
+
+Exit 0 when the case passes, 1 with a message when it fails.
+"""
+
+import argparse
+import array
+import contextlib
+import ctypes
+import ctypes.util
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+WAIT = 20.0  # seconds; generous, since the whole suite may run in parallel
+POLL = 0.01
+WIDTH, HEIGHT = 240, 264
+FONT_SIZE = 2113536
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, message):
+    if not cond:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout=WAIT):
+    """Polls probe() until it returns something true; returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(POLL)
+
+
+def _die_with_parent():
+    # Children must not outlive a harness killed by ctest's timeout.
+    libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+    libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+# ---------------------------------------------------------------- images
+
+def rgb565(hex6):
+    r, g, b = (int(hex6[i:i + 2], 16) for i in (0, 2, 4))
+    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+
+
+def _mask_shift_bits(mask):
+    shift = (mask & -mask).bit_length() - 1
+    return shift, bin(mask).count("1")
+
+
+def read_xwd(data):
+    """An XWD ZPixmap as (width, height, array of RGB 5-6-5 values)."""
+    check(len(data) >= 100, "xwd: short file")
+    h = struct.unpack(">25I", data[:100])
+    header_size, version, fmt, depth, width, height = h[0:6]
+    byte_order, bpp, bpl = h[7], h[11], h[12]
+    masks = h[14:17]
+    ncolors = h[19]
+    check(version == 7 and fmt == 2, "xwd: not a version 7 ZPixmap")
+    check(depth == 16 and bpp == 16,
+          "xwd: the screen is %d bits deep (%d per pixel), the tests need 16" % (depth, bpp))
+    order = "<" if byte_order == 0 else ">"
+    offset = header_size + 12 * ncolors
+    if tuple(masks) == (0xF800, 0x07E0, 0x001F):
+        out = array.array("H")
+        for y in range(height):
+            out.frombytes(data[offset + y * bpl:offset + y * bpl + 2 * width])
+        if (byte_order == 0) != (sys.byteorder == "little"):
+            out.byteswap()
+        return width, height, out
+    fields = [_mask_shift_bits(m) for m in masks]
+    out = array.array("H")
+    for y in range(height):
+        row = struct.unpack_from("%s%dH" % (order, width), data, offset + y * bpl)
+        for v in row:
+            r, g, b = (((v >> s) & ((1 << n) - 1)) << (8 - n) for s, n in fields)
+            out.append((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+    return width, height, out
+
+
+def read_bmp(data):
+    """An uncompressed 24- or 32-bit BMP as (width, height, array of RGB 5-6-5 values).
+
+    SDL saves a 16-bit surface by widening each field with zero low bits, so
+    narrowing it again gives back the surface's pixels exactly."""
+    check(data[:2] == b"BM", "bmp: no BM signature")
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _planes, bpp, compression = struct.unpack_from("<iiHHI", data, 18)
+    check(bpp in (24, 32) and compression == 0, "bmp: %d bits, compression %d" % (bpp, compression))
+    step = bpp // 8
+    stride = (width * bpp + 31) // 32 * 4
+    out = array.array("H")
+    for y in range(abs(height)):
+        src = height - 1 - y if height > 0 else y
+        base = offset + src * stride
+        for x in range(width):
+            b, g, r = data[base + x * step:base + x * step + 3]
+            out.append((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+    return width, abs(height), out
+
+
+def differences(a, b):
+    return [i for i in range(min(len(a), len(b))) if a[i] != b[i]]
+
+
+# ---------------------------------------------------------------- the X server
+
+class Xvfb:
+    def __init__(self, stack, workdir):
+        read_fd, write_fd = os.pipe()
+        self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "320x320x16",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=self.log, stderr=subprocess.STDOUT,
+            preexec_fn=_die_with_parent)
+        os.close(write_fd)
+        stack.callback(self.stop)
+        number = b""
+        deadline = time.monotonic() + WAIT
+        os.set_blocking(read_fd, False)
+        while not number.endswith(b"\n"):
+            check(self.proc.poll() is None, "Xvfb exited early (see %s)" % self.log.name)
+            check(time.monotonic() < deadline, "Xvfb gave no display number")
+            try:
+                chunk = os.read(read_fd, 16)
+            except BlockingIOError:
+                chunk = None
+            if chunk:
+                number += chunk
+            else:
+                time.sleep(POLL)
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        # The program must use X, whatever the test runner set for unit tests.
+        self.env.pop("SDL_VIDEODRIVER", None)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+    def run(self, *args):
+        done = subprocess.run(list(args), env=self.env, capture_output=True, text=True,
+                              timeout=WAIT)
+        return done.returncode, done.stdout
+
+    def tool(self, *args):
+        rc, out = self.run(*args)
+        check(rc == 0, "%s failed with status %d" % (" ".join(args), rc))
+        return out
+
+
+def send_wm_delete(display, window):
+    """Sends WM_DELETE_WINDOW as a window manager does (ICCCM 4.2.8.1)."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+
+    class XClientMessageEvent(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    check(dpy, "can't open display %s" % display)
+    try:
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        check(x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event)) != 0, "XSendEvent failed")
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+# ---------------------------------------------------------------- the program
+
+class Lectov:
+    """One run of lectov in the X server, with its standard error in a file."""
+
+    def __init__(self, stack, x, program, args, cwd, name="lectov"):
+        self.x = x
+        self.errpath = os.path.join(cwd, name + ".stderr")
+        self.err = open(self.errpath, "wb")
+        self.proc = subprocess.Popen([program] + list(args), cwd=cwd, env=x.env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=self.err, preexec_fn=_die_with_parent)
+        self.window = None
+        stack.callback(self.stop)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.err.close()
+
+    def stderr(self):
+        with open(self.errpath, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise Failure("lectov exited with status %d; stderr:\n%s"
+                          % (self.proc.returncode, self.stderr()))
+        return True
+
+    def find_window(self):
+        def probe():
+            self.alive()
+            rc, out = self.x.run("xdotool", "search", "--pid", str(self.proc.pid))
+            ids = [int(w) for w in out.split()] if rc == 0 else []
+            for w in ids:
+                if re.search(r"\[\d+/\d+\]$", self.title(w)):
+                    return w
+            return None
+        self.window = wait_for("the lectov window", probe)
+        self.x.tool("xdotool", "windowfocus", "--sync", str(self.window))
+        return self.window
+
+    def title(self, window=None):
+        rc, out = self.x.run("xdotool", "getwindowname", str(window or self.window))
+        return out.rstrip("\n") if rc == 0 else ""
+
+    def wait_title(self, expected):
+        def probe():
+            self.alive()
+            return self.title() == expected
+        try:
+            wait_for("the title %r" % expected, probe)
+        except Failure as f:
+            raise Failure("%s (the title is %r)" % (f, self.title()))
+
+    def key(self, *keys):
+        self.alive()
+        self.x.tool("xdotool", "key", *keys)
+
+    def ctrl_key(self, key, expected_title):
+        # The viewer reads the modifier state when it handles the key, not the
+        # state in the event, so Ctrl stays down until that key was handled.
+        self.x.tool("xdotool", "keydown", "Control_L")
+        try:
+            self.key(key)
+            self.wait_title(expected_title)
+        finally:
+            self.x.tool("xdotool", "keyup", "Control_L")
+
+    def screen(self):
+        out = subprocess.run(["xwd", "-silent", "-id", str(self.window)], env=self.x.env,
+                             capture_output=True, timeout=WAIT)
+        check(out.returncode == 0, "xwd failed")
+        return out.stdout
+
+    def wait_exit(self, status=0):
+        try:
+            self.proc.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            raise Failure("lectov did not end; title %r" % self.title())
+        check(self.proc.returncode == status,
+              "lectov exited with status %d, expected %d; stderr:\n%s"
+              % (self.proc.returncode, status, self.stderr()))
+
+
+class Env:
+    def __init__(self, opts, stack, case):
+        self.opts = opts
+        self.stack = stack
+        self.work = tempfile.mkdtemp(prefix="lectov-e2e-%s-" % case)
+        stack.callback(shutil.rmtree, self.work, True)
+        self.artifacts = os.path.join(opts.artifacts or self.work, case)
+        self._x = None
+        self._golden = {}
+
+    @property
+    def x(self):
+        if self._x is None:
+            self._x = Xvfb(self.stack, self.work)
+        return self._x
+
+    def book(self, name, content):
+        path = os.path.join(self.work, name)
+        with open(path, "wb") as f:
+            f.write(content.encode("utf-8") if isinstance(content, str) else content)
+        return path
+
+    def lectov(self, *args, program=None, cwd=None):
+        return Lectov(self.stack, self.x, program or self.opts.lectov, args, cwd or self.work)
+
+    def render(self, book, page, colours=()):
+        """The renderer's frame and the book's page count."""
+        key = (book, page, tuple(colours))
+        if key not in self._golden:
+            frame = os.path.join(self.work, "golden-%d.bmp" % len(self._golden))
+            done = subprocess.run([self.opts.render] + list(colours)
+                                  + ["-page", str(page), book, frame],
+                                  capture_output=True, text=True, timeout=WAIT)
+            check(done.returncode == 0, "lectov_render failed: %s" % done.stderr)
+            with open(frame, "rb") as f:
+                data = f.read()
+            self._golden[key] = (data, int(done.stdout))
+        return self._golden[key]
+
+    def pages(self, book):
+        return self.render(book, 1)[1]
+
+    def expect_screen(self, run, book, page, colours=()):
+        """Waits until the window shows exactly the renderer's frame of the page."""
+        golden_bytes = self.render(book, page, colours)[0]
+        gw, gh, golden = read_bmp(golden_bytes)
+        check((gw, gh) == (WIDTH, HEIGHT), "renderer frame is %dx%d" % (gw, gh))
+        last = [None]
+
+        def probe():
+            run.alive()
+            shot = run.screen()
+            w, h, pixels = read_xwd(shot)
+            last[0] = (shot, w, h, pixels)
+            return (w, h) == (gw, gh) and pixels == golden
+        try:
+            wait_for("page %d of %s on the screen" % (page, os.path.basename(book)), probe)
+        except Failure as f:
+            shot, w, h, pixels = last[0]
+            os.makedirs(self.artifacts, exist_ok=True)
+            stem = os.path.join(self.artifacts, "page%d" % page)
+            with open(stem + "-screen.xwd", "wb") as out:
+                out.write(shot)
+            with open(stem + "-expected.bmp", "wb") as out:
+                out.write(golden_bytes)
+            diff = differences(pixels, golden)
+            first = ", ".join("(%d,%d)" % (i % w, i // w) for i in diff[:5])
+            raise Failure("%s: window %dx%d, %d pixels differ, first at %s; kept %s-*"
+                          % (f, w, h, len(diff), first, stem))
+
+    def screen_pixels(self, run):
+        return read_xwd(run.screen())[2]
+
+
+def paged_book(count):
+    return "\f".join("Page %d of %d\n\nThis page is number %d." % (k, count, k)
+                     for k in range(1, count + 1))
+
+
+# ---------------------------------------------------------------- cases
+
+def case_paging(env):
+    """Forward and back keys, clamping at both ends, keys that do not move."""
+    book = os.path.join(env.opts.samples, "welcome.txt")
+    n = env.pages(book)
+    check(n >= 4, "welcome.txt has only %d pages" % n)
+    run = env.lectov(book)
+    run.find_window()
+    title = lambda p: "welcome.txt [%d/%d]" % (p, n)
+    run.wait_title(title(1))
+    env.expect_screen(run, book, 1)
+    steps = [  # key, page after it
+        ("space", 2), ("Right", 3), ("Next", 4), ("BackSpace", 3), ("Left", 2),
+        ("Prior", 1), ("BackSpace", 1), ("Left", 1), ("Prior", 1), ("space", 2),
+        ("Up", 2), ("Down", 2), ("a", 2), ("Return", 2), ("F1", 2), ("Right", 3),
+        ("End", n), ("space", n), ("Right", n), ("Next", n), ("Left", n - 1),
+    ]
+    for key, page in steps:
+        run.key(key)
+        # A key that keeps the page changes no title; the next one that moves
+        # it proves, by the page it reaches, where the viewer stood.
+        run.wait_title(title(page))
+    env.expect_screen(run, book, n - 1)
+    check("Book has %d pages\n" % n in run.stderr(), "no page count on stderr")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_golden_pages(env):
+    """Every page of the sample book on the screen equals the renderer's frame."""
+    book = os.path.join(env.opts.samples, "welcome.txt")
+    n = env.pages(book)
+    run = env.lectov(book)
+    run.find_window()
+    for page in range(1, n + 1):
+        run.wait_title("welcome.txt [%d/%d]" % (page, n))
+        env.expect_screen(run, book, page)
+        run.key("Next")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_ctrl_steps(env):
+    """Ctrl makes the forward and back keys move ten pages, clamped at both ends."""
+    book = env.book("thirty.txt", paged_book(30))
+    check(env.pages(book) == 30, "thirty.txt should have 30 pages")
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("thirty.txt [1/30]")
+    steps = [("Next", 11), ("space", 21), ("Right", 30), ("BackSpace", 20), ("Left", 10),
+             ("Prior", 1), ("space", 11)]
+    for key, page in steps:
+        run.ctrl_key(key, "thirty.txt [%d/30]" % page)
+        if page == 21:
+            env.expect_screen(run, book, 21)
+    run.key("Right")  # Ctrl released: one page again
+    run.wait_title("thirty.txt [12/30]")
+    env.expect_screen(run, book, 12)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_home_end(env):
+    """Home and End jump to the first and last page, with or without Ctrl."""
+    book = env.book("thirty.txt", paged_book(30))
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("thirty.txt [1/30]")
+    run.key("End")
+    run.wait_title("thirty.txt [30/30]")
+    env.expect_screen(run, book, 30)
+    run.key("Home")
+    run.wait_title("thirty.txt [1/30]")
+    env.expect_screen(run, book, 1)
+    run.ctrl_key("End", "thirty.txt [30/30]")
+    run.key("Left")
+    run.wait_title("thirty.txt [29/30]")
+    run.ctrl_key("Home", "thirty.txt [1/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_escape_next(env):
+    """Escape leaves a book for the next one in the same window, then ends."""
+    first = os.path.join(env.opts.samples, "welcome.txt")
+    os.makedirs(os.path.join(env.work, "shelf"))
+    second = env.book("shelf/short.txt", "A short book.\n")
+    n = env.pages(first)
+    run = env.lectov(first, second)
+    window = run.find_window()
+    run.wait_title("welcome.txt [1/%d]" % n)
+    run.key("Next")
+    run.wait_title("welcome.txt [2/%d]" % n)
+    run.key("Escape")
+    run.wait_title("short.txt [1/1]")  # the base name, not the path
+    env.expect_screen(run, second, 1)
+    rc, out = env.x.run("xdotool", "search", "--pid", str(run.proc.pid))
+    check(str(window) in out.split(), "the second book is not in the same window")
+    run.key("Escape")
+    run.wait_exit(0)
+    err = run.stderr()
+    check(err.index("Book has %d pages" % n) < err.index("Book has 1 pages"),
+          "page counts missing or out of order:\n" + err)
+
+
+def case_close_window(env):
+    """WM_DELETE_WINDOW ends the book shown; the next one opens in the same window."""
+    first = env.book("one.txt", paged_book(3))
+    second = env.book("two.txt", paged_book(2))
+    run = env.lectov(first, second)
+    window = run.find_window()
+    run.wait_title("one.txt [1/3]")
+    protocols = env.x.tool("xprop", "-id", str(window), "WM_PROTOCOLS")
+    check("WM_DELETE_WINDOW" in protocols, "the window does not take WM_DELETE_WINDOW")
+    run.key("Right")
+    run.wait_title("one.txt [2/3]")
+    send_wm_delete(env.x.display, window)
+    run.wait_title("two.txt [1/2]")
+    env.expect_screen(run, second, 1)
+    run.key("Right")
+    run.wait_title("two.txt [2/2]")
+    send_wm_delete(env.x.display, window)
+    run.wait_exit(0)
+
+
+COLOUR_BOOK = "\u2588\u2588\u2588\u2588\u2588\u2588 ink\n"
+
+
+def case_colours(env):
+    """-fg and -bg hold for the books after them; bad values are reported."""
+    a = env.book("a.txt", COLOUR_BOOK)
+    b = env.book("b.txt", COLOUR_BOOK)
+    cases = [  # arguments, then per book shown: title, paper, ink, renderer options
+        (["a.txt", "-bg", "000080", "-fg", "FFFF00", "b.txt", "c.txt", "-fg", "ff8000zz",
+          "a.txt"],
+         [("a.txt", "ffffff", "000000", []),
+          ("b.txt", "000080", "ffff00", ["-fg", "ffff00", "-bg", "000080"]),
+          ("a.txt", "000080", "ff8000", ["-fg", "ff8000", "-bg", "000080"])],
+         []),
+        # One colour value serves both options: a bad value keeps the last colour.
+        (["-fg", "ff0000", "-bg", "xyz", "a.txt"],
+         [("a.txt", "ff0000", "ff0000", [])], ['Invalid color "xyz"\n']),
+        # Before any colour was read whole, a bad value changes nothing.
+        (["-bg", "zz", "a.txt"],
+         [("a.txt", "ffffff", "000000", [])], ['Invalid color "zz"\n']),
+    ]
+    for args, books, messages in cases:
+        run = env.lectov(*args)
+        run.find_window()
+        for title, paper, ink, render_opts in books:
+            run.wait_title(title + " [1/1]")
+            if render_opts:
+                env.expect_screen(run, os.path.join(env.work, title), 1, render_opts)
+
+            def colours_shown():
+                pixels = env.screen_pixels(run)
+                corner = pixels[WIDTH * HEIGHT - 1]
+                inked = sum(1 for v in pixels[:WIDTH * 16] if v == rgb565(ink))
+                return corner == rgb565(paper) and inked >= 6 * 8
+            wait_for("%s on %s paper for %s (arguments %s)" % (ink, paper, title, args),
+                     colours_shown)
+            run.key("Escape")
+        run.wait_exit(0)
+        err = run.stderr()
+        for m in messages:
+            check(m in err, "%r missing from stderr:\n%s" % (m, err))
+        check(("Invalid color" in err) == bool(messages), "unexpected stderr:\n" + err)
+        if "c.txt" in args:
+            check("Couldn't mmap c.txt (" in err, "c.txt not reported:\n" + err)
+
+
+def case_failing_books(env):
+    """Books that fail are reported and skipped; the run still ends with 0."""
+    env.book("empty.txt", b"")
+    env.book("bom.txt", b"\xef\xbb\xbf")
+    with open(os.path.join(env.work, "huge.txt"), "wb") as f:
+        f.truncate(0x40000001)  # sparse: one byte over the 1 GiB bound
+    good = env.book("good.txt", "Still here.\n")
+    run = env.lectov("missing.txt", "empty.txt", "huge.txt", "bom.txt", "good.txt", "-fg")
+    run.find_window()
+    run.wait_title("good.txt [1/1]")
+    env.expect_screen(run, good, 1)
+    run.key("Escape")
+    run.wait_exit(0)
+    err = run.stderr()
+    expected = [  # in this order
+        "Couldn't mmap missing.txt (",
+        "Memory model is too small to map this file",
+        "Couldn't pageify text!\n",
+        "Book has 1 pages\n",
+        "Couldn't mmap -fg (",
+    ]
+    at = 0
+    for m in expected:
+        found = err.find(m, at)
+        check(found >= 0, "%r missing or out of order in stderr:\n%s" % (m, err))
+        at = found + len(m)
+    empty = err[err.find("missing.txt"):err.find("Memory model")]
+    check("Couldn't map into memory\n" in empty or "Couldn't pageify text!\n" in empty,
+          "the empty book was not reported:\n" + err)
+
+
+def case_no_arguments(env):
+    """Without books the window opens and the program ends at once with 0."""
+    run = env.lectov()
+    run.wait_exit(0)
+    err = run.stderr()
+    check("Display is (45,24)\n" in err, "no grid size on stderr:\n" + err)
+    check("Book has" not in err, "a book was shown:\n" + err)
+
+
+def case_font_missing(env):
+    """A program without its font says so and ends with 1; with it, it runs."""
+    tree = os.path.join(env.work, "tree")
+    os.makedirs(os.path.join(tree, "bin"))
+    program = os.path.join(tree, "bin", "lectov")
+    shutil.copy2(env.opts.lectov, program)
+    cwd = os.path.join(tree, "a", "b")
+    os.makedirs(cwd)
+    run = env.lectov(os.path.join(env.opts.samples, "welcome.txt"), program=program, cwd=cwd)
+    run.wait_exit(1)
+    err = run.stderr()
+    first = err.find("Couldn't find or open unifont.bin\n")
+    second = err.find("Couldn't open charactron with default font\n")
+    check(0 <= first < second, "font messages missing or out of order:\n" + err)
+    check("Book has" not in err, "a book was opened without a font:\n" + err)
+    # The same copy finds a font beside it, and one in the working directory.
+    build_font = os.path.join(os.path.dirname(os.path.dirname(env.opts.lectov)),
+                              "share", "lectov", "unifont.bin")
+    for font in (os.path.join(tree, "share", "lectov", "unifont.bin"),
+                 os.path.join(cwd, "unifont.bin")):
+        os.makedirs(os.path.dirname(font), exist_ok=True)
+        shutil.copy2(build_font, font)
+        run = env.lectov(program=program, cwd=cwd)
+        run.wait_exit(0)
+        check("Display is (45,24)\n" in run.stderr(), "no start with %s:\n%s"
+              % (font, run.stderr()))
+        os.unlink(font)
+
+
+def case_install(env):
+    """cmake --install puts a working program, its font, man page and desktop entry in place."""
+    o = env.opts
+    prefix = os.path.join(env.work, "prefix")
+    done = subprocess.run([o.cmake, "--install", o.build, "--prefix", prefix],
+                          capture_output=True, text=True, timeout=120)
+    check(done.returncode == 0, "cmake --install failed:\n" + done.stdout + done.stderr)
+    program = os.path.join(prefix, o.bindir, "lectov")
+    font = os.path.join(prefix, o.datadir, "lectov", "unifont.bin")
+    man = os.path.join(prefix, o.mandir, "man1", "lectov.1")
+    desktop = os.path.join(prefix, o.datadir, "applications", "lectov.desktop")
+    check(os.access(program, os.X_OK), "no program at " + program)
+    check(os.path.isfile(font) and os.path.getsize(font) == FONT_SIZE, "no font at " + font)
+    check(os.path.isfile(man), "no man page at " + man)
+    check(os.path.isfile(desktop), "no desktop entry at " + desktop)
+    if shutil.which("groff"):
+        lint = subprocess.run(["groff", "-man", "-ww", "-z", man], capture_output=True,
+                              text=True)
+        check(lint.returncode == 0 and not lint.stderr, "man page warnings:\n" + lint.stderr)
+    if shutil.which("desktop-file-validate"):
+        lint = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
+        check(lint.returncode == 0 and not lint.stdout.strip(),
+              "desktop entry:\n" + lint.stdout + lint.stderr)
+    elsewhere = os.path.join(env.work, "elsewhere", "deeper")
+    os.makedirs(elsewhere)
+    dummy = dict(os.environ, SDL_VIDEODRIVER="dummy")
+    done = subprocess.run([program], cwd=elsewhere, env=dummy, capture_output=True, text=True,
+                          timeout=WAIT)
+    check(done.returncode == 0 and "Display is (45,24)\n" in done.stderr,
+          "installed program: status %d, stderr:\n%s" % (done.returncode, done.stderr))
+    # And it shows a book in a window with the installed font.
+    book = shutil.copy2(os.path.join(o.samples, "welcome.txt"), elsewhere)
+    run = env.lectov("welcome.txt", program=program, cwd=elsewhere)
+    run.find_window()
+    run.wait_title("welcome.txt [1/%d]" % env.pages(book))
+    env.expect_screen(run, book, 1)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--lectov", required=True)
+    p.add_argument("--render", required=True)
+    p.add_argument("--samples", required=True)
+    p.add_argument("--artifacts")
+    p.add_argument("--cmake")
+    p.add_argument("--build")
+    p.add_argument("--bindir", default="bin")
+    p.add_argument("--datadir", default="share")
+    p.add_argument("--mandir", default="share/man")
+    p.add_argument("case", choices=sorted(CASES))
+    opts = p.parse_args()
+    missing = [t for t in ("Xvfb", "xdotool", "xwd", "xprop") if not shutil.which(t)]
+    if missing:
+        print("missing %s: run tools/install-deps" % ", ".join(missing), file=sys.stderr)
+        return 1
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        with contextlib.ExitStack() as stack:
+            CASES[opts.case](Env(opts, stack, opts.case))
+    except Failure as f:
+        print("FAIL %s: %s" % (opts.case, f), file=sys.stderr)
+        return 1
+    print("ok %s" % opts.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
