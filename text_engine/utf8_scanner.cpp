@@ -17,6 +17,12 @@ Sint32 utf8_next(const Uint8 *bytes, Uint32 *pos, Uint32 end) {
     Uint32 skip = 0;
     for (;;) {
         Uint32 start = *pos + skip;
+        /* Row 0 on its own, as most text is ASCII; the loop below then
+         * matches only sequences of two bytes or more. */
+        if (start < end && bytes[start] < 0x80) {
+            *pos = start + 1;
+            return bytes[start];
+        }
         Uint32 acc = 0;
         int n = 0;
         for (; n < 4; n++) {
@@ -31,10 +37,6 @@ Sint32 utf8_next(const Uint8 *bytes, Uint32 *pos, Uint32 end) {
                 return -1;
             skip++;
             continue;
-        }
-        if (n == 0) {
-            *pos = start + 1;
-            return (Sint32)acc;
         }
         Uint32 value = (acc >> (8 * n)) & (0x3Fu >> n);
         for (int k = n - 1; k >= 0; k--)
