@@ -1,0 +1,37 @@
+/* Helpers shared by the application tests: temporary files, queued events,
+ * and what the window shows. */
+#ifndef APP_SUPPORT_H
+#define APP_SUPPORT_H
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+/* A fresh directory, removed with everything in it when the test ends. */
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    std::string file(const std::string &name, const std::string &content) const;
+};
+
+/* Changes the working directory for the life of the object. */
+struct WorkingDir {
+    std::string previous;
+    explicit WorkingDir(const std::string &path);
+    ~WorkingDir();
+};
+
+void push_key(SDLKey sym, SDLMod event_mod = KMOD_NONE);
+void push_event(Uint8 type);
+int queued_events();
+
+std::string window_title();
+std::string icon_title();
+std::vector<Uint8> screen_pixels();
+Uint32 screen_pixel(int x, int y);
+/* "" when two screens show the same, else how many pixels differ and where. */
+std::string screen_difference(const std::vector<Uint8> &got, const std::vector<Uint8> &want);
+
+#endif

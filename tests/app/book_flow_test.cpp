@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/lectov_app.h"
+#include "app_support.h"
+
+namespace {
+
+/* Three pages: each form feed after text ends a page. */
+const char *const THREE_PAGES = "Alpha\fBeta\fGamma";
+
+std::string null_pointer_text() {
+    char text[32];
+    snprintf(text, sizeof text, "%p", (void *)NULL);
+    return text;
+}
+
+/* main's flow in-process: start-up, the events the user will give, the
+ * argument loop with its diagnostics captured, and a look at the window and
+ * engine before shut-down. */
+class MainFlow : public ::testing::Test {
+  protected:
+    TempDir dir;
+    Charactron *ctx = nullptr;
+    std::string errors;
+    std::vector<std::string> arguments;
+
+    void SetUp() override {
+        ctx = lectov_start();
+        ASSERT_NE(ctx, nullptr);
+    }
+
+    void TearDown() override {
+        if (ctx)
+            lectov_finish(ctx);
+    }
+
+    /* A fresh engine in its default colours, as for a new run. */
+    void restart() {
+        lectov_finish(ctx);
+        ctx = lectov_start();
+        ASSERT_NE(ctx, nullptr);
+    }
+
+    void run(std::vector<std::string> args) {
+        arguments = args;
+        arguments.insert(arguments.begin(), "lectov");
+        std::vector<char *> argv;
+        for (std::string &a : arguments)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStderr();
+        lectov_arguments(ctx, (int)arguments.size(), argv.data());
+        errors = ::testing::internal::GetCapturedStderr();
+    }
+
+    std::string mmap_failure(const std::string &path) {
+        return "Couldn't mmap " + path + " (" + null_pointer_text() + "): ";
+    }
+
+    Uint32 paper(Uint8 r, Uint8 g, Uint8 b) {
+        return SDL_MapRGB(ctx->canvas->format, r, g, b);
+    }
+
+    SDL_Color ink() {
+        return ctx->glyphs->format->palette->colors[0];
+    }
+
+    /* The screen's bottom right corner, where no text reaches. */
+    Uint32 corner() {
+        SDL_Surface *screen = SDL_GetVideoSurface();
+        return screen_pixel(screen->w - 1, screen->h - 1);
+    }
+
+    Uint32 screen_rgb(Uint8 r, Uint8 g, Uint8 b) {
+        return SDL_MapRGB(SDL_GetVideoSurface()->format, r, g, b);
+    }
+};
+
+TEST_F(MainFlow, ShowsABookUntilEscape) {
+    std::string book = dir.file("alpha.txt", THREE_PAGES);
+    push_key(SDLK_PAGEDOWN);
+    push_key(SDLK_ESCAPE);
+    run({book});
+    EXPECT_EQ(errors, "Book has 3 pages\n");
+    EXPECT_EQ(window_title(), "alpha.txt [2/3]");
+    EXPECT_EQ(icon_title(), "Lectov");
+    /* The name is the path's own tail, not a copy. */
+    EXPECT_EQ(book_name, arguments[1].c_str() + dir.path.size() + 1);
+    EXPECT_EQ(queued_events(), 0);
+}
+
+TEST_F(MainFlow, EachBookInTurnAndQuitEndsOnlyTheFirst) {
+    std::string a = dir.file("a.txt", THREE_PAGES);
+    std::string b = dir.file("b.txt", "one page");
+    push_event(SDL_QUIT);
+    push_key(SDLK_SPACE);
+    push_key(SDLK_ESCAPE);
+    run({a, b});
+    EXPECT_EQ(errors, "Book has 3 pages\nBook has 1 pages\n");
+    EXPECT_EQ(window_title(), "b.txt [1/1]");
+}
+
+TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
+    WorkingDir here(dir.path);
+    std::string missing = dir.path + "/missing.txt";
+    std::string book = dir.file("book.txt", THREE_PAGES);
+    push_key(SDLK_ESCAPE);
+    run({missing, book});
+    ASSERT_EQ(errors.rfind(mmap_failure(missing), 0), 0u) << errors;
+    size_t line_end = errors.find('\n');
+    ASSERT_NE(line_end, std::string::npos);
+    EXPECT_GT(line_end, mmap_failure(missing).size()) << "no error text: " << errors;
+    EXPECT_EQ(errors.substr(line_end + 1), "Book has 3 pages\n");
+    EXPECT_EQ(window_title(), "book.txt [1/3]");
+}
+
+TEST_F(MainFlow, ADirectoryIsNotABook) {
+    std::string book = dir.file("book.txt", THREE_PAGES);
+    push_key(SDLK_ESCAPE);
+    run({dir.path, book});
+    ASSERT_EQ(errors.rfind(mmap_failure(dir.path), 0), 0u) << errors;
+    EXPECT_EQ(errors.substr(errors.find('\n') + 1), "Book has 3 pages\n");
+}
+
+/* A book of nothing but a byte order mark maps but has no page. */
+TEST_F(MainFlow, ABookWithoutPagesIsNotShown) {
+    std::string bom = dir.file("bom.txt", "\xEF\xBB\xBF");
+    std::string book = dir.file("book.txt", THREE_PAGES);
+    push_key(SDLK_ESCAPE);
+    run({bom, book});
+    EXPECT_EQ(errors, "Couldn't pageify text!\nBook has 3 pages\n");
+    EXPECT_EQ(window_title(), "book.txt [1/3]");
+}
+
+/* Whether the system maps an empty file at all is its own decision. */
+TEST_F(MainFlow, AnEmptyBookIsNotShown) {
+    std::string empty = dir.file("empty.txt", "");
+    run({empty});
+    EXPECT_TRUE(errors == "Couldn't map into memory\n" || errors == "Couldn't pageify text!\n")
+        << errors;
+}
+
+size_t open_descriptors() {
+    size_t count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        count++;
+    }
+    return count;
+}
+
+/* Every path through the flow gives its file back. */
+TEST_F(MainFlow, EveryBookIsClosed) {
+    std::vector<std::string> books = {
+        dir.file("book.txt", THREE_PAGES), dir.file("bom.txt", "\xEF\xBB\xBF"),
+        dir.file("empty.txt", ""), dir.path, dir.path + "/missing.txt"};
+    std::string big = dir.file("big.txt", "");
+    if (truncate(big.c_str(), (off_t)SDL_mmap_maxchunk() + 1) == 0)
+        books.push_back(big);
+    size_t before = open_descriptors();
+    push_key(SDLK_ESCAPE);
+    run(books);
+    EXPECT_EQ(open_descriptors(), before) << errors;
+}
+
+/* One byte over the bound is refused before anything is mapped; the message
+ * has no line end of its own. */
+TEST_F(MainFlow, ABookLongerThanTheBoundIsRefused) {
+    std::string big = dir.file("big.txt", "");
+    if (truncate(big.c_str(), (off_t)SDL_mmap_maxchunk() + 1) != 0)
+        GTEST_SKIP() << "cannot make a sparse file of " << SDL_mmap_maxchunk() + 1 << " bytes";
+    std::string book = dir.file("book.txt", THREE_PAGES);
+    push_key(SDLK_ESCAPE);
+    run({big, book});
+    EXPECT_EQ(errors, "Memory model is too small to map this fileBook has 3 pages\n");
+}
+
+TEST_F(MainFlow, AnOptionInLastPlaceIsABook) {
+    WorkingDir here(dir.path);
+    for (const char *option : {"-fg", "-bg"}) {
+        SCOPED_TRACE(option);
+        run({option});
+        EXPECT_EQ(errors.rfind(mmap_failure(option), 0), 0u) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    }
+}
+
+TEST_F(MainFlow, AnOptionInLastPlaceOpensThatFile) {
+    WorkingDir here(dir.path);
+    dir.file("-bg", "paper");
+    push_key(SDLK_ESCAPE);
+    run({"-fg", "00ff00", "-bg"});
+    EXPECT_EQ(errors, "Book has 1 pages\n");
+    EXPECT_EQ(window_title(), "-bg [1/1]");
+}
+
+TEST_F(MainFlow, TheValueAfterAnOptionIsAlwaysAColour) {
+    WorkingDir here(dir.path);
+    run({"-fg", "-bg", "000000"});
+    EXPECT_EQ(errors.rfind("Invalid color \"-bg\"\n" + mmap_failure("000000"), 0), 0u) << errors;
+}
+
+struct ColorCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string errors;
+    SDL_Color ink;
+    SDL_Color paper;
+};
+
+/* Until a value has held a whole colour, an invalid one is applied to
+ * nothing; from then on an invalid value applies the shared colour value,
+ * changed only in the fields its scan converted. */
+const ColorCase COLOR_CASES[] = {
+    {"defaults", {}, "", {0, 0, 0, 0}, {255, 255, 255, 0}},
+    {"ink and paper",
+     {"-fg", "204060", "-bg", "FFEEDD"},
+     "",
+     {0x20, 0x40, 0x60, 0},
+     {255, 238, 221, 0}},
+    {"a later option wins",
+     {"-bg", "000000", "-bg", "ff8000zz"},
+     "",
+     {0, 0, 0, 0},
+     {255, 128, 0, 0}},
+    {"invalid first paper",
+     {"-bg", "zz"},
+     "Invalid color \"zz\"\n",
+     {0, 0, 0, 0},
+     {255, 255, 255, 0}},
+    {"half scanned first ink",
+     {"-fg", "12zz"},
+     "Invalid color \"12zz\"\n",
+     {0, 0, 0, 0},
+     {255, 255, 255, 0}},
+    {"shared value after a colour",
+     {"-fg", "ff0000", "-bg", "xyz"},
+     "Invalid color \"xyz\"\n",
+     {255, 0, 0, 0},
+     {255, 0, 0, 0}},
+    {"partial scan over the shared value",
+     {"-bg", "102030", "-fg", "ab"},
+     "Invalid color \"ab\"\n",
+     {0xab, 0x20, 0x30, 0},
+     {0x10, 0x20, 0x30, 0}},
+    {"invalid before, valid after",
+     {"-fg", "12zz", "-bg", "00ff00", "-fg", "#0000ff"},
+     "Invalid color \"12zz\"\nInvalid color \"#0000ff\"\n",
+     {0, 255, 0, 0},
+     {0, 255, 0, 0}},
+};
+
+TEST_F(MainFlow, ColourOptions) {
+    WorkingDir here(dir.path);
+    for (const ColorCase &c : COLOR_CASES) {
+        SCOPED_TRACE(c.name);
+        restart();
+        ASSERT_NE(ctx, nullptr);
+        run(c.args);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(ink().r, c.ink.r);
+        EXPECT_EQ(ink().g, c.ink.g);
+        EXPECT_EQ(ink().b, c.ink.b);
+        EXPECT_EQ(ctx->paper, paper(c.paper.r, c.paper.g, c.paper.b));
+    }
+}
+
+TEST_F(MainFlow, OptionsAreMatchedExactly) {
+    WorkingDir here(dir.path);
+    run({"-FG", "ff0000"});
+    size_t second = errors.find('\n') + 1;
+    EXPECT_EQ(errors.rfind(mmap_failure("-FG"), 0), 0u) << errors;
+    EXPECT_EQ(errors.find(mmap_failure("ff0000"), second), second) << errors;
+    EXPECT_EQ(ink().r, 0);
+}
+
+TEST_F(MainFlow, ColoursApplyToLaterBooksOnly) {
+    std::string a = dir.file("a.txt", THREE_PAGES);
+    push_key(SDLK_ESCAPE);
+    run({a, "-bg", "000000"});
+    EXPECT_EQ(corner(), screen_rgb(255, 255, 255));
+    EXPECT_EQ(ctx->paper, paper(0, 0, 0));
+
+    restart();
+    ASSERT_NE(ctx, nullptr);
+    std::string b = dir.file("b.txt", "one page");
+    push_key(SDLK_ESCAPE);
+    push_key(SDLK_ESCAPE);
+    run({a, "-bg", "000000", b});
+    EXPECT_EQ(errors, "Book has 3 pages\nBook has 1 pages\n");
+    EXPECT_EQ(window_title(), "b.txt [1/1]");
+    EXPECT_EQ(corner(), screen_rgb(0, 0, 0));
+}
+
+TEST(LectovMain, NoArgumentsShutsDownAtOnce) {
+    char name[] = "lectov";
+    char *argv[] = {name, nullptr};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(lectov_main(1, argv), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Display is (45,24)\n");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+TEST(LectovMain, FailingBooksDoNotChangeTheResult) {
+    TempDir dir;
+    std::string missing = dir.path + "/missing.txt";
+    char name[] = "lectov";
+    char *argv[] = {name, &missing[0], nullptr};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(lectov_main(2, argv), 0);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Couldn't mmap " + missing), std::string::npos) << errors;
+}
+
+} // namespace
