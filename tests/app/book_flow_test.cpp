@@ -321,3 +321,22 @@ TEST(LectovMain, FailingBooksDoNotChangeTheResult) {
 }
 
 } // namespace
+
+namespace {
+
+/* A real book: the last page is reached and the caption counts all pages. */
+TEST_F(MainFlow, ARealBookToItsLastPage) {
+    std::string book = std::string(LECTOV_SHARED_BOOKS) + "/war-and-peace.txt";
+    if (!std::filesystem::exists(book))
+        GTEST_SKIP() << book << " is not on this machine";
+    push_key(SDLK_END);
+    push_key(SDLK_ESCAPE);
+    run({book});
+    long pages = 0;
+    ASSERT_EQ(sscanf(errors.c_str(), "Book has %ld pages\n", &pages), 1) << errors;
+    EXPECT_GT(pages, 1000);
+    EXPECT_EQ(window_title(),
+              "war-and-peace.txt [" + std::to_string(pages) + "/" + std::to_string(pages) + "]");
+}
+
+} // namespace
