@@ -1,0 +1,320 @@
+/* Bad books on the command line: each is reported or shown, and the good
+ * book after it still shows. The program's own start-up, argument loop and
+ * shut-down run in a child process, with one window-close event queued for
+ * every book that is expected to show: a book that shows when it should not
+ * leaves the viewer waiting (the child is killed at a deadline), and one that does not
+ * show when it should leaves its event in the queue. */
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/lectov_app.h"
+#include "app_support.h"
+
+namespace {
+
+const off_t GIB = 0x40000000;
+
+struct ChildRun {
+    int status = -1; /* exit status, or -1 when the child did not exit */
+    std::string errors;
+};
+
+/* Reads the child's standard error until it closes; a child still running
+ * after the deadline (a viewer left waiting, a loop) is killed. An alarm
+ * would not do: the program may run with SIGALRM ignored. */
+void finish_child(pid_t child, int fd, unsigned seconds, ChildRun &run) {
+    time_t deadline = time(nullptr) + seconds;
+    char buffer[4096];
+    for (;;) {
+        struct pollfd wait_for = {fd, POLLIN, 0};
+        int left = (int)(deadline - time(nullptr));
+        if (left <= 0 || poll(&wait_for, 1, left * 1000) <= 0) {
+            kill(child, SIGKILL);
+            run.errors += "\n[killed after " + std::to_string(seconds) + " s]\n";
+            break;
+        }
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        run.errors.append(buffer, (size_t)got);
+    }
+    close(fd);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+}
+
+/* lectov_start, lectov_arguments and lectov_finish, as lectov_main runs
+ * them; after the arguments the child adds one line telling the window title
+ * and how many events are still queued. */
+ChildRun run_books(const std::vector<std::string> &books, int shows, unsigned seconds) {
+    ChildRun run;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return run;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char *> argv;
+        argv.push_back(strdup("lectov"));
+        for (const std::string &book : books)
+            argv.push_back(strdup(book.c_str()));
+        argv.push_back(nullptr);
+        Charactron *ctx = lectov_start();
+        if (!ctx)
+            _exit(1);
+        for (int i = 0; i < shows; i++) {
+            SDL_Event quit;
+            memset(&quit, 0, sizeof quit);
+            quit.type = SDL_QUIT;
+            if (SDL_PushEvent(&quit) != 0)
+                _exit(2);
+        }
+        lectov_arguments(ctx, (int)argv.size() - 1, argv.data());
+        fprintf(stderr, "\n[title \"%s\", %d queued]\n", window_title().c_str(), queued_events());
+        lectov_finish(ctx);
+        _exit(0);
+    }
+    close(fds[1]);
+    finish_child(child, fds[0], seconds, run);
+    return run;
+}
+
+/* The scanner warns once per character above U+FFFF on every pass. */
+std::string without_warnings(const std::string &errors) {
+    return std::regex_replace(errors, std::regex("WARNING octet=[0-9]+\n"), "");
+}
+
+const char GOOD_TEXT[] = "A good book after a bad one.\n";
+const char SHOWN[] = "Book has [0-9]+ pages\n";
+const char NOT_MAPPED[] = "(Couldn't mmap [^\n]* \\([^\n]*\\): [^\n]*|Couldn't read length of "
+                          "file|Couldn't map into memory|Couldn't pageify text!)\n";
+
+struct BadBook {
+    const char *name;
+    /* Makes the book in dir and returns its path; "" to skip. */
+    std::function<std::string(const TempDir &dir)> make;
+    bool shows;
+    const char *message; /* what the program says about it, a regular expression */
+    unsigned seconds;    /* the child is killed after this long */
+};
+
+std::string sparse_file(const TempDir &dir, off_t size, const std::string &head,
+                        const std::string &tail) {
+    std::string path = dir.path + "/sparse.txt";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(ftruncate(fd, size), 0);
+    EXPECT_EQ(pwrite(fd, head.data(), head.size(), 0), (ssize_t)head.size());
+    EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), size - (off_t)tail.size()),
+              (ssize_t)tail.size());
+    close(fd);
+    return path;
+}
+
+std::string repeated(const std::string &piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; i++)
+        text += piece;
+    return text;
+}
+
+const BadBook BAD_BOOKS[] = {
+    {"program", [](const TempDir &) { return std::string(LECTOV_PROGRAM); }, true, SHOWN, 60},
+    {"latin1",
+     [](const TempDir &dir) {
+         return dir.file("latin1.txt", repeated("Fran\xE7"
+                                                "ais, na\xEF"
+                                                "ve, caf\xE9 \xE0 la carte; "
+                                                "\xA9 \xBD \xFF\xFE\n",
+                                                200));
+     },
+     true, SHOWN, 60},
+    {"utf8_stress",
+     [](const TempDir &) {
+         std::string path = std::string(LECTOV_SHARED_BOOKS) + "/UTF-8-test.txt";
+         return std::filesystem::exists(path) ? path : std::string();
+     },
+     true, SHOWN, 60},
+    {"empty", [](const TempDir &dir) { return dir.file("empty.txt", ""); }, false,
+     "(Couldn't map into memory|Couldn't pageify text!)\n", 60},
+    {"only_dropped_characters",
+     [](const TempDir &dir) {
+         return dir.file("dropped.txt",
+                         repeated("\xC2\xA0\xEF\xBB\xBF\xE2\x80\x8B\xE2\x80\x8D", 4096));
+     },
+     false, "Couldn't pageify text!\n", 60},
+    {"directory",
+     [](const TempDir &dir) {
+         std::string path = dir.path + "/chapter.d";
+         std::filesystem::create_directory(path);
+         return path;
+     },
+     false, NOT_MAPPED, 60},
+    {"fifo",
+     [](const TempDir &dir) {
+         std::string path = dir.path + "/pipe.txt";
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return path;
+     },
+     false, NOT_MAPPED, 60},
+    /* The largest book there is: all of it is paginated and its first page
+     * drawn, NUL bytes (a hole in the file) included. */
+    {"exactly_1_gib",
+     [](const TempDir &dir) {
+         return sparse_file(dir, GIB, "Chapter 1\n\nIt begins here.\n", "\nThe end.\n");
+     },
+     true, SHOWN, 600},
+    {"one_byte_over_1_gib",
+     [](const TempDir &dir) { return sparse_file(dir, GIB + 1, "Chapter 1\n", "\nThe end.\n"); },
+     false, "Memory model is too small to map this file", 60},
+};
+
+class BadBookOnCommandLine : public ::testing::TestWithParam<BadBook> {};
+
+TEST_P(BadBookOnCommandLine, IsReportedAndTheNextBookShows) {
+    const BadBook &bad = GetParam();
+    TempDir dir;
+    std::string path = bad.make(dir);
+    if (path.empty())
+        GTEST_SKIP() << "no " << LECTOV_SHARED_BOOKS << "/UTF-8-test.txt";
+    std::string good = dir.file("good.txt", GOOD_TEXT);
+
+    ChildRun run = run_books({path, good}, bad.shows ? 2 : 1, bad.seconds);
+    ASSERT_EQ(run.status, 0) << "the child did not finish (a viewer left waiting?):\n"
+                             << run.errors;
+    std::string want = std::string("Display is \\(45,24\\)\n") + bad.message +
+                       "Book has 1 pages\n\n\\[title \"good.txt \\[1/1\\]\", 0 queued\\]\n";
+    EXPECT_TRUE(std::regex_match(without_warnings(run.errors), std::regex(want)))
+        << "got:\n"
+        << run.errors.substr(0, 2000) << "\nwanted:\n"
+        << want;
+}
+
+INSTANTIATE_TEST_SUITE_P(BadBooks, BadBookOnCommandLine, ::testing::ValuesIn(BAD_BOOKS),
+                         [](const ::testing::TestParamInfo<BadBook> &info) {
+                             return std::string(info.param.name);
+                         });
+
+/* The built program, run as a child with its standard error read back. */
+ChildRun run_program(const std::string &program, const std::vector<std::string> &args,
+                     const std::string &dir, unsigned seconds = 60) {
+    ChildRun run;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return run;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        std::vector<char *> argv;
+        argv.push_back(strdup(program.c_str()));
+        for (const std::string &arg : args)
+            argv.push_back(strdup(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    finish_child(child, fds[0], seconds, run);
+    return run;
+}
+
+/* Every bad book that does not show, one after another on the real
+ * program's command line: all reported, in order, and the result is 0. */
+TEST(BadBooksProgram, AllReportedInOrderAndTheResultIsZero) {
+    TempDir dir;
+    std::vector<std::string> books;
+    std::string want = "Display is \\(45,24\\)\n";
+    for (const BadBook &bad : BAD_BOOKS) {
+        if (bad.shows)
+            continue;
+        books.push_back(bad.make(dir));
+        want += bad.message;
+    }
+    ChildRun run = run_program(LECTOV_PROGRAM, books, dir.path);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(std::regex_match(run.errors, std::regex(want))) << "got:\n"
+                                                                << run.errors << "\nwanted:\n"
+                                                                << want;
+}
+
+/* A copy of the program in a tree of its own, whose share/lectov holds a
+ * font file of the wrong size, run where no other candidate exists. */
+struct FontCase {
+    const char *name;
+    size_t size;
+};
+
+class WrongSizeFont : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(WrongSizeFont, IsRefusedWithAMessageAndTheResultIsOne) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path + "/bin");
+    std::filesystem::create_directories(dir.path + "/share/lectov");
+    std::string program = dir.path + "/bin/lectov";
+    std::filesystem::copy_file(LECTOV_PROGRAM, program);
+    std::string font = dir.path + "/share/lectov/unifont.bin";
+    {
+        /* The real font's first bytes, so that only the size is wrong. */
+        std::ifstream real(LECTOV_BUILD_FONT, std::ios::binary);
+        ASSERT_TRUE(real) << LECTOV_BUILD_FONT;
+        std::vector<char> bytes(GetParam().size, '\xFF');
+        real.read(bytes.data(), (std::streamsize)bytes.size());
+        std::ofstream out(font, std::ios::binary);
+        out.write(bytes.data(), (std::streamsize)bytes.size());
+    }
+    std::string book = dir.file("book.txt", GOOD_TEXT);
+
+    ChildRun run = run_program(program, {book}, dir.path + "/bin");
+    EXPECT_EQ(run.status, 1) << run.errors;
+    /* The program finds its font through its own resolved path. */
+    std::string bin = std::filesystem::canonical(dir.path + "/bin").string();
+    std::string want = "Font file " + bin + "/../share/lectov/unifont.bin has " +
+                       std::to_string(GetParam().size) +
+                       " bytes, expected 2113536; ignored\n"
+                       "Couldn't find or open unifont.bin\n"
+                       "Couldn't open charactron with default font\n";
+    EXPECT_EQ(run.errors, want);
+}
+
+const FontCase FONT_CASES[] = {
+    {"only_the_tables", 16384},
+    {"one_byte_short", 2113535},
+    {"one_byte_long", 2113537},
+    {"one_page", 4096},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WrongSizeFont, ::testing::ValuesIn(FONT_CASES),
+                         [](const ::testing::TestParamInfo<FontCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
