@@ -134,7 +134,7 @@ TEST_F(PaginateHeap, NoTableForAnEmptySpan) {
 // Every allocation in turn fails; whatever comes back, nothing is lost.
 TEST_F(PaginateHeap, MemoryExhaustedAtEachAllocation) {
     std::string text = pages_of_text(300);
-    watched_paginate(text, -1);
+    free(watched_paginate(text, -1));
     int calls = watch.calls;
     ASSERT_GT(calls, 2);
     for (int fail_at = 0; fail_at < calls; ++fail_at) {
