@@ -3,6 +3,7 @@
 #define TEXT_ENGINE_CHARACTRON_CELL_H
 
 #include "text_engine/charactron.h"
+#include "text_engine/font_bits.h"
 
 /* One blit of glyph code glyph from the sheet to canvas pixel (x, y). x is an
  * int so that a cursor far past the line cannot wrap back into the canvas as a
@@ -21,6 +22,29 @@ static inline void charactron_draw_cell(Charactron *ctx, Uint32 glyph, int x, in
 static inline void charactron_use_cells(Charactron *ctx, int count) {
     int left = ctx->cells_left - count;
     ctx->cells_left = (Sint8)(left < -128 ? -128 : left);
+}
+
+/* charactron_putc, inline for the layout's long words. */
+static inline int charactron_put_glyph(Charactron *ctx, Sint32 cp) {
+    Uint32 code = font_code(cp);
+    int count;
+    if (!font_has_glyph(ctx->font, (Sint32)code)) {
+        code = FONT_REPLACEMENT;
+        count = 1;
+    } else {
+        count = font_is_wide(ctx->font, (Sint32)code) ? 2 : 1;
+    }
+    if (ctx->cells_left < count)
+        return -1;
+    if (ctx->flags & CHARACTRON_DRAW) {
+        SDL_Rect at = charactron_cursorrect(ctx);
+        charactron_draw_cell(ctx, code, at.x, at.y);
+        if (count == 2)
+            charactron_draw_cell(ctx, code ^ 0x10000, at.x + ctx->direction * 16 + 8, at.y);
+    }
+    ctx->column = (Sint16)(ctx->column + count * (ctx->direction * 2 + 1));
+    charactron_use_cells(ctx, count);
+    return 0;
 }
 
 #endif

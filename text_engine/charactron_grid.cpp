@@ -9,7 +9,6 @@
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 
-static const Uint32 CHARACTRON_REPLACEMENT = 0xFFFD;
 static const int CHARACTRON_MAX_COLUMNS = 127;
 
 static Sint16 charactron_start_column(const Charactron *ctx) {
@@ -113,25 +112,7 @@ int charactron_setcolor(Charactron *ctx, int which, SDL_Color color) {
 }
 
 int charactron_putc(Charactron *ctx, Sint32 cp) {
-    Uint32 code = font_code(cp);
-    int count;
-    if (!font_has_glyph(ctx->font, (Sint32)code)) {
-        code = CHARACTRON_REPLACEMENT;
-        count = 1;
-    } else {
-        count = font_is_wide(ctx->font, (Sint32)code) ? 2 : 1;
-    }
-    if (ctx->cells_left < count)
-        return -1;
-    if (ctx->flags & CHARACTRON_DRAW) {
-        SDL_Rect at = charactron_cursorrect(ctx);
-        charactron_draw_cell(ctx, code, at.x, at.y);
-        if (count == 2)
-            charactron_draw_cell(ctx, code ^ 0x10000, at.x + ctx->direction * 16 + 8, at.y);
-    }
-    ctx->column = (Sint16)(ctx->column + count * (ctx->direction * 2 + 1));
-    charactron_use_cells(ctx, count);
-    return 0;
+    return charactron_put_glyph(ctx, cp);
 }
 
 int charactron_newline(Charactron *ctx) {

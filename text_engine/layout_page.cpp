@@ -3,6 +3,8 @@
  * whether pixels are touched, the layout only moves through the text. */
 #include "text_engine/charactron.h"
 #include "text_engine/font_bits.h"
+#include "text_engine/text_run_ascii.h"
+#include "text_engine/utf8_runs.h"
 
 /* Page state of one call. The pending word is the text [committed, word_end);
  * everything before committed is on the page or consumed. */
@@ -15,6 +17,10 @@ typedef struct LayoutPage {
     Uint32 word_end;
     Sint32 width;
     Sint32 drawn;
+    /* The pending word holds only printable ASCII taken in runs, so its
+     * bytes need no second scan to be measured. */
+    int plain;
+    int plain_narrow; /* text_run_ascii_narrow of the font */
 } LayoutPage;
 
 static Uint32 layout_limit(const SDL_MemSpan *span, const Sint32 *end) {
@@ -29,8 +35,16 @@ static int layout_counted_width(const Charactron *ctx, Sint32 cp) {
     return font_is_wide(ctx->font, cp) ? 2 : 1;
 }
 
-static void layout_put_word(LayoutPage *page) {
-    page->drawn += charactron_putrun(page->ctx, page->bytes, &page->committed, page->word_end);
+/* The offsets go through a copy so that the page state never has its
+ * address taken and can live in registers. */
+static inline void layout_put_word(LayoutPage *page) {
+    Uint32 at = page->committed;
+    if (page->plain)
+        page->drawn += charactron_putrun_ascii(page->ctx, page->bytes, &at, page->word_end,
+                                               page->plain_narrow);
+    else
+        page->drawn += charactron_putrun(page->ctx, page->bytes, &at, page->word_end);
+    page->committed = at;
 }
 
 static void layout_blank_cell(Charactron *ctx) {
@@ -39,13 +53,14 @@ static void layout_blank_cell(Charactron *ctx) {
 }
 
 /* Ends the pending word at a separator. Returns -1 when the page is full. */
-static int layout_separator(LayoutPage *page, Sint32 cp) {
+static inline int layout_separator(LayoutPage *page, Sint32 cp) {
     Charactron *ctx = page->ctx;
     if (ctx->cells_left < page->width && charactron_newline(ctx) < 0)
         return -1;
     layout_put_word(page);
     page->committed = page->scan;
     page->word_end = page->committed;
+    page->plain = 1;
     if (cp == '\n') {
         if (page->drawn != 0 && charactron_newline(ctx) < 0)
             return -1;
@@ -64,16 +79,47 @@ static int layout_separator(LayoutPage *page, Sint32 cp) {
 
 /* Draws a pending word as soon as it is wider than a line. Returns -1 when
  * the page filled up inside it. */
-static int layout_long_word_test(LayoutPage *page) {
+static inline int layout_long_word_test(LayoutPage *page) {
     if (page->width <= page->ctx->columns)
         return 0;
-    int cells = layout_long_word(page->ctx, page->bytes, &page->committed, page->word_end);
+    Uint32 at = page->committed;
+    int cells = layout_long_word(page->ctx, page->bytes, &at, page->word_end);
+    page->committed = at;
     if (cells < 0)
         return -1;
     page->drawn += cells;
     page->width = 0;
     page->committed = page->word_end;
+    page->plain = 1;
     return 0;
+}
+
+/* Takes a run of printable ASCII word characters (0x21..0x7E) at scan, each
+ * counted one cell: the same steps as for each character in turn, with the
+ * long-word test made where the width first exceeds the line. */
+static inline int layout_ascii_word(LayoutPage *page, Uint32 run) {
+    Uint32 room = (Uint32)(page->ctx->columns - page->width);
+    Uint32 take = run <= room ? run : room + 1;
+    page->scan += take;
+    page->width += (Sint32)take;
+    page->word_end = page->scan;
+    return layout_long_word_test(page);
+}
+
+static inline int layout_at_ascii_word(const LayoutPage *page) {
+    return page->scan < page->limit && (Uint8)(page->bytes[page->scan] - 0x21) < 0x7F - 0x21;
+}
+
+/* A code point the scanner returned: a separator, a zero-width character or
+ * a word character. Returns -1 when the page is full. */
+static inline int layout_code_point(LayoutPage *page, Sint32 cp) {
+    if (cp == '\n' || cp == '\f' || cp == ' ')
+        return layout_separator(page, cp);
+    if (cp != '\t' && cp != '\r')
+        page->width += layout_counted_width(page->ctx, cp);
+    page->word_end = page->scan;
+    page->plain = 0;
+    return layout_long_word_test(page);
 }
 
 static void layout_end_of_text(LayoutPage *page) {
@@ -92,25 +138,31 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
     page.word_end = page.scan;
     page.width = 0;
     page.drawn = 0;
+    page.plain = 1;
+    page.plain_narrow = text_run_ascii_narrow(ctx->font);
     charactron_clear(ctx);
+    const int ascii_narrow = font_ascii_narrow(ctx->font);
 
     for (;;) {
-        Sint32 cp = utf8_next(page.bytes, &page.scan, page.limit);
+        /* After a run the next byte ends it, so the scanner reads it next. */
+        if (ascii_narrow && layout_at_ascii_word(&page) &&
+            layout_ascii_word(&page, utf8_ascii_run(page.bytes, page.scan, page.limit, ' ')) < 0)
+            break;
+        /* Most words end at a space: the scanner would return it as it stands. */
+        if (page.scan < page.limit && page.bytes[page.scan] == ' ') {
+            page.scan++;
+            if (layout_separator(&page, ' ') < 0)
+                break;
+            continue;
+        }
+        Uint32 scan = page.scan;
+        Sint32 cp = utf8_next_inline(page.bytes, &scan, page.limit);
+        page.scan = scan;
         if (cp < 0) {
             layout_end_of_text(&page);
             break;
         }
-        if (cp == '\t' || cp == '\r') {
-            page.word_end = page.scan;
-        } else if (cp == '\n' || cp == '\f' || cp == ' ') {
-            if (layout_separator(&page, cp) < 0)
-                break;
-            continue;
-        } else {
-            page.width += layout_counted_width(ctx, cp);
-            page.word_end = page.scan;
-        }
-        if (layout_long_word_test(&page) < 0)
+        if (layout_code_point(&page, cp) < 0)
             break;
     }
 

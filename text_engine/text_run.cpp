@@ -5,8 +5,8 @@
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
-
-static const Uint32 TEXT_RUN_REPLACEMENT = 0xFFFD;
+#include "text_engine/text_run_ascii.h"
+#include "text_engine/utf8_runs.h"
 
 static int text_run_draw(Charactron *ctx, const Uint8 *bytes, Uint32 *pos, Uint32 end) {
     SDL_Rect at = charactron_cursorrect(ctx);
@@ -36,14 +36,22 @@ static int text_run_draw(Charactron *ctx, const Uint8 *bytes, Uint32 *pos, Uint3
 
 static int text_run_measure(Charactron *ctx, const Uint8 *bytes, Uint32 *pos, Uint32 end) {
     const Uint8 *font = ctx->font;
+    const int ascii_narrow = text_run_ascii_narrow(font);
     int cells = 0;
     Sint32 cp;
-    while ((cp = utf8_next(bytes, pos, end)) >= 0) {
+    for (;;) {
+        if (ascii_narrow) {
+            Uint32 run = utf8_ascii_run(bytes, *pos, end, ' ' - 1);
+            *pos += run;
+            cells += (int)run;
+        }
+        if ((cp = utf8_next_inline(bytes, pos, end)) < 0)
+            break;
         if (cp < 32)
             continue;
         Uint32 code = font_code(cp);
         if (!font_table_bit(font, CHARACTRON_PRESENCE_TABLE, code))
-            code = TEXT_RUN_REPLACEMENT;
+            code = FONT_REPLACEMENT;
         cells += 1 + font_table_bit(font, CHARACTRON_WIDE_TABLE, code);
     }
     ctx->column = (Sint16)(ctx->column + cells * (ctx->direction * 2 + 1));

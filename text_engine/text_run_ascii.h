@@ -1,0 +1,30 @@
+/* Text runs over printable ASCII, for callers that have seen every byte of
+ * the range: measuring such a run needs no scan. */
+#ifndef TEXT_RUN_ASCII_H
+#define TEXT_RUN_ASCII_H
+
+#include "text_engine/charactron.h"
+#include "text_engine/charactron_cell.h"
+#include "text_engine/font_bits.h"
+
+/* Whether every printable ASCII code point measures one cell, whether the
+ * font has its glyph or it falls back to U+FFFD. */
+static inline int text_run_ascii_narrow(const Uint8 *font) {
+    return font_ascii_narrow(font) &&
+           !font_table_bit(font, CHARACTRON_WIDE_TABLE, FONT_REPLACEMENT);
+}
+
+/* charactron_putrun for a range [*pos, end) that holds only bytes 0x20..0x7E;
+ * narrow is text_run_ascii_narrow of the context's font. */
+static inline int charactron_putrun_ascii(Charactron *ctx, const Uint8 *bytes, Uint32 *pos,
+                                          Uint32 end, int narrow) {
+    if ((ctx->flags & CHARACTRON_DRAW) || !narrow)
+        return charactron_putrun(ctx, bytes, pos, end);
+    int cells = (int)(end - *pos);
+    *pos = end;
+    ctx->column = (Sint16)(ctx->column + cells * (ctx->direction * 2 + 1));
+    charactron_use_cells(ctx, cells);
+    return cells;
+}
+
+#endif

@@ -1,0 +1,70 @@
+/* Fast paths of the UTF-8 scanner for the engine's hot loops. A byte below
+ * 0x80 is a whole sequence that utf8_next would return as it stands, so the
+ * loops may take such bytes themselves and leave every other byte to
+ * utf8_next; what they see is exactly what the scanner would give them. */
+#ifndef UTF8_RUNS_H
+#define UTF8_RUNS_H
+
+#include <string.h>
+
+#include "text_engine/charactron.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+/* The code points the scanner passes over: no-break space, zero width space,
+ * zero width joiner and the byte order mark. */
+static inline int utf8_dropped(Uint32 value) {
+    return value == 0xA0 || value == 0x200B || value == 0x200D || value == 0xFEFF;
+}
+
+/* utf8_next, with the commonest sequences taken without a call: ASCII, and
+ * well-formed three-byte sequences (most of CJK) that are not dropped (an
+ * overlong E0 82 A0 is U+00A0 too). Everything else goes to the scanner. */
+static inline Sint32 utf8_next_inline(const Uint8 *bytes, Uint32 *pos, Uint32 end) {
+    Uint32 at = *pos;
+    if (at < end && bytes[at] < 0x80) {
+        *pos = at + 1;
+        return bytes[at];
+    }
+    if (at < end && end - at >= 4) {
+        /* The three bytes as one word, first byte lowest: 1110xxxx 10xxxxxx 10xxxxxx. */
+        Uint32 word;
+        memcpy(&word, bytes + at, sizeof word);
+        word = SDL_SwapLE32(word);
+        if ((word & 0xC0C0F0) == 0x8080E0) {
+            Uint32 value = (word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F);
+            if (!utf8_dropped(value)) {
+                *pos = at + 3;
+                return (Sint32)value;
+            }
+        }
+    }
+    return utf8_next(bytes, pos, end);
+}
+
+/* The number of bytes from at, before end, that lie in floor + 1 .. 0x7E:
+ * printable ASCII code points above floor, each its own code point. */
+static inline Uint32 utf8_ascii_run(const Uint8 *bytes, Uint32 at, Uint32 end, Uint8 floor) {
+    Uint32 from = at;
+#if defined(__SSE2__)
+    /* As signed bytes 0x80..0xFF are negative: below the floor, like DEL + 1. */
+    const __m128i low = _mm_set1_epi8((char)floor);
+    const __m128i high = _mm_set1_epi8(0x7F);
+    while (end - at >= 16) {
+        __m128i block = _mm_loadu_si128((const __m128i *)(bytes + at));
+        __m128i inside_bytes =
+            _mm_and_si128(_mm_cmpgt_epi8(block, low), _mm_cmplt_epi8(block, high));
+        unsigned inside = (unsigned)_mm_movemask_epi8(inside_bytes);
+        if (inside != 0xFFFF)
+            return at - from + (Uint32)__builtin_ctz(~inside);
+        at += 16;
+    }
+#endif
+    while (at < end && bytes[at] > floor && bytes[at] < 0x7F)
+        at++;
+    return at - from;
+}
+
+#endif
