@@ -1,5 +1,6 @@
 // Page layout on a 10 x 3 grid: where pages end, where the cursor stands and
 // what is drawn, with drawing on and off.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,10 @@ const std::vector<LayoutCase> &layout_cases() {
          5},
     };
     return cases;
+}
+
+void PrintTo(const LayoutCase &c, std::ostream *os) {
+    *os << c.name;
 }
 
 class LayoutPageExample : public ::testing::TestWithParam<LayoutCase> {

@@ -1,6 +1,7 @@
 // Pagination on a 10 x 2 grid: page tables, the books that yield none, and
 // the flags word put back as it was.
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ const std::vector<PaginateCase> &paginate_cases() {
         {"only_separators_is_a_page", "  \n\f ", {0}},
     };
     return cases;
+}
+
+void PrintTo(const PaginateCase &c, std::ostream *os) {
+    *os << c.name;
 }
 
 class PaginateExample : public ::testing::TestWithParam<PaginateCase> {

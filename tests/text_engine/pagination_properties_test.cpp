@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ struct Fixture {
     const char *name;
     std::string text;
 };
+
+void PrintTo(const Fixture &f, std::ostream *os) {
+    *os << f.name;
+}
+
+void PrintTo(const GridSize &g, std::ostream *os) {
+    *os << g.columns << " x " << g.rows;
+}
 
 const std::vector<Fixture> &fixtures() {
     static const std::vector<Fixture> all = {
@@ -103,11 +112,6 @@ void check_page_table(Charactron *ctx, const std::string &text) {
         << "text after the last page, at " << last_end << " of " << span.length;
     free(table);
 }
-
-struct PropertyCase {
-    std::string name;
-    GridSize grid;
-};
 
 std::string grid_name(GridSize g) {
     return std::to_string(g.columns) + "x" + std::to_string(g.rows);
