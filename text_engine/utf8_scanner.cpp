@@ -16,8 +16,8 @@
 #include "text_engine/charactron.h"
 #include "text_engine/utf8_runs.h"
 
-static const Uint32 UTF8_MASK[4] = {0x80, 0xE0C0, 0xF0C0C0, 0xF8C0C0C0};
-static const Uint32 UTF8_PATTERN[4] = {0x00, 0xC080, 0xE08080, 0xF0808080};
+static constexpr Uint32 UTF8_MASK[4] = {0x80, 0xE0C0, 0xF0C0C0, 0xF8C0C0C0};
+static constexpr Uint32 UTF8_PATTERN[4] = {0x00, 0xC080, 0xE08080, 0xF0808080};
 
 static constexpr int utf8_row_of(unsigned lead) {
     for (int n = 0; n < 4; n++) {
