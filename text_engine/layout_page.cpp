@@ -122,6 +122,67 @@ static inline int layout_code_point(LayoutPage *page, Sint32 cp) {
     return layout_long_word_test(page);
 }
 
+/* The separator steps for a plain word of width cells, ended by the
+ * separator at scan, while its putrun only counts. scan moves past the
+ * separator. Returns -1 when the page is full; the page end is then scan. */
+static inline int layout_counted_word(LayoutPage *page, Uint32 *scan, Uint32 width,
+                                      Uint8 separator) {
+    Charactron *ctx = page->ctx;
+    if (ctx->cells_left < (Sint32)width && charactron_newline(ctx) < 0)
+        return -1;
+    charactron_putrun_count(ctx, (int)width);
+    page->drawn += (Sint32)width;
+    *scan += width + 1;
+    if (separator == '\n')
+        return page->drawn != 0 ? charactron_newline(ctx) : 0;
+    if (ctx->cells_left < 2)
+        return charactron_newline(ctx);
+    layout_blank_cell(ctx);
+    return 0;
+}
+
+/* While measuring, a stretch of plain words each ended by a space or a line
+ * feed goes through the separator steps word by word, found from a mask of
+ * the next 64 bytes; it stops in front of anything else (a word that may be
+ * wider than a line among them), with no word pending. Returns -1 when the
+ * page is full. */
+static int layout_plain_words(LayoutPage *page) {
+    const Uint8 *bytes = page->bytes;
+    Uint32 scan = page->scan;
+    Uint32 base = 0;
+    Uint64 words = 0;
+    int full = 0;
+    for (int have = 0;;) {
+        /* Keep at least 32 bytes of the mask ahead of scan. */
+        if (!have || scan - base > 32) {
+            if (page->limit - scan < 64)
+                break;
+            base = scan;
+            words = utf8_word_mask64(bytes + base);
+            have = 1;
+        }
+        Uint32 offset = scan - base;
+        Uint32 width = (Uint32)__builtin_ctzll(~(words >> offset));
+        if (offset + width >= 64) {
+            if (offset == 0)
+                break;
+            have = 0;
+            continue;
+        }
+        Uint8 separator = bytes[scan + width];
+        if ((Sint32)width > page->ctx->columns || (separator != ' ' && separator != '\n'))
+            break;
+        if (layout_counted_word(page, &scan, width, separator) < 0) {
+            full = 1;
+            break;
+        }
+    }
+    page->scan = scan;
+    page->committed = scan;
+    page->word_end = scan;
+    return full ? -1 : 0;
+}
+
 static void layout_end_of_text(LayoutPage *page) {
     if (page->ctx->cells_left < page->width && charactron_newline(page->ctx) < 0)
         return;
@@ -143,7 +204,11 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
     charactron_clear(ctx);
     const int ascii_narrow = font_ascii_narrow(ctx->font);
 
+    const int counts = charactron_putrun_counts(ctx, page.plain_narrow) && ascii_narrow;
+
     for (;;) {
+        if (counts && page.committed == page.scan && layout_plain_words(&page) < 0)
+            break;
         /* After a run the next byte ends it, so the scanner reads it next. */
         if (ascii_narrow && layout_at_ascii_word(&page) &&
             layout_ascii_word(&page, utf8_ascii_run(page.bytes, page.scan, page.limit, ' ')) < 0)

@@ -14,16 +14,27 @@ static inline int text_run_ascii_narrow(const Uint8 *font) {
            !font_table_bit(font, CHARACTRON_WIDE_TABLE, FONT_REPLACEMENT);
 }
 
-/* charactron_putrun for a range [*pos, end) that holds only bytes 0x20..0x7E;
- * narrow is text_run_ascii_narrow of the context's font. */
+/* Whether charactron_putrun on bytes 0x20..0x7E only counts them: when
+ * measuring, with a font that measures them all one cell (narrow is
+ * text_run_ascii_narrow of the context's font). */
+static inline int charactron_putrun_counts(const Charactron *ctx, int narrow) {
+    return !(ctx->flags & CHARACTRON_DRAW) && narrow;
+}
+
+/* What charactron_putrun does to the cursor for cells counted cells. */
+static inline void charactron_putrun_count(Charactron *ctx, int cells) {
+    ctx->column = (Sint16)(ctx->column + cells * (ctx->direction * 2 + 1));
+    charactron_use_cells(ctx, cells);
+}
+
+/* charactron_putrun for a range [*pos, end) that holds only bytes 0x20..0x7E. */
 static inline int charactron_putrun_ascii(Charactron *ctx, const Uint8 *bytes, Uint32 *pos,
                                           Uint32 end, int narrow) {
-    if ((ctx->flags & CHARACTRON_DRAW) || !narrow)
+    if (!charactron_putrun_counts(ctx, narrow))
         return charactron_putrun(ctx, bytes, pos, end);
     int cells = (int)(end - *pos);
     *pos = end;
-    ctx->column = (Sint16)(ctx->column + cells * (ctx->direction * 2 + 1));
-    charactron_use_cells(ctx, cells);
+    charactron_putrun_count(ctx, cells);
     return cells;
 }
 
