@@ -24,6 +24,17 @@ static inline void charactron_use_cells(Charactron *ctx, int count) {
     ctx->cells_left = (Sint8)(left < -128 ? -128 : left);
 }
 
+/* Moves the cursor over count cells put on the line. */
+static inline void charactron_advance(Charactron *ctx, int count) {
+    ctx->column = (Sint16)(ctx->column + count * (ctx->direction * 2 + 1));
+    charactron_use_cells(ctx, count);
+}
+
+/* Whether the grid operations only measure. */
+static inline int charactron_measuring(const Charactron *ctx) {
+    return !(ctx->flags & CHARACTRON_DRAW);
+}
+
 /* charactron_putc, inline for the layout's long words. */
 static inline int charactron_put_glyph(Charactron *ctx, Sint32 cp) {
     Uint32 code = font_code(cp);
@@ -42,8 +53,7 @@ static inline int charactron_put_glyph(Charactron *ctx, Sint32 cp) {
         if (count == 2)
             charactron_draw_cell(ctx, code ^ 0x10000, at.x + ctx->direction * 16 + 8, at.y);
     }
-    ctx->column = (Sint16)(ctx->column + count * (ctx->direction * 2 + 1));
-    charactron_use_cells(ctx, count);
+    charactron_advance(ctx, count);
     return 0;
 }
 

@@ -2,6 +2,7 @@
  * The same pass serves measuring and drawing: the grid operations decide
  * whether pixels are touched, the layout only moves through the text. */
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/text_run_ascii.h"
 #include "text_engine/utf8_runs.h"
@@ -130,7 +131,7 @@ static inline int layout_counted_word(LayoutPage *page, Uint32 *scan, Uint32 wid
     Charactron *ctx = page->ctx;
     if (ctx->cells_left < (Sint32)width && charactron_newline(ctx) < 0)
         return -1;
-    charactron_putrun_count(ctx, (int)width);
+    charactron_advance(ctx, (int)width);
     page->drawn += (Sint32)width;
     *scan += width + 1;
     if (separator == '\n')
@@ -183,6 +184,59 @@ static int layout_plain_words(LayoutPage *page) {
     return full ? -1 : 0;
 }
 
+/* The long word's steps over the pending word's characters, each written in
+ * three bytes from committed and taking cells[i] cells, while measuring.
+ * Returns -1 when the page is full, committed then just past the last one. */
+static inline int layout_counted_long_word(LayoutPage *page, const Uint8 *cells, Uint32 count) {
+    Charactron *ctx = page->ctx;
+    Sint32 drawn = 0;
+    for (Uint32 i = 0; i < count; i++) {
+        if (ctx->cells_left < cells[i] &&
+            (charactron_newline(ctx) < 0 || ctx->cells_left < cells[i]))
+            return -1;
+        charactron_advance(ctx, cells[i]);
+        drawn += cells[i];
+        page->committed += 3;
+    }
+    page->drawn += drawn;
+    return 0;
+}
+
+/* While measuring, a stretch of characters written in three bytes that the
+ * font has glyphs for (most of CJK) goes through the layout's and the long
+ * word's steps with each character decoded once: such a character takes the
+ * same cells by every way of sizing it. The stretch starts with no word
+ * pending and stops in front of any other byte, handing back the word it
+ * holds. Returns -1 when the page is full. */
+static int layout_glyph_words(LayoutPage *page) {
+    const Uint8 *font = page->ctx->font;
+    Uint8 cells[128]; /* a line holds at most 127 cells, each character at least one */
+    Uint32 count = 0;
+    Uint32 scan = page->scan;
+    Sint32 width = 0;
+    while (page->limit - scan >= 4) {
+        Uint32 cp = utf8_word_char3(page->bytes + scan);
+        if (cp == 0 || !font_table_bit(font, CHARACTRON_PRESENCE_TABLE, cp))
+            break;
+        Uint8 taken = (Uint8)(1 + font_table_bit(font, CHARACTRON_WIDE_TABLE, cp));
+        scan += 3;
+        width += taken;
+        cells[count++] = taken;
+        if (width <= page->ctx->columns)
+            continue;
+        if (layout_counted_long_word(page, cells, count) < 0)
+            return -1;
+        count = 0;
+        width = 0;
+    }
+    page->scan = scan;
+    page->word_end = scan;
+    page->width = width;
+    if (count > 0)
+        page->plain = 0;
+    return 0;
+}
+
 static void layout_end_of_text(LayoutPage *page) {
     if (page->ctx->cells_left < page->width && charactron_newline(page->ctx) < 0)
         return;
@@ -205,9 +259,13 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
     const int ascii_narrow = font_ascii_narrow(ctx->font);
 
     const int counts = charactron_putrun_counts(ctx, page.plain_narrow) && ascii_narrow;
+    const int measuring = charactron_measuring(ctx);
 
     for (;;) {
         if (counts && page.committed == page.scan && layout_plain_words(&page) < 0)
+            break;
+        if (measuring && page.committed == page.scan && page.scan < page.limit &&
+            (page.bytes[page.scan] & 0xF0) == 0xE0 && layout_glyph_words(&page) < 0)
             break;
         /* After a run the next byte ends it, so the scanner reads it next. */
         if (ascii_narrow && layout_at_ascii_word(&page) &&

@@ -18,13 +18,7 @@ static inline int text_run_ascii_narrow(const Uint8 *font) {
  * measuring, with a font that measures them all one cell (narrow is
  * text_run_ascii_narrow of the context's font). */
 static inline int charactron_putrun_counts(const Charactron *ctx, int narrow) {
-    return !(ctx->flags & CHARACTRON_DRAW) && narrow;
-}
-
-/* What charactron_putrun does to the cursor for cells counted cells. */
-static inline void charactron_putrun_count(Charactron *ctx, int cells) {
-    ctx->column = (Sint16)(ctx->column + cells * (ctx->direction * 2 + 1));
-    charactron_use_cells(ctx, cells);
+    return charactron_measuring(ctx) && narrow;
 }
 
 /* charactron_putrun for a range [*pos, end) that holds only bytes 0x20..0x7E. */
@@ -34,7 +28,7 @@ static inline int charactron_putrun_ascii(Charactron *ctx, const Uint8 *bytes, U
         return charactron_putrun(ctx, bytes, pos, end);
     int cells = (int)(end - *pos);
     *pos = end;
-    charactron_putrun_count(ctx, cells);
+    charactron_advance(ctx, cells);
     return cells;
 }
 

@@ -44,6 +44,20 @@ static inline Sint32 utf8_next_inline(const Uint8 *bytes, Uint32 *pos, Uint32 en
     return utf8_next(bytes, pos, end);
 }
 
+/* The code point of a well-formed three-byte sequence at bytes that the
+ * scanner returns as a word character (not below U+0080, not dropped), or 0.
+ * Four bytes must be readable. */
+static inline Uint32 utf8_word_char3(const Uint8 *bytes) {
+    /* The three bytes as one word, first byte lowest: 1110xxxx 10xxxxxx 10xxxxxx. */
+    Uint32 word;
+    memcpy(&word, bytes, sizeof word);
+    word = SDL_SwapLE32(word);
+    if ((word & 0xC0C0F0) != 0x8080E0)
+        return 0;
+    Uint32 value = (word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F);
+    return value < 0x80 || utf8_dropped(value) ? 0 : value;
+}
+
 /* The number of bytes from at, before end, that lie in floor + 1 .. 0x7E:
  * printable ASCII code points above floor, each its own code point. */
 static inline Uint32 utf8_ascii_run(const Uint8 *bytes, Uint32 at, Uint32 end, Uint8 floor) {
