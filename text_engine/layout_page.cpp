@@ -163,7 +163,7 @@ static int layout_plain_words(LayoutPage *page) {
             have = 1;
         }
         Uint32 offset = scan - base;
-        Uint32 width = ~(words >> offset) ? (Uint32)__builtin_ctzll(~(words >> offset)) : 64;
+        Uint32 width = (Uint32)__builtin_ctzll(~(words >> offset));
         if (offset + width >= 64) {
             if (offset == 0)
                 break;
@@ -184,55 +184,81 @@ static int layout_plain_words(LayoutPage *page) {
     return full ? -1 : 0;
 }
 
-/* The long word's steps over the pending word's characters, each written in
- * three bytes from committed and taking cells[i] cells, while measuring.
+/* The pending word's characters as a stretch of glyph characters holds them:
+ * the cells and the bytes of each. */
+typedef struct LayoutGlyphs {
+    Uint8 cells[128]; /* a line holds at most 127 cells, each character at least one */
+    Uint8 size[128];
+    Uint32 count;
+} LayoutGlyphs;
+
+/* The long word's steps over the pending characters, while measuring.
  * Returns -1 when the page is full, committed then just past the last one. */
-static inline int layout_counted_long_word(LayoutPage *page, const Uint8 *cells, Uint32 count) {
+static inline int layout_counted_long_word(LayoutPage *page, const LayoutGlyphs *word) {
     Charactron *ctx = page->ctx;
     Sint32 drawn = 0;
-    for (Uint32 i = 0; i < count; i++) {
-        if (ctx->cells_left < cells[i] &&
-            (charactron_newline(ctx) < 0 || ctx->cells_left < cells[i]))
+    for (Uint32 i = 0; i < word->count; i++) {
+        int cells = word->cells[i];
+        if (ctx->cells_left < cells && (charactron_newline(ctx) < 0 || ctx->cells_left < cells))
             return -1;
-        charactron_advance(ctx, cells[i]);
-        drawn += cells[i];
-        page->committed += 3;
+        charactron_advance(ctx, cells);
+        drawn += cells;
+        page->committed += word->size[i];
     }
     page->drawn += drawn;
     return 0;
 }
 
-/* While measuring, a stretch of characters written in three bytes that the
- * font has glyphs for (most of CJK) goes through the layout's and the long
- * word's steps with each character decoded once: such a character takes the
- * same cells by every way of sizing it. The stretch starts with no word
- * pending and stops in front of any other byte, handing back the word it
- * holds. Returns -1 when the page is full. */
-static int layout_glyph_words(LayoutPage *page) {
+/* The next character of a stretch of glyph characters: printable ASCII when
+ * the font has it narrow, or a three-byte character the font has a glyph
+ * for. Its bytes, and its cells in *cells, or 0 for anything else. */
+static inline Uint32 layout_glyph_char(const LayoutPage *page, Uint32 scan, int ascii_narrow,
+                                       Uint8 *cells) {
+    Uint8 lead = page->bytes[scan];
+    if ((Uint8)(lead - 0x21) < 0x7F - 0x21) {
+        *cells = 1;
+        return ascii_narrow ? 1 : 0;
+    }
+    Uint32 cp = utf8_word_char3(page->bytes + scan);
     const Uint8 *font = page->ctx->font;
-    Uint8 cells[128]; /* a line holds at most 127 cells, each character at least one */
-    Uint32 count = 0;
+    if (cp == 0 || !font_table_bit(font, CHARACTRON_PRESENCE_TABLE, cp))
+        return 0;
+    *cells = (Uint8)(1 + font_table_bit(font, CHARACTRON_WIDE_TABLE, cp));
+    return 3;
+}
+
+/* While measuring, a stretch of characters that take the same cells by
+ * every way of sizing them (printable ASCII in a font that has it narrow, and
+ * three-byte characters, most of CJK, that the font has glyphs for) goes
+ * through the layout's and the long word's steps with each character decoded
+ * once. The stretch starts with no word pending and stops in front of any
+ * other byte, handing back the word it holds. Returns -1 when the page is
+ * full. */
+static int layout_glyph_words(LayoutPage *page, int ascii_narrow) {
+    LayoutGlyphs word;
+    word.count = 0;
     Uint32 scan = page->scan;
     Sint32 width = 0;
     while (page->limit - scan >= 4) {
-        Uint32 cp = utf8_word_char3(page->bytes + scan);
-        if (cp == 0 || !font_table_bit(font, CHARACTRON_PRESENCE_TABLE, cp))
+        Uint8 cells;
+        Uint32 size = layout_glyph_char(page, scan, ascii_narrow, &cells);
+        if (size == 0)
             break;
-        Uint8 taken = (Uint8)(1 + font_table_bit(font, CHARACTRON_WIDE_TABLE, cp));
-        scan += 3;
-        width += taken;
-        cells[count++] = taken;
+        scan += size;
+        width += cells;
+        word.cells[word.count] = cells;
+        word.size[word.count++] = (Uint8)size;
         if (width <= page->ctx->columns)
             continue;
-        if (layout_counted_long_word(page, cells, count) < 0)
+        if (layout_counted_long_word(page, &word) < 0)
             return -1;
-        count = 0;
+        word.count = 0;
         width = 0;
     }
     page->scan = scan;
     page->word_end = scan;
     page->width = width;
-    if (count > 0)
+    if (word.count > 0)
         page->plain = 0;
     return 0;
 }
@@ -264,8 +290,7 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
     for (;;) {
         if (counts && page.committed == page.scan && layout_plain_words(&page) < 0)
             break;
-        if (measuring && page.committed == page.scan && page.scan < page.limit &&
-            (page.bytes[page.scan] & 0xF0) == 0xE0 && layout_glyph_words(&page) < 0)
+        if (measuring && page.committed == page.scan && layout_glyph_words(&page, ascii_narrow) < 0)
             break;
         /* After a run the next byte ends it, so the scanner reads it next. */
         if (ascii_narrow && layout_at_ascii_word(&page) &&

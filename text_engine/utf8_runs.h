@@ -55,6 +55,9 @@ static inline Uint32 utf8_word_char3(const Uint8 *bytes) {
     if ((word & 0xC0C0F0) != 0x8080E0)
         return 0;
     Uint32 value = (word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F);
+    /* U+2010..U+FEFE, most of what comes this way, holds no dropped character. */
+    if (value - 0x2010 < 0xFEFF - 0x2010)
+        return value;
     return value < 0x80 || utf8_dropped(value) ? 0 : value;
 }
 
