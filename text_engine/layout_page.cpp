@@ -163,7 +163,7 @@ static int layout_plain_words(LayoutPage *page) {
             have = 1;
         }
         Uint32 offset = scan - base;
-        Uint32 width = (Uint32)__builtin_ctzll(~(words >> offset));
+        Uint32 width = ~(words >> offset) ? (Uint32)__builtin_ctzll(~(words >> offset)) : 64;
         if (offset + width >= 64) {
             if (offset == 0)
                 break;
