@@ -1,5 +1,9 @@
-// Pagination of the shared real books on the standard 45 x 24 grid, in bytes
-// of book per second. A book that is not there is skipped.
+// Pagination on the standard 45 x 24 grid, in bytes of book per second: the
+// shared real books once and concatenated ten times (about 32 MB of War and
+// Peace), and any book files named on the command line. A book that is not
+// there is skipped.
+//
+//     paginate_bench [benchmark flags] [book file...]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,10 +32,8 @@ Charactron *standard_grid() {
     return ctx;
 }
 
-bool read_book(const std::string &name, std::string &text) {
-    const char *dir = getenv("LECTOV_SHARED_BOOKS");
-    std::ifstream in(std::string(dir && *dir ? dir : LECTOV_SHARED_BOOKS) + "/" + name,
-                     std::ios::binary);
+bool read_file(const std::string &path, std::string &text) {
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     std::ostringstream bytes;
@@ -40,12 +42,12 @@ bool read_book(const std::string &name, std::string &text) {
     return true;
 }
 
-void paginate_book(benchmark::State &state, const char *name) {
-    std::string text;
-    if (!read_book(name, text)) {
-        state.SkipWithError((std::string("no ") + name + " among the shared books").c_str());
-        return;
-    }
+std::string shared_book(const char *name) {
+    const char *dir = getenv("LECTOV_SHARED_BOOKS");
+    return std::string(dir && *dir ? dir : LECTOV_SHARED_BOOKS) + "/" + name;
+}
+
+void paginate_text(benchmark::State &state, const std::string &text) {
     Charactron *ctx = standard_grid();
     if (ctx == nullptr) {
         state.SkipWithError("no 45 x 24 grid: SDL or the build's unifont.bin is missing");
@@ -66,11 +68,57 @@ void paginate_book(benchmark::State &state, const char *name) {
     }
     state.SetBytesProcessed((int64_t)state.iterations() * span.length);
     state.counters["pages"] = pages;
+    state.counters["bytes"] = (double)span.length;
 }
 
-BENCHMARK_CAPTURE(paginate_book, war_and_peace, "war-and-peace.txt")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(paginate_book, hongloumeng, "hongloumeng.txt")->Unit(benchmark::kMillisecond);
+// The book read copies times over, end to end, in one block.
+void paginate_book(benchmark::State &state, const char *name, int copies) {
+    std::string book;
+    if (!read_file(shared_book(name), book)) {
+        state.SkipWithError((std::string("no ") + name + " among the shared books").c_str());
+        return;
+    }
+    std::string text;
+    text.reserve(book.size() * copies);
+    for (int i = 0; i < copies; i++)
+        text += book;
+    paginate_text(state, text);
+}
+
+void paginate_file(benchmark::State &state, const std::string &path) {
+    std::string text;
+    if (!read_file(path, text)) {
+        state.SkipWithError(("can't read " + path).c_str());
+        return;
+    }
+    if (text.size() > 0x7FFFFFFFu) {
+        state.SkipWithError((path + " is longer than a span may be").c_str());
+        return;
+    }
+    paginate_text(state, text);
+}
+
+BENCHMARK_CAPTURE(paginate_book, war_and_peace, "war-and-peace.txt", 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paginate_book, hongloumeng, "hongloumeng.txt", 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paginate_book, war_and_peace_x10, "war-and-peace.txt", 10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paginate_book, hongloumeng_x10, "hongloumeng.txt", 10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    // Initialize has taken its own flags out; what is left are book files.
+    for (int i = 1; i < argc; i++) {
+        std::string path = argv[i];
+        benchmark::RegisterBenchmark(
+            ("paginate_file/" + path).c_str(),
+            [path](benchmark::State &state) { paginate_file(state, path); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
