@@ -212,19 +212,17 @@ static inline int layout_counted_long_word(LayoutPage *page, const LayoutGlyphs 
 /* The next character of a stretch of glyph characters: printable ASCII when
  * the font has it narrow, or a three-byte character the font has a glyph
  * for. Its bytes, and its cells in *cells, or 0 for anything else. */
-static inline Uint32 layout_glyph_char(const LayoutPage *page, Uint32 scan, int ascii_narrow,
+static inline Uint32 layout_glyph_char(const Uint8 *bytes, const Uint8 *font, int ascii_narrow,
                                        Uint8 *cells) {
-    Uint8 lead = page->bytes[scan];
-    if ((Uint8)(lead - 0x21) < 0x7F - 0x21) {
-        *cells = 1;
-        return ascii_narrow ? 1 : 0;
+    Uint32 cp = utf8_word_char3(bytes);
+    if (cp != 0) {
+        if (!font_table_bit(font, CHARACTRON_PRESENCE_TABLE, cp))
+            return 0;
+        *cells = (Uint8)(1 + font_table_bit(font, CHARACTRON_WIDE_TABLE, cp));
+        return 3;
     }
-    Uint32 cp = utf8_word_char3(page->bytes + scan);
-    const Uint8 *font = page->ctx->font;
-    if (cp == 0 || !font_table_bit(font, CHARACTRON_PRESENCE_TABLE, cp))
-        return 0;
-    *cells = (Uint8)(1 + font_table_bit(font, CHARACTRON_WIDE_TABLE, cp));
-    return 3;
+    *cells = 1;
+    return ascii_narrow && (Uint8)(bytes[0] - 0x21) < 0x7F - 0x21 ? 1 : 0;
 }
 
 /* While measuring, a stretch of characters that take the same cells by
@@ -235,20 +233,25 @@ static inline Uint32 layout_glyph_char(const LayoutPage *page, Uint32 scan, int 
  * other byte, handing back the word it holds. Returns -1 when the page is
  * full. */
 static int layout_glyph_words(LayoutPage *page, int ascii_narrow) {
+    /* Held in locals: the stores into the word's byte arrays could alias them. */
+    const Uint8 *bytes = page->bytes;
+    const Uint8 *font = page->ctx->font;
+    const Uint32 limit = page->limit;
+    const Sint32 columns = page->ctx->columns;
     LayoutGlyphs word;
     word.count = 0;
     Uint32 scan = page->scan;
     Sint32 width = 0;
-    while (page->limit - scan >= 4) {
+    while (limit - scan >= 4) {
         Uint8 cells;
-        Uint32 size = layout_glyph_char(page, scan, ascii_narrow, &cells);
+        Uint32 size = layout_glyph_char(bytes + scan, font, ascii_narrow, &cells);
         if (size == 0)
             break;
         scan += size;
         width += cells;
         word.cells[word.count] = cells;
         word.size[word.count++] = (Uint8)size;
-        if (width <= page->ctx->columns)
+        if (width <= columns)
             continue;
         if (layout_counted_long_word(page, &word) < 0)
             return -1;
