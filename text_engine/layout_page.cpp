@@ -190,11 +190,33 @@ typedef struct LayoutGlyphs {
     Uint8 cells[128]; /* a line holds at most 127 cells, each character at least one */
     Uint8 size[128];
     Uint32 count;
+    int wide3; /* every one is three bytes and two cells, as in most CJK */
 } LayoutGlyphs;
+
+/* The long word's steps over characters of three bytes and two cells each:
+ * as many as the line holds at a time. */
+static inline int layout_counted_long_wide3(LayoutPage *page, Uint32 count) {
+    Charactron *ctx = page->ctx;
+    Sint32 drawn = 0;
+    while (count > 0) {
+        if (ctx->cells_left < 2 && (charactron_newline(ctx) < 0 || ctx->cells_left < 2))
+            return -1;
+        Uint32 fit = (Uint32)ctx->cells_left / 2;
+        Uint32 taken = fit < count ? fit : count;
+        charactron_advance(ctx, (int)(2 * taken));
+        drawn += (Sint32)(2 * taken);
+        page->committed += 3 * taken;
+        count -= taken;
+    }
+    page->drawn += drawn;
+    return 0;
+}
 
 /* The long word's steps over the pending characters, while measuring.
  * Returns -1 when the page is full, committed then just past the last one. */
 static inline int layout_counted_long_word(LayoutPage *page, const LayoutGlyphs *word) {
+    if (word->wide3)
+        return layout_counted_long_wide3(page, word->count);
     Charactron *ctx = page->ctx;
     Sint32 drawn = 0;
     for (Uint32 i = 0; i < word->count; i++) {
@@ -240,6 +262,7 @@ static int layout_glyph_words(LayoutPage *page, int ascii_narrow) {
     const Sint32 columns = page->ctx->columns;
     LayoutGlyphs word;
     word.count = 0;
+    word.wide3 = 1;
     Uint32 scan = page->scan;
     Sint32 width = 0;
     while (limit - scan >= 4) {
@@ -251,11 +274,13 @@ static int layout_glyph_words(LayoutPage *page, int ascii_narrow) {
         width += cells;
         word.cells[word.count] = cells;
         word.size[word.count++] = (Uint8)size;
+        word.wide3 &= size == 3 && cells == 2;
         if (width <= columns)
             continue;
         if (layout_counted_long_word(page, &word) < 0)
             return -1;
         word.count = 0;
+        word.wide3 = 1;
         width = 0;
     }
     page->scan = scan;
