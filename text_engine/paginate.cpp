@@ -8,10 +8,17 @@
 #include <stdlib.h>
 
 #include "text_engine/charactron.h"
+#include "text_engine/span_pages.h"
 
 /* The table grows by doubling, so that a book of many pages is not copied
  * once per page, and is cut to N + 1 elements before it is returned. */
 #define PAGINATE_FIRST_CAPACITY 64
+
+/* A mapped book is read once, front to back; the pages behind the layout are
+ * given back in steps of this many bytes, so that no more of a book of a
+ * gigabyte stays resident than the step and the page being laid out (the
+ * system may map a file's page cache in 2 MiB blocks). */
+#define PAGINATE_RELEASE_STEP (2 << 20)
 
 typedef struct PageTable {
     Sint32 *pages;
@@ -56,6 +63,7 @@ Sint32 *paginate(Charactron *ctx, const SDL_MemSpan *span) {
     ctx->flags &= ~CHARACTRON_DRAW;
     PageTable table = {NULL, 0, 0};
     Sint32 start = 0;
+    Sint32 released = 0;
 
     while (start < span->length) {
         Sint32 end = span->length;
@@ -65,6 +73,8 @@ Sint32 *paginate(Charactron *ctx, const SDL_MemSpan *span) {
         if (paginate_record(&table, start) < 0)
             break;
         start = end;
+        if (start - released >= PAGINATE_RELEASE_STEP)
+            released = span_release_pages(span, released, start);
     }
 
     ctx->flags = flags;
