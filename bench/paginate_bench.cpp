@@ -1,7 +1,7 @@
 // Pagination on the standard 45 x 24 grid, in bytes of book per second: the
 // shared real books once and concatenated ten times (about 32 MB of War and
-// Peace), and any book files named on the command line. A book that is not
-// there is skipped.
+// Peace), and any book files named on the command line, each read into the
+// heap and mapped as the program maps it. A book that is not there is skipped.
 //
 //     paginate_bench [benchmark flags] [book file...]
 #include <cstdio>
@@ -47,15 +47,12 @@ std::string shared_book(const char *name) {
     return std::string(dir && *dir ? dir : LECTOV_SHARED_BOOKS) + "/" + name;
 }
 
-void paginate_text(benchmark::State &state, const std::string &text) {
+void paginate_span(benchmark::State &state, const SDL_MemSpan &span) {
     Charactron *ctx = standard_grid();
     if (ctx == nullptr) {
         state.SkipWithError("no 45 x 24 grid: SDL or the build's unifont.bin is missing");
         return;
     }
-    SDL_MemSpan span = {};
-    span.data = (Uint8 *)text.data();
-    span.length = (Sint32)text.size();
     Sint32 pages = 0;
     for (auto _ : state) {
         Sint32 *table = paginate(ctx, &span);
@@ -69,6 +66,13 @@ void paginate_text(benchmark::State &state, const std::string &text) {
     state.SetBytesProcessed((int64_t)state.iterations() * span.length);
     state.counters["pages"] = pages;
     state.counters["bytes"] = (double)span.length;
+}
+
+void paginate_text(benchmark::State &state, const std::string &text) {
+    SDL_MemSpan span = {};
+    span.data = (Uint8 *)text.data();
+    span.length = (Sint32)text.size();
+    paginate_span(state, span);
 }
 
 // The book read copies times over, end to end, in one block.
@@ -98,6 +102,18 @@ void paginate_file(benchmark::State &state, const std::string &path) {
     paginate_text(state, text);
 }
 
+// As the program reads a book: mapped, with the pages behind pagination
+// given back as it goes, and faulted in again on the next pass.
+void paginate_mapped(benchmark::State &state, const std::string &path) {
+    SDL_MemSpan *span = SDL_mmap_mapfile(path.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+    if (span == NULL) {
+        state.SkipWithError((path + ": " + SDL_GetError()).c_str());
+        return;
+    }
+    paginate_span(state, *span);
+    SDL_mmap_freefile(span);
+}
+
 BENCHMARK_CAPTURE(paginate_book, war_and_peace, "war-and-peace.txt", 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paginate_book, hongloumeng, "hongloumeng.txt", 1)->Unit(benchmark::kMillisecond);
@@ -116,6 +132,10 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark(
             ("paginate_file/" + path).c_str(),
             [path](benchmark::State &state) { paginate_file(state, path); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("paginate_mapped/" + path).c_str(),
+            [path](benchmark::State &state) { paginate_mapped(state, path); })
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
