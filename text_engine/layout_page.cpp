@@ -142,6 +142,68 @@ static inline int layout_counted_word(LayoutPage *page, Uint32 *scan, Uint32 wid
     return 0;
 }
 
+/* What became of a line taken whole. */
+enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 };
+
+/* A whole line of plain text (printable ASCII, spaces and line feeds, each
+ * byte one cell) from scan, with the cursor at the start of an empty line
+ * after something has been drawn on the page. The separator steps then end
+ * the line at the first of
+ *   - a line feed: the next line starts after it;
+ *   - a space in the last cell or just after it (fewer than 2 cells left):
+ *     the next line starts after the space;
+ *   - a word reaching past the last cell: the next line starts with it, if
+ *     it is no wider than a line;
+ * and every word before that fits. Only the cells up to that point count, so
+ * the line is read from masks of its bytes. A line with other bytes, or one
+ * word wider than the line, is left to the word-by-word steps. */
+static inline int layout_plain_line(LayoutPage *page, Uint32 *scan) {
+    Charactron *ctx = page->ctx;
+    const Uint32 columns =
+        (Uint32)ctx->columns; /* at most 62: the mask holds the line and one byte */
+    Uint64 words, spaces, line_feeds;
+    utf8_plain_masks64(page->bytes + *scan, &words, &spaces, &line_feeds);
+    const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
+    if (((words | spaces | line_feeds) & line) != line)
+        return LAYOUT_LINE_NOT_PLAIN;
+
+    Uint32 end, next; /* cells used when the newline comes; where the next line starts */
+    if (spaces >> (columns - 1) & 1) {
+        end = columns - 1;
+        next = columns;
+    } else if (spaces >> columns & 1) {
+        end = columns;
+        next = columns + 1;
+    } else if (line_feeds >> columns & 1) {
+        end = columns + 1; /* the line feed below comes first */
+        next = end;
+    } else {
+        Uint64 before = (spaces | line_feeds) & (line >> 1);
+        if (before == 0)
+            return LAYOUT_LINE_NOT_PLAIN;
+        end = 64 - (Uint32)__builtin_clzll(before);
+        next = end;
+        /* The word must end at a space or a line feed within the mask and be
+         * no wider than a line: a wider one is put from where the cursor
+         * stands, and other bytes may carry the word on. */
+        Uint64 after = ~(words >> end);
+        Uint32 width = after ? (Uint32)__builtin_ctzll(after) : 64;
+        if (end + width >= 64 || width > columns || !((spaces | line_feeds) >> (end + width) & 1))
+            return LAYOUT_LINE_NOT_PLAIN;
+    }
+    Uint64 feeds = line_feeds & line;
+    if (feeds != 0 && (Uint32)__builtin_ctzll(feeds) < end) {
+        end = (Uint32)__builtin_ctzll(feeds);
+        next = end + 1;
+    }
+
+    /* Where a refused newline leaves the cursor. */
+    ctx->cells_left = (Sint8)(columns - end);
+    ctx->column = (Sint16)(ctx->column + (Sint32)end * (2 * ctx->direction + 1));
+    *scan += next;
+    return charactron_newline(ctx) < 0 ? LAYOUT_LINE_FULL : LAYOUT_LINE_TAKEN;
+}
+
 /* While measuring, a stretch of plain words each ended by a space or a line
  * feed goes through the separator steps word by word, found from a mask of
  * the next 64 bytes; it stops in front of anything else (a word that may be
@@ -153,7 +215,20 @@ static int layout_plain_words(LayoutPage *page) {
     Uint32 base = 0;
     Uint64 words = 0;
     int full = 0;
+    /* Whole lines once something is drawn: an empty page's line feeds and
+     * form feeds go by other rules. */
+    const int whole_lines = page->ctx->columns <= 62;
     for (int have = 0;;) {
+        if (whole_lines && page->drawn != 0 && page->ctx->cells_left == page->ctx->columns &&
+            page->limit - scan >= 64) {
+            int taken = layout_plain_line(page, &scan);
+            if (taken == LAYOUT_LINE_FULL) {
+                full = 1;
+                break;
+            }
+            if (taken == LAYOUT_LINE_TAKEN)
+                continue;
+        }
         /* Keep at least 32 bytes of the mask ahead of scan. */
         if (!have || scan - base > 32) {
             if (page->limit - scan < 64)

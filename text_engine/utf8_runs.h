@@ -103,4 +103,33 @@ static inline Uint64 utf8_word_mask64(const Uint8 *bytes) {
     return mask;
 }
 
+/* The 64 bytes from bytes sorted for plain text: bit i of *words set when
+ * byte i is 0x21..0x7E, of *spaces when it is a space, of *line_feeds when it
+ * is a line feed. */
+static inline void utf8_plain_masks64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
+                                      Uint64 *line_feeds) {
+    Uint64 w = 0, s = 0, l = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int i = 0; i < 64; i += 16) {
+        __m128i block = _mm_loadu_si128((const __m128i *)(bytes + i));
+        __m128i word = _mm_and_si128(_mm_cmpgt_epi8(block, space), _mm_cmplt_epi8(block, del));
+        w |= (Uint64)(Uint16)_mm_movemask_epi8(word) << i;
+        s |= (Uint64)(Uint16)_mm_movemask_epi8(_mm_cmpeq_epi8(block, space)) << i;
+        l |= (Uint64)(Uint16)_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)) << i;
+    }
+#else
+    for (int i = 0; i < 64; i++) {
+        w |= (Uint64)(bytes[i] > ' ' && bytes[i] < 0x7F) << i;
+        s |= (Uint64)(bytes[i] == ' ') << i;
+        l |= (Uint64)(bytes[i] == '\n') << i;
+    }
+#endif
+    *words = w;
+    *spaces = s;
+    *line_feeds = l;
+}
+
 #endif

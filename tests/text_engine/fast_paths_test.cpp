@@ -50,10 +50,10 @@ TEST(FastScanner, InlineScannerAgreesWithTheScanner) {
                     for (Uint32 end = 0; end <= 4; ++end) {
                         Scan slow = scan_slow(bytes, 0, end);
                         Scan fast = scan_inline(bytes, 0, end);
-                        ASSERT_EQ(fast.cp, slow.cp) << std::hex << lead << " " << +b1 << " "
-                                                    << +b2 << " end " << end;
-                        ASSERT_EQ(fast.pos, slow.pos) << std::hex << lead << " " << +b1 << " "
-                                                      << +b2 << " end " << end;
+                        ASSERT_EQ(fast.cp, slow.cp)
+                            << std::hex << lead << " " << +b1 << " " << +b2 << " end " << end;
+                        ASSERT_EQ(fast.pos, slow.pos)
+                            << std::hex << lead << " " << +b1 << " " << +b2 << " end " << end;
                     }
                 }
     testing::internal::GetCapturedStderr();
@@ -81,11 +81,37 @@ TEST(FastScanner, AsciiRunStopsAtTheFirstByteOutsideTheRange) {
 // malformed bytes, without '~' (whose wide bit switches the runs off).
 std::string mixed_text(unsigned seed, size_t pieces) {
     static const char *const PARTS[] = {
-        " ", "  ", "\n", "\n\n", "\f", "\t", "\r\n", "\x01", "\x7F", "word", "of", "a",
-        "Chapter", "\xC3\xA9t\xC3\xA9", "\xE7\xBA\xA2\xE6\xA5\xBC\xE6\xA2\xA6", "\xE3\x80\x80",
-        "\xC2\xA0", "\xE2\x80\x8B", "\xE2\x80\x8D", "\xEF\xBB\xBF", "\xE0\x82\xA0", "\xE2\x80\x8C",
-        "\x80", "\xC3", "\xE2\x82", "\xFF", "\xF8\x80\x80\x80", "\xC0\x8A", "\xED\xA0\x80",
-        "\xEE\x80\x80", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
+        " ",
+        "  ",
+        "\n",
+        "\n\n",
+        "\f",
+        "\t",
+        "\r\n",
+        "\x01",
+        "\x7F",
+        "word",
+        "of",
+        "a",
+        "Chapter",
+        "\xC3\xA9t\xC3\xA9",
+        "\xE7\xBA\xA2\xE6\xA5\xBC\xE6\xA2\xA6",
+        "\xE3\x80\x80",
+        "\xC2\xA0",
+        "\xE2\x80\x8B",
+        "\xE2\x80\x8D",
+        "\xEF\xBB\xBF",
+        "\xE0\x82\xA0",
+        "\xE2\x80\x8C",
+        "\x80",
+        "\xC3",
+        "\xE2\x82",
+        "\xFF",
+        "\xF8\x80\x80\x80",
+        "\xC0\x8A",
+        "\xED\xA0\x80",
+        "\xEE\x80\x80",
+        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
     std::mt19937 random(seed);
     std::string text;
     for (size_t i = 0; i < pieces; ++i) {
@@ -93,6 +119,30 @@ std::string mixed_text(unsigned seed, size_t pieces) {
             text += PARTS[random() % (sizeof PARTS / sizeof PARTS[0])];
         else
             text += (char)(0x21 + random() % 93); // '!' .. '}'
+    }
+    return text;
+}
+
+// Prose: words of every length up to more than a line, single and double
+// spaces, line feeds and blank lines, with now and then something that is not
+// printable ASCII next to a word (an accent, CJK, a no-break space, a tab, a
+// carriage return, a form feed). No '~'.
+std::string prose_text(unsigned seed, size_t words) {
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz,.;'\"-!?0123456789";
+    static const int LENGTHS[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 17,
+                                  18, 19, 20, 44, 45, 46, 61, 62, 63, 64, 65, 90};
+    static const char *const SEPARATORS[] = {" ", " ", " ", " ", " ", "  ", "\n", "\n", "\n\n"};
+    static const char *const OTHERS[] = {
+        "\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "\xC2\xA0", "\t", "\r\n", "\f", "\x01"};
+    std::mt19937 random(seed);
+    std::string text;
+    for (size_t i = 0; i < words; ++i) {
+        int length = random() % 5 ? 1 + random() % 9 : LENGTHS[random() % 25];
+        for (int k = 0; k < length; ++k)
+            text += LETTERS[random() % (sizeof LETTERS - 1)];
+        if (random() % 25 == 0)
+            text += OTHERS[random() % 7];
+        text += SEPARATORS[random() % 9];
     }
     return text;
 }
@@ -145,7 +195,8 @@ struct GridCase {
     int columns, rows, direction;
 };
 
-const GridCase GRIDS[] = {{45, 24, 0}, {10, 3, 0}, {10, 3, -1}, {2, 1, 0}, {17, 5, -1}, {127, 2, 0}};
+const GridCase GRIDS[] = {{45, 24, 0}, {10, 3, 0}, {10, 3, -1}, {2, 1, 0},  {17, 5, -1},
+                          {62, 6, 0},  {63, 6, 0}, {1, 4, 0},   {127, 2, 0}};
 
 TEST(FastLayout, PagesMatchThoseOfTheStepByStepPaths) {
     SDL_Surface *display = standard_display(); // brings up SDL on the dummy driver
@@ -154,14 +205,15 @@ TEST(FastLayout, PagesMatchThoseOfTheStepByStepPaths) {
     testing::internal::CaptureStderr();
     for (const Variant &variant : VARIANTS) {
         std::vector<Uint8> slow_font = with_wide_bit(font, variant.wide_code_point);
-        for (unsigned seed = 1; seed <= 12; ++seed) {
-            std::string text = mixed_text(seed, 40 + seed * 60);
+        for (unsigned seed = 1; seed <= 24; ++seed) {
+            std::string text =
+                seed % 2 ? mixed_text(seed, 40 + seed * 30) : prose_text(seed, seed * 40);
             for (const GridCase &g : GRIDS) {
                 Outcome fast = lay_out(font, text, g.columns, g.rows, g.direction);
                 Outcome slow = lay_out(slow_font, text, g.columns, g.rows, g.direction);
-                SCOPED_TRACE(testing::Message() << variant.name << " seed " << seed << " grid "
-                                                << g.columns << "x" << g.rows << " direction "
-                                                << g.direction);
+                SCOPED_TRACE(testing::Message()
+                             << variant.name << " seed " << seed << " grid " << g.columns << "x"
+                             << g.rows << " direction " << g.direction);
                 EXPECT_EQ(fast.table, slow.table);
                 EXPECT_EQ(fast.drawn_ends, slow.drawn_ends);
                 EXPECT_EQ(fast.pages, slow.pages);
