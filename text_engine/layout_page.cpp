@@ -146,8 +146,8 @@ static inline int layout_counted_word(LayoutPage *page, Uint32 *scan, Uint32 wid
 enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 };
 
 /* A whole line of plain text (printable ASCII, spaces and line feeds, each
- * byte one cell) from scan, with the cursor at the start of an empty line
- * after something has been drawn on the page. The separator steps then end
+ * byte one cell) from scan, with the cursor at the start of an empty line.
+ * The separator steps then end
  * the line at the first of
  *   - a line feed: the next line starts after it;
  *   - a space in the last cell or just after it (fewer than 2 cells left):
@@ -192,10 +192,18 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan) {
             return LAYOUT_LINE_NOT_PLAIN;
     }
     Uint64 feeds = line_feeds & line;
-    if (feeds != 0 && (Uint32)__builtin_ctzll(feeds) < end) {
+    int feed = feeds != 0 && (Uint32)__builtin_ctzll(feeds) < end;
+    if (feed) {
         end = (Uint32)__builtin_ctzll(feeds);
         next = end + 1;
     }
+    /* The words put before the newline; a line feed before anything is drawn
+     * on the page does nothing. */
+    Uint64 put = words & ((1ull << end) - 1);
+    if (feed && page->drawn == 0 && put == 0)
+        return LAYOUT_LINE_NOT_PLAIN;
+    /* Only whether anything is drawn matters, not how much. */
+    page->drawn += put != 0;
 
     /* Where a refused newline leaves the cursor. */
     ctx->cells_left = (Sint8)(columns - end);
@@ -215,11 +223,9 @@ static int layout_plain_words(LayoutPage *page) {
     Uint32 base = 0;
     Uint64 words = 0;
     int full = 0;
-    /* Whole lines once something is drawn: an empty page's line feeds and
-     * form feeds go by other rules. */
     const int whole_lines = page->ctx->columns <= 62;
     for (int have = 0;;) {
-        if (whole_lines && page->drawn != 0 && page->ctx->cells_left == page->ctx->columns &&
+        if (whole_lines && page->ctx->cells_left == page->ctx->columns &&
             page->limit - scan >= 64) {
             int taken = layout_plain_line(page, &scan);
             if (taken == LAYOUT_LINE_FULL) {
