@@ -18,47 +18,11 @@ std::vector<Uint8> canvas_bytes(const Charactron *ctx) {
     return std::vector<Uint8>(p, p + ctx->canvas->pitch * ctx->canvas->h);
 }
 
-class GridTest : public testing::Test {
+class GridTest : public StandardGridTest {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(build_font().size(), (size_t)CHARACTRON_FONT_SIZE) << LECTOV_TEST_FONT;
-        ASSERT_FALSE(unifont_hex().empty()) << LECTOV_TEST_UNIFONT_HEX;
-        display = standard_display();
-        ASSERT_NE(display, nullptr) << SDL_GetError();
-        open(build_font().data());
-    }
-    void TearDown() override {
-        charactron_free(ctx);
-    }
-    void open(const Uint8 *font) {
-        charactron_free(ctx);
-        ctx = open_quietly(font, display);
-        ASSERT_NE(ctx, nullptr);
-        black = SDL_MapRGB(ctx->canvas->format, 0, 0, 0);
-        white = SDL_MapRGB(ctx->canvas->format, 255, 255, 255);
-    }
-    void place(int column, int row) {
-        ctx->column = (Sint16)column;
-        ctx->row = (Sint16)row;
-        ctx->cells_left = (Sint8)(ctx->direction ? column + 1 : ctx->columns - column);
-    }
     const HexGlyph &hex(Uint32 cp) {
         return unifont_hex().at(cp);
     }
-    // Whether the cell shows columns [first, first + 8) of cp's bitmap.
-    testing::AssertionResult shows(int column, int row, Uint32 cp, int first = 0, Uint32 ink = ~0u,
-                                   Uint32 paper = ~0u) {
-        std::string why;
-        if (cell_shows(ctx, column, row, hex(cp), first, ink == ~0u ? black : ink,
-                       paper == ~0u ? white : paper, &why))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << std::hex << "U+" << cp << ": " << why;
-    }
-
-    SDL_Surface *display = nullptr;
-    Charactron *ctx = nullptr;
-    Uint32 black = 0;
-    Uint32 white = 0;
 };
 
 TEST_F(GridTest, OpensOnStandardDisplayWithWhiteCanvas) {

@@ -89,3 +89,38 @@ Charactron *open_quietly(const Uint8 *font, SDL_Surface *display) {
     testing::internal::GetCapturedStderr();
     return ctx;
 }
+
+void StandardGridTest::SetUp() {
+    ASSERT_EQ(build_font().size(), (size_t)CHARACTRON_FONT_SIZE) << LECTOV_TEST_FONT;
+    ASSERT_FALSE(unifont_hex().empty()) << LECTOV_TEST_UNIFONT_HEX;
+    display = standard_display();
+    ASSERT_NE(display, nullptr) << SDL_GetError();
+    open(build_font().data());
+}
+
+void StandardGridTest::TearDown() {
+    charactron_free(ctx);
+}
+
+void StandardGridTest::open(const Uint8 *font) {
+    charactron_free(ctx);
+    ctx = open_quietly(font, display);
+    ASSERT_NE(ctx, nullptr);
+    black = SDL_MapRGB(ctx->canvas->format, 0, 0, 0);
+    white = SDL_MapRGB(ctx->canvas->format, 255, 255, 255);
+}
+
+void StandardGridTest::place(int column, int row) {
+    ctx->column = (Sint16)column;
+    ctx->row = (Sint16)row;
+    ctx->cells_left = (Sint8)(ctx->direction ? column + 1 : ctx->columns - column);
+}
+
+testing::AssertionResult StandardGridTest::shows(int column, int row, Uint32 cp, int first,
+                                                 Uint32 ink, Uint32 paper) {
+    std::string why;
+    if (cell_shows(ctx, column, row, unifont_hex().at(cp), first, ink == ~0u ? black : ink,
+                   paper == ~0u ? white : paper, &why))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << std::hex << "U+" << cp << ": " << why;
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "text_engine/charactron.h"
 
 // One glyph of unifont.hex: 8 or 16 pixels wide, bit 15 of a row the leftmost
@@ -38,5 +40,24 @@ SDL_Surface *standard_display();
 
 // charactron_open with its grid size line taken off stderr.
 Charactron *open_quietly(const Uint8 *font, SDL_Surface *display);
+
+// A grid on the standard display over the build's font, for tests that look
+// at its pixels: black and white in the canvas format, and a way to put the
+// cursor at any cell with the cells a line has left from there.
+class StandardGridTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    void open(const Uint8 *font);
+    void place(int column, int row);
+    // Whether the cell shows columns [first, first + 8) of cp's bitmap.
+    testing::AssertionResult shows(int column, int row, Uint32 cp, int first = 0, Uint32 ink = ~0u,
+                                   Uint32 paper = ~0u);
+
+    SDL_Surface *display = nullptr;
+    Charactron *ctx = nullptr;
+    Uint32 black = 0;
+    Uint32 white = 0;
+};
 
 #endif

@@ -37,29 +37,8 @@ std::vector<Uint8> canvas_bytes(const Charactron *ctx) {
     return std::vector<Uint8>(p, p + ctx->canvas->pitch * ctx->canvas->h);
 }
 
-class TextRunTest : public testing::Test {
+class TextRunTest : public StandardGridTest {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(build_font().size(), (size_t)CHARACTRON_FONT_SIZE) << LECTOV_TEST_FONT;
-        display = standard_display();
-        ASSERT_NE(display, nullptr) << SDL_GetError();
-        open(build_font().data());
-    }
-    void TearDown() override {
-        charactron_free(ctx);
-    }
-    void open(const Uint8 *font) {
-        charactron_free(ctx);
-        ctx = open_quietly(font, display);
-        ASSERT_NE(ctx, nullptr);
-        black = SDL_MapRGB(ctx->canvas->format, 0, 0, 0);
-        white = SDL_MapRGB(ctx->canvas->format, 255, 255, 255);
-    }
-    void place(int column, int row) {
-        ctx->column = (Sint16)column;
-        ctx->row = (Sint16)row;
-        ctx->cells_left = (Sint8)(ctx->direction ? column + 1 : ctx->columns - column);
-    }
     int put(const std::string &text, Uint32 *pos_out = nullptr) {
         Uint32 pos = 0;
         int cells = charactron_putrun(ctx, (const Uint8 *)text.data(), &pos, (Uint32)text.size());
@@ -67,17 +46,6 @@ class TextRunTest : public testing::Test {
             *pos_out = pos;
         return cells;
     }
-    testing::AssertionResult shows(int column, int row, Uint32 cp, int first = 0) {
-        std::string why;
-        if (cell_shows(ctx, column, row, unifont_hex().at(cp), first, black, white, &why))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << std::hex << "U+" << cp << ": " << why;
-    }
-
-    SDL_Surface *display = nullptr;
-    Charactron *ctx = nullptr;
-    Uint32 black = 0;
-    Uint32 white = 0;
 };
 
 TEST_F(TextRunTest, DrawsAndCountsInBothModes) {
