@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,25 @@ struct WorkingDir {
     explicit WorkingDir(const std::string &path);
     ~WorkingDir();
 };
+
+/* A child process's outcome: its exit status (-1 when it did not exit), and
+ * its standard error. */
+struct ChildRun {
+    int status = -1;
+    std::string errors;
+};
+
+/* Runs body in a child process (body ends it with _exit) with its standard
+ * error read back; a child still running at the deadline (a viewer left
+ * waiting, a loop) is killed. An alarm would not do: the program may run with
+ * SIGALRM ignored. */
+ChildRun run_child(const std::function<void()> &body, unsigned seconds);
+
+/* The program at path run as a child in dir, with extra environment entries
+ * and the standard input and output on /dev/null. */
+ChildRun run_program(const std::string &program, const std::vector<std::string> &args,
+                     const std::string &dir, const std::vector<std::string> &env = {},
+                     unsigned seconds = 60);
 
 void push_key(SDLKey sym, SDLMod event_mod = KMOD_NONE);
 void push_event(Uint8 type);

@@ -7,14 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,75 +27,34 @@ namespace {
 
 const off_t GIB = 0x40000000;
 
-struct ChildRun {
-    int status = -1; /* exit status, or -1 when the child did not exit */
-    std::string errors;
-};
-
-/* Reads the child's standard error until it closes; a child still running
- * after the deadline (a viewer left waiting, a loop) is killed. An alarm
- * would not do: the program may run with SIGALRM ignored. */
-void finish_child(pid_t child, int fd, unsigned seconds, ChildRun &run) {
-    time_t deadline = time(nullptr) + seconds;
-    char buffer[4096];
-    for (;;) {
-        struct pollfd wait_for = {fd, POLLIN, 0};
-        int left = (int)(deadline - time(nullptr));
-        if (left <= 0 || poll(&wait_for, 1, left * 1000) <= 0) {
-            kill(child, SIGKILL);
-            run.errors += "\n[killed after " + std::to_string(seconds) + " s]\n";
-            break;
-        }
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        run.errors.append(buffer, (size_t)got);
-    }
-    close(fd);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-}
-
 /* lectov_start, lectov_arguments and lectov_finish, as lectov_main runs
  * them; after the arguments the child adds one line telling the window title
  * and how many events are still queued. */
 ChildRun run_books(const std::vector<std::string> &books, int shows, unsigned seconds) {
-    ChildRun run;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return run;
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char *> argv;
-        argv.push_back(strdup("lectov"));
-        for (const std::string &book : books)
-            argv.push_back(strdup(book.c_str()));
-        argv.push_back(nullptr);
-        Charactron *ctx = lectov_start();
-        if (!ctx)
-            _exit(1);
-        for (int i = 0; i < shows; i++) {
-            SDL_Event quit;
-            memset(&quit, 0, sizeof quit);
-            quit.type = SDL_QUIT;
-            if (SDL_PushEvent(&quit) != 0)
-                _exit(2);
-        }
-        lectov_arguments(ctx, (int)argv.size() - 1, argv.data());
-        fprintf(stderr, "\n[title \"%s\", %d queued]\n", window_title().c_str(), queued_events());
-        lectov_finish(ctx);
-        _exit(0);
-    }
-    close(fds[1]);
-    finish_child(child, fds[0], seconds, run);
-    return run;
+    return run_child(
+        [&] {
+            std::vector<char *> argv;
+            argv.push_back(strdup("lectov"));
+            for (const std::string &book : books)
+                argv.push_back(strdup(book.c_str()));
+            argv.push_back(nullptr);
+            Charactron *ctx = lectov_start();
+            if (!ctx)
+                _exit(1);
+            for (int i = 0; i < shows; i++) {
+                SDL_Event quit;
+                memset(&quit, 0, sizeof quit);
+                quit.type = SDL_QUIT;
+                if (SDL_PushEvent(&quit) != 0)
+                    _exit(2);
+            }
+            lectov_arguments(ctx, (int)argv.size() - 1, argv.data());
+            fprintf(stderr, "\n[title \"%s\", %d queued]\n", window_title().c_str(),
+                    queued_events());
+            lectov_finish(ctx);
+            _exit(0);
+        },
+        seconds);
 }
 
 /* The scanner warns once per character above U+FFFF on every pass. */
@@ -217,35 +172,6 @@ INSTANTIATE_TEST_SUITE_P(BadBooks, BadBookOnCommandLine, ::testing::ValuesIn(BAD
                          [](const ::testing::TestParamInfo<BadBook> &info) {
                              return std::string(info.param.name);
                          });
-
-/* The built program, run as a child with its standard error read back. */
-ChildRun run_program(const std::string &program, const std::vector<std::string> &args,
-                     const std::string &dir, unsigned seconds = 60) {
-    ChildRun run;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return run;
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        std::vector<char *> argv;
-        argv.push_back(strdup(program.c_str()));
-        for (const std::string &arg : args)
-            argv.push_back(strdup(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    finish_child(child, fds[0], seconds, run);
-    return run;
-}
 
 /* Every bad book that does not show, one after another on the real
  * program's command line: all reported, in order, and the result is 0. */

@@ -1,11 +1,9 @@
 /* The built program itself, run as a child process. */
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <string.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,65 +17,16 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1; /* exit status, or -1 when the program did not exit normally */
-    std::string errors;
-};
-
-/* Runs the program in dir with extra environment entries; a program that
- * waits for events it will never get is ended by the alarm. */
-Outcome run_program(const std::string &program, const std::vector<std::string> &args,
-                    const std::string &dir, const std::vector<std::string> &env = {}) {
-    Outcome outcome;
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return outcome;
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipe_fds[1], 2);
-        close(pipe_fds[0]);
-        close(pipe_fds[1]);
-        int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        for (const std::string &entry : env)
-            putenv(strdup(entry.c_str()));
-        std::vector<char *> argv;
-        argv.push_back(strdup(program.c_str()));
-        for (const std::string &a : args)
-            argv.push_back(strdup(a.c_str()));
-        argv.push_back(nullptr);
-        alarm(30);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipe_fds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-        outcome.errors.append(buffer, (size_t)got);
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status))
-        outcome.status = WEXITSTATUS(status);
-    return outcome;
-}
-
 TEST(Program, NoArgumentsEndsWithZero) {
     TempDir dir;
-    Outcome out = run_program(LECTOV_PROGRAM, {}, dir.path);
+    ChildRun out = run_program(LECTOV_PROGRAM, {}, dir.path);
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.errors, "Display is (45,24)\n");
 }
 
 TEST(Program, FailingBooksEndWithZero) {
     TempDir dir;
-    Outcome out = run_program(LECTOV_PROGRAM, {"missing.txt", dir.path, "-bg"}, dir.path);
+    ChildRun out = run_program(LECTOV_PROGRAM, {"missing.txt", dir.path, "-bg"}, dir.path);
     EXPECT_EQ(out.status, 0);
     std::istringstream lines(out.errors);
     std::string line;
@@ -98,7 +47,7 @@ TEST(Program, MissingFontEndsWithOne) {
     std::filesystem::create_directories(dir.path + "/bin");
     std::string copy = dir.path + "/bin/lectov";
     std::filesystem::copy_file(LECTOV_PROGRAM, copy);
-    Outcome out = run_program(copy, {"book.txt"}, dir.path + "/bin");
+    ChildRun out = run_program(copy, {"book.txt"}, dir.path + "/bin");
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.errors,
               "Couldn't find or open unifont.bin\nCouldn't open charactron with default font\n");
@@ -106,7 +55,7 @@ TEST(Program, MissingFontEndsWithOne) {
 
 TEST(Program, FailedInitialisationEndsWithOne) {
     TempDir dir;
-    Outcome out =
+    ChildRun out =
         run_program(LECTOV_PROGRAM, {"book.txt"}, dir.path, {"SDL_VIDEODRIVER=no-such-driver"});
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.errors.rfind("Couldn't init SDL: ", 0), 0u) << out.errors;
