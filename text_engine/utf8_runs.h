@@ -84,25 +84,6 @@ static inline Uint32 utf8_ascii_run(const Uint8 *bytes, Uint32 at, Uint32 end, U
     return at - from;
 }
 
-/* Bit i set when byte i of the 64 from bytes is printable ASCII above the
- * space, 0x21..0x7E: a character that utf8_next returns as it stands. */
-static inline Uint64 utf8_word_mask64(const Uint8 *bytes) {
-    Uint64 mask = 0;
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i del = _mm_set1_epi8(0x7F);
-    for (int i = 0; i < 64; i += 16) {
-        __m128i block = _mm_loadu_si128((const __m128i *)(bytes + i));
-        __m128i inside = _mm_and_si128(_mm_cmpgt_epi8(block, space), _mm_cmplt_epi8(block, del));
-        mask |= (Uint64)(Uint16)_mm_movemask_epi8(inside) << i;
-    }
-#else
-    for (int i = 0; i < 64; i++)
-        mask |= (Uint64)(bytes[i] > ' ' && bytes[i] < 0x7F) << i;
-#endif
-    return mask;
-}
-
 /* The 64 bytes from bytes sorted for plain text: bit i of *words set when
  * byte i is 0x21..0x7E, of *spaces when it is a space, of *line_feeds when it
  * is a line feed. */
@@ -130,6 +111,14 @@ static inline void utf8_plain_masks64(const Uint8 *bytes, Uint64 *words, Uint64 
     *words = w;
     *spaces = s;
     *line_feeds = l;
+}
+
+/* Bit i set when byte i of the 64 from bytes is printable ASCII above the
+ * space, 0x21..0x7E: a character that utf8_next returns as it stands. */
+static inline Uint64 utf8_word_mask64(const Uint8 *bytes) {
+    Uint64 words, spaces, line_feeds;
+    utf8_plain_masks64(bytes, &words, &spaces, &line_feeds);
+    return words;
 }
 
 #endif
