@@ -66,4 +66,9 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
 int layout_long_word(Charactron *ctx, const Uint8 *bytes, Uint32 *pos, Uint32 end);
 Sint32 *paginate(Charactron *ctx, const SDL_MemSpan *span);
 
+/* Pagination that asks poll(arg, offset reached, length) now and then; a
+ * non-zero answer abandons it, and it returns null. */
+typedef int (*PaginatePoll)(void *arg, Sint32 offset, Sint32 length);
+Sint32 *paginate_polled(Charactron *ctx, const SDL_MemSpan *span, PaginatePoll poll, void *arg);
+
 #endif

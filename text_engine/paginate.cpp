@@ -20,6 +20,11 @@
  * system may map a file's page cache in 2 MiB blocks). */
 #define PAGINATE_RELEASE_STEP (2 << 20)
 
+/* The caller's poll is asked at the first page boundary after every step of
+ * this many bytes: often enough for a progress display on a slow core, rare
+ * enough that a page boundary costs one comparison. */
+#define PAGINATE_POLL_STEP (256 << 10)
+
 typedef struct PageTable {
     Sint32 *pages;
     size_t capacity; /* elements */
@@ -59,11 +64,18 @@ static Sint32 *paginate_finish(PageTable *table) {
 }
 
 Sint32 *paginate(Charactron *ctx, const SDL_MemSpan *span) {
+    return paginate_polled(ctx, span, NULL, NULL);
+}
+
+/* An abandoned pagination frees what it built and returns null, as when
+ * memory runs out; the poll's caller knows which of the two it was. */
+Sint32 *paginate_polled(Charactron *ctx, const SDL_MemSpan *span, PaginatePoll poll, void *arg) {
     Uint32 flags = ctx->flags;
     ctx->flags &= ~CHARACTRON_DRAW;
     PageTable table = {NULL, 0, 0};
     Sint32 start = 0;
     Sint32 released = 0;
+    Sint32 polled = 0;
 
     while (start < span->length) {
         Sint32 end = span->length;
@@ -75,6 +87,15 @@ Sint32 *paginate(Charactron *ctx, const SDL_MemSpan *span) {
         start = end;
         if (start - released >= PAGINATE_RELEASE_STEP)
             released = span_release_pages(span, released, start);
+        if (poll && start - polled >= PAGINATE_POLL_STEP) {
+            polled = start;
+            if (poll(arg, start, span->length)) {
+                free(table.pages);
+                table.pages = NULL;
+                table.count = 0;
+                break;
+            }
+        }
     }
 
     ctx->flags = flags;

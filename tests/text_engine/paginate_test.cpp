@@ -118,4 +118,50 @@ TEST(Paginate, ManyPages) {
     grid_close(grid);
 }
 
+struct PollLog {
+    std::vector<Sint32> offsets;
+    size_t abandon_at; // answer 1 at this call; past the end: never
+};
+
+int log_poll(void *arg, Sint32 offset, Sint32 length) {
+    PollLog *log = static_cast<PollLog *>(arg);
+    EXPECT_LE(offset, length);
+    log->offsets.push_back(offset);
+    return log->offsets.size() == log->abandon_at + 1;
+}
+
+// A poll that never abandons leaves the table as without one; offsets rise
+// towards the end, at most one step of 256 KiB apart.
+TEST(PaginatePolled, SameTableAndAbandons) {
+    Grid grid = grid_open(readable_font().data(), 10, 2);
+    ASSERT_NE(grid.ctx, nullptr);
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "abcd efgh ijkl mnop\f";
+    SDL_MemSpan span = span_over(text);
+    Sint32 *plain = paginate(grid.ctx, &span);
+    ASSERT_NE(plain, nullptr);
+
+    PollLog log = {{}, (size_t)-1};
+    Sint32 *polled = paginate_polled(grid.ctx, &span, log_poll, &log);
+    ASSERT_NE(polled, nullptr);
+    EXPECT_EQ(table_starts(polled), table_starts(plain));
+    ASSERT_GE(log.offsets.size(), text.size() / (256 << 10) - 1);
+    Sint32 previous = 0;
+    for (Sint32 offset : log.offsets) {
+        EXPECT_GT(offset, previous);
+        EXPECT_LE(offset - previous, (256 << 10) + 20);
+        previous = offset;
+    }
+
+    grid.ctx->flags = CHARACTRON_DRAW;
+    PollLog stop = {{}, 2};
+    EXPECT_EQ(paginate_polled(grid.ctx, &span, log_poll, &stop), nullptr);
+    EXPECT_EQ(stop.offsets.size(), 3u);
+    EXPECT_EQ(grid.ctx->flags, CHARACTRON_DRAW);
+    free(plain);
+    free(polled);
+    grid_close(grid);
+}
+
 } // namespace
