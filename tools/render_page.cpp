@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book_open.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
 
@@ -89,30 +90,30 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
     return 0;
 }
 
+static void render_layout(Charactron *ctx, Book *book, void *arg) {
+    Sint32 start = book->pages[*(const long *)arg];
+    layout_page(ctx, book->text, &start, NULL);
+    charactron_present(ctx);
+}
+
 /* Shows page opt->page on ctx as the viewer does: layout from the page's
- * recorded start with no end, then the scaled canvas onto the display. */
+ * recorded start with no end, then the scaled canvas onto the display. The
+ * book is opened as the viewer opens it, so it is decoded the same way. */
 static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
-    SDL_MemSpan *span = SDL_mmap_mapfile(opt->book, SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
-    if (!span) {
-        fprintf(stderr, "lectov_render: can't map %s: %s\n", opt->book, SDL_GetError());
+    Book book;
+    if (book_open(&book, ctx, opt->book, NULL, NULL) < 0) {
+        fprintf(stderr, "lectov_render: can't show %s\n", opt->book);
         return -1;
     }
     int result = -1;
-    Sint32 *pages = paginate(ctx, span);
-    if (!pages) {
-        fprintf(stderr, "lectov_render: %s has no pages\n", opt->book);
-    } else if (opt->page > pages[0]) {
-        fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", opt->book, (long)pages[0],
-                opt->page);
-    } else {
-        Sint32 start = pages[opt->page];
-        layout_page(ctx, span, &start, NULL);
-        charactron_present(ctx);
-        printf("%ld\n", (long)pages[0]);
+    if (opt->page > book.pages[0]) {
+        fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", opt->book,
+                (long)book.pages[0], opt->page);
+    } else if (book_read(&book, ctx, render_layout, (void *)&opt->page) == 0) {
+        printf("%ld\n", (long)book.pages[0]);
         result = 0;
     }
-    free(pages);
-    SDL_mmap_freefile(span);
+    book_close(&book);
     return result;
 }
 

@@ -64,6 +64,7 @@ std::string without_warnings(const std::string &errors) {
 
 const char GOOD_TEXT[] = "A good book after a bad one.\n";
 const char SHOWN[] = "Book has [0-9]+ pages\n";
+const char DECODED[] = "Book is in [-A-Z0-9]+, shown as UTF-8\nBook has [0-9]+ pages\n";
 const char NOT_MAPPED[] = "(Couldn't mmap [^\n]* \\([^\n]*\\): [^\n]*|Couldn't read length of "
                           "file|Couldn't map into memory|Couldn't pageify text!)\n";
 
@@ -106,7 +107,7 @@ const BadBook BAD_BOOKS[] = {
                                                 "\xA9 \xBD \xFF\xFE\n",
                                                 200));
      },
-     true, SHOWN, 60},
+     true, DECODED, 60},
     {"utf8_stress",
      [](const TempDir &) {
          std::string path = std::string(LECTOV_SHARED_BOOKS) + "/UTF-8-test.txt";

@@ -332,8 +332,12 @@ TEST_F(MainFlow, ARealBookToItsLastPage) {
     push_key(SDLK_END);
     push_key(SDLK_ESCAPE);
     run({book});
+    /* Its few accented letters are ISO-8859-1. */
     long pages = 0;
-    ASSERT_EQ(sscanf(errors.c_str(), "Book has %ld pages\n", &pages), 1) << errors;
+    ASSERT_EQ(sscanf(errors.c_str(), "Book is in ISO-8859-1, shown as UTF-8\nBook has %ld pages\n",
+                     &pages),
+              1)
+        << errors;
     EXPECT_GT(pages, 1000);
     EXPECT_EQ(window_title(),
               "war-and-peace.txt [" + std::to_string(pages) + "/" + std::to_string(pages) + "]");

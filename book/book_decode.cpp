@@ -1,0 +1,174 @@
+#include "book/book_decode.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "book/read_fault.h"
+
+/* The book is copied into in[] a block at a time before iconv reads it, so
+ * that a page vanishing under the book faults in memcpy, never inside iconv's
+ * state. One byte may become up to 4 bytes of UTF-8 (a Shift_JIS half-width
+ * kana becomes 3, a passed-through byte stays 1). */
+#define DECODE_IN (64 << 10)
+#define DECODE_OUT (4 * DECODE_IN)
+
+typedef struct Decoder {
+    iconv_t cd;
+    int fd;
+    Uint64 written;
+    size_t held; /* bytes of in[] not yet converted */
+    size_t used; /* bytes of out[] not yet written */
+    char in[DECODE_IN];
+    char out[DECODE_OUT];
+} Decoder;
+
+static int decode_flush(Decoder *d) {
+    if (d->written + d->used > SDL_mmap_maxchunk()) {
+        errno = EFBIG;
+        return -1;
+    }
+    size_t done = 0;
+    while (done < d->used) {
+        ssize_t n = write(d->fd, d->out + done, d->used - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        done += (size_t)n;
+    }
+    d->written += d->used;
+    d->used = 0;
+    return 0;
+}
+
+/* Converts in[0, held); what stays in in[] afterwards is an incomplete
+ * sequence that the next block completes, unless last. */
+static int decode_block(Decoder *d, int last) {
+    char *from = d->in;
+    size_t left = d->held;
+    while (left > 0) {
+        if (DECODE_OUT - d->used < 16 && decode_flush(d) < 0)
+            return -1;
+        char *to = d->out + d->used;
+        size_t room = DECODE_OUT - d->used;
+        size_t result = iconv(d->cd, &from, &left, &to, &room);
+        d->used = (size_t)(to - d->out);
+        if (result != (size_t)-1)
+            break;
+        if (errno == E2BIG) {
+            if (decode_flush(d) < 0)
+                return -1;
+            continue;
+        }
+        if (errno == EINVAL && !last)
+            break;
+        if (errno != EILSEQ && errno != EINVAL)
+            return -1;
+        if (d->used == DECODE_OUT && decode_flush(d) < 0)
+            return -1;
+        d->out[d->used++] = *from++;
+        left--;
+    }
+    memmove(d->in, from, left);
+    d->held = left;
+    return 0;
+}
+
+static int decode_all(Decoder *d, const Uint8 *bytes, size_t length, size_t at,
+                      BookDecodeFailure *failure) {
+    *failure = BOOK_DECODE_UNCONVERTIBLE;
+    while (at < length) {
+        size_t n = length - at < DECODE_IN - d->held ? length - at : DECODE_IN - d->held;
+        memcpy(d->in + d->held, bytes + at, n);
+        if (read_fault_seen()) {
+            *failure = BOOK_DECODE_CHANGED;
+            return -1;
+        }
+        at += n;
+        d->held += n;
+        if (decode_block(d, at == length) < 0) {
+            if (errno == EFBIG)
+                *failure = BOOK_DECODE_TOO_LONG;
+            return -1;
+        }
+    }
+    {
+        char *to = d->out + d->used;
+        size_t room = DECODE_OUT - d->used;
+        iconv(d->cd, NULL, NULL, &to, &room);
+        d->used = (size_t)(to - d->out);
+        if (decode_flush(d) == 0)
+            return 0;
+    }
+    if (errno == EFBIG)
+        *failure = BOOK_DECODE_TOO_LONG;
+    return -1;
+}
+
+/* An unlinked file in $TMPDIR, /var/tmp or /tmp, the first that takes one. */
+static int decode_temporary(void) {
+    const char *dirs[3] = {getenv("TMPDIR"), "/var/tmp", "/tmp"};
+    for (int i = 0; i < 3; i++) {
+        if (!dirs[i] || !*dirs[i])
+            continue;
+        char name[4096];
+        snprintf(name, sizeof name, "%s/lectov-book-XXXXXX", dirs[i]);
+        int fd = mkstemp(name);
+        if (fd < 0)
+            continue;
+        unlink(name);
+        return fd;
+    }
+    return -1;
+}
+
+/* The mapped-file library opens files by name; the unlinked file still has
+ * one under /proc while its descriptor is open. */
+static int decode_map(int fd, SDL_MMap **file, SDL_MemSpan **span) {
+    char name[64];
+    snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+    Uint64 length;
+    *file = SDL_mmap_open(name, SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+    *span = NULL;
+    if (*file && SDL_mmap_len(*file, &length) == 0 && length <= SDL_mmap_maxchunk())
+        *span = SDL_mmap(*file, (int)length, SDL_MMAP_READ, 0);
+    if (*span)
+        return 0;
+    SDL_mmap_close(*file);
+    *file = NULL;
+    return -1;
+}
+
+int book_decode(const Uint8 *bytes, size_t length, size_t skip, const char *encoding,
+                SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure) {
+    *failure = BOOK_DECODE_UNCONVERTIBLE;
+    Decoder *d = (Decoder *)malloc(sizeof *d);
+    if (!d)
+        return -1;
+    d->written = 0;
+    d->held = 0;
+    d->used = 0;
+    d->fd = -1;
+    d->cd = iconv_open("UTF-8", encoding);
+    int result = -1;
+    if (d->cd != (iconv_t)-1) {
+        d->fd = decode_temporary();
+        if (d->fd >= 0 && decode_all(d, bytes, length, skip, failure) == 0) {
+            result = decode_map(d->fd, file, span);
+            if (result < 0)
+                *failure = BOOK_DECODE_UNMAPPED;
+        }
+        int saved = errno;
+        if (d->fd >= 0)
+            close(d->fd);
+        iconv_close(d->cd);
+        errno = saved;
+    }
+    free(d);
+    return result;
+}

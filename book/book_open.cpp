@@ -1,0 +1,147 @@
+/* The book flow up to the viewer: open, length, bound, map, decode,
+ * paginate. Each failure prints its one line and releases what was obtained,
+ * always page table first, then spans, then files. */
+#include "book/book_open.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "book/book_decode.h"
+#include "book/read_fault.h"
+#include "book/text_encoding.h"
+
+#define BOOK_ENCODING_NAME 64
+
+static void book_changed(const Book *book) {
+    fprintf(stderr, "Book %s changed while open; left\n", book->path);
+}
+
+static int book_map(Book *book) {
+    Uint64 length;
+    book->file = SDL_mmap_open(book->path, SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+    if (!book->file) {
+        fprintf(stderr, "Couldn't mmap %s (%p): %s\n", book->path, (void *)book->file,
+                SDL_GetError());
+        return -1;
+    }
+    if (SDL_mmap_len(book->file, &length) < 0) {
+        fprintf(stderr, "Couldn't read length of file\n");
+        return -1;
+    }
+    if (length > SDL_mmap_maxchunk()) {
+        fprintf(stderr, "Memory model is too small to map this file");
+        return -1;
+    }
+    /* The bound above keeps the length within an int. */
+    book->span = SDL_mmap(book->file, (int)length, SDL_MMAP_READ, 0);
+    if (!book->span) {
+        fprintf(stderr, "Couldn't map into memory\n");
+        return -1;
+    }
+    book->text = book->span;
+    return 0;
+}
+
+/* A UTF-8 book is left as it is. A book that can't be converted is shown as
+ * it is too, as it would be without this step. */
+static int book_decode_step(Book *book) {
+    const Uint8 *bytes = book->span->data;
+    size_t length = (size_t)book->span->length;
+    size_t skip;
+    char name[BOOK_ENCODING_NAME];
+    const char *encoding = text_encoding_detect(bytes, length, &skip, name, sizeof name);
+    if (read_fault_seen()) {
+        book_changed(book);
+        return -1;
+    }
+    if (!encoding)
+        return 0;
+    BookDecodeFailure failure;
+    if (book_decode(bytes, length, skip, encoding, &book->decoded_file, &book->decoded, &failure) ==
+        0) {
+        fprintf(stderr, "Book is in %s, shown as UTF-8\n", name);
+        book->text = book->decoded;
+        return 0;
+    }
+    switch (failure) {
+    case BOOK_DECODE_CHANGED:
+        book_changed(book);
+        return -1;
+    case BOOK_DECODE_TOO_LONG:
+        fprintf(stderr, "Memory model is too small to map this file");
+        return -1;
+    case BOOK_DECODE_UNMAPPED:
+        fprintf(stderr, "Couldn't map into memory\n");
+        return -1;
+    default:
+        fprintf(stderr, "Couldn't convert %s from %s: %s; shown as it is\n", book->path, name,
+                strerror(errno));
+        return 0;
+    }
+}
+
+typedef struct BookPoll {
+    PaginatePoll poll;
+    void *arg;
+} BookPoll;
+
+/* A book whose pages vanished is read on over zero pages; the next poll
+ * stops its pagination. */
+static int book_poll(void *arg, Sint32 offset, Sint32 length) {
+    const BookPoll *caller = (const BookPoll *)arg;
+    if (read_fault_seen())
+        return 1;
+    return caller->poll ? caller->poll(caller->arg, offset, length) : 0;
+}
+
+static int book_paginate(Book *book, Charactron *ctx, PaginatePoll poll, void *arg) {
+    BookPoll caller = {poll, arg};
+    book->pages = paginate_polled(ctx, book->text, book_poll, &caller);
+    if (read_fault_seen()) {
+        book_changed(book);
+        return -1;
+    }
+    if (!book->pages) {
+        fprintf(stderr, "Couldn't pageify text!\n");
+        return -1;
+    }
+    return 0;
+}
+
+int book_open(Book *book, Charactron *ctx, const char *path, PaginatePoll poll, void *arg) {
+    memset(book, 0, sizeof *book);
+    book->path = path;
+    read_fault_install(ctx->font, CHARACTRON_FONT_SIZE);
+    if (book_map(book) < 0) {
+        book_close(book);
+        return -1;
+    }
+    read_fault_forget();
+    read_fault_watch(book->span->data, (size_t)book->span->length);
+    if (book_decode_step(book) < 0) {
+        book_close(book);
+        return -1;
+    }
+    if (book->decoded)
+        read_fault_watch(book->decoded->data, (size_t)book->decoded->length);
+    if (book_paginate(book, ctx, poll, arg) < 0) {
+        book_close(book);
+        return -1;
+    }
+    fprintf(stderr, "Book has %ld pages\n", (long)book->pages[0]);
+    return 0;
+}
+
+void book_close(Book *book) {
+    read_fault_unwatch();
+    free(book->pages);
+    if (book->decoded)
+        SDL_munmap(book->decoded);
+    SDL_mmap_close(book->decoded_file);
+    if (book->span)
+        SDL_munmap(book->span);
+    SDL_mmap_close(book->file);
+    memset(book, 0, sizeof *book);
+}

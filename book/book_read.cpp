@@ -1,0 +1,71 @@
+/* Reading a shown book under the fault guard, and putting the engine back
+ * when the reading is abandoned half way through a page. */
+#include <stdio.h>
+
+#include "book/book_open.h"
+#include "book/read_fault.h"
+
+#define BOOK_SURFACES 4
+
+/* What the layout and the grid operations change while they draw. */
+typedef struct EngineState {
+    Uint32 flags;
+    Sint16 column;
+    Sint16 row;
+    Sint8 cells_left;
+    Sint8 direction;
+    SDL_Surface *surfaces[BOOK_SURFACES];
+    Uint32 locked[BOOK_SURFACES];
+} EngineState;
+
+static EngineState engine_save(const Charactron *ctx) {
+    EngineState state;
+    state.flags = ctx->flags;
+    state.column = ctx->column;
+    state.row = ctx->row;
+    state.cells_left = ctx->cells_left;
+    state.direction = ctx->direction;
+    state.surfaces[0] = ctx->canvas;
+    state.surfaces[1] = ctx->glyphs;
+    state.surfaces[2] = ctx->display;
+    state.surfaces[3] = SDL_GetVideoSurface();
+    for (int i = 0; i < BOOK_SURFACES; i++)
+        state.locked[i] = state.surfaces[i] ? state.surfaces[i]->locked : 0;
+    return state;
+}
+
+/* A blit abandoned between its lock and its unlock leaves the count raised. */
+static void engine_restore(Charactron *ctx, const EngineState *state) {
+    ctx->flags = state->flags;
+    ctx->column = state->column;
+    ctx->row = state->row;
+    ctx->cells_left = state->cells_left;
+    ctx->direction = state->direction;
+    for (int i = 0; i < BOOK_SURFACES; i++) {
+        SDL_Surface *surface = state->surfaces[i];
+        while (surface && surface->locked > state->locked[i])
+            SDL_UnlockSurface(surface);
+    }
+}
+
+typedef struct BookReading {
+    Charactron *ctx;
+    Book *book;
+    BookReader read;
+    void *arg;
+} BookReading;
+
+static void book_reading(void *arg) {
+    BookReading *reading = (BookReading *)arg;
+    reading->read(reading->ctx, reading->book, reading->arg);
+}
+
+int book_read(Book *book, Charactron *ctx, BookReader read, void *arg) {
+    BookReading reading = {ctx, book, read, arg};
+    EngineState state = engine_save(ctx);
+    if (read_fault_run(book_reading, &reading) == 0)
+        return 0;
+    engine_restore(ctx, &state);
+    fprintf(stderr, "Book %s changed while open; left\n", book->path);
+    return -1;
+}
