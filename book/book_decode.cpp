@@ -21,6 +21,7 @@ typedef struct Decoder {
     iconv_t cd;
     int fd;
     Uint64 written;
+    size_t unit; /* bytes passed through for an invalid sequence */
     size_t held; /* bytes of in[] not yet converted */
     size_t used; /* bytes of out[] not yet written */
     char in[DECODE_IN];
@@ -69,10 +70,13 @@ static int decode_block(Decoder *d, int last) {
             break;
         if (errno != EILSEQ && errno != EINVAL)
             return -1;
-        if (d->used == DECODE_OUT && decode_flush(d) < 0)
+        size_t n = left < d->unit ? left : d->unit;
+        if (DECODE_OUT - d->used < n && decode_flush(d) < 0)
             return -1;
-        d->out[d->used++] = *from++;
-        left--;
+        memcpy(d->out + d->used, from, n);
+        d->used += n;
+        from += n;
+        left -= n;
     }
     memmove(d->in, from, left);
     d->held = left;
@@ -154,6 +158,8 @@ int book_decode(const Uint8 *bytes, size_t length, size_t skip, const char *enco
     d->held = 0;
     d->used = 0;
     d->fd = -1;
+    /* A UTF-16 unit stays whole, so that the text after it stays aligned. */
+    d->unit = strncmp(encoding, "UTF-16", 6) == 0 ? 2 : 1;
     d->cd = iconv_open("UTF-8", encoding);
     int result = -1;
     if (d->cd != (iconv_t)-1) {
