@@ -1,0 +1,143 @@
+/* A book or the font cut short on disk while it is mapped: while the book is
+ * paginated and while it is shown. A book is left with one line and the next
+ * book shows; the font ends the program with one line and status 1. Each
+ * case runs in a child process: a bus error there fails the case, not the
+ * test program. */
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "app/lectov_app.h"
+#include "app_support.h"
+#include "book/book_open.h"
+
+namespace {
+
+enum Cut { CUT_BOOK, CUT_FONT };
+enum When { WHILE_PAGINATING, WHILE_SHOWING };
+
+struct ChangedCase {
+    const char *name;
+    Cut cut;
+    When when;
+};
+
+const ChangedCase CHANGED_CASES[] = {
+    {"book_while_paginating", CUT_BOOK, WHILE_PAGINATING},
+    {"book_while_showing", CUT_BOOK, WHILE_SHOWING},
+    {"font_while_paginating", CUT_FONT, WHILE_PAGINATING},
+    {"font_while_showing", CUT_FONT, WHILE_SHOWING},
+};
+
+struct Cutting {
+    std::string path;
+    off_t length;
+    int done;
+};
+
+void cut_now(Cutting *cutting) {
+    if (!cutting->done && truncate(cutting->path.c_str(), cutting->length) != 0)
+        _exit(3);
+    cutting->done = 1;
+}
+
+/* Called by pagination after its first quarter megabyte. */
+int cut_at_first_poll(void *arg, Sint32, Sint32) {
+    cut_now((Cutting *)arg);
+    return 0;
+}
+
+void show(Charactron *ctx, Book *book, void *) {
+    view_book(ctx, book->pages, book->text);
+}
+
+size_t open_descriptors() {
+    size_t count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        count++;
+    }
+    return count;
+}
+
+/* More than one poll step of text, so that pagination polls. */
+std::string long_book() {
+    std::string text;
+    while (text.size() < (600u << 10))
+        text += "Lines of a long book, which is paginated for a while.\n";
+    return text;
+}
+
+class BookChanged : public ::testing::TestWithParam<ChangedCase> {};
+
+TEST_P(BookChanged, LeavesTheBookOrEndsTheProgramWithoutASignal) {
+    const ChangedCase &c = GetParam();
+    TempDir dir;
+    std::string book = dir.file("long.txt", long_book());
+    std::string good = dir.file("good.txt", "A good book after it.\n");
+    std::string font = dir.path + "/unifont.bin";
+    std::filesystem::copy_file(LECTOV_BUILD_FONT, font);
+    /* Pagination measures with the font's tables and reads the book past
+     * its first pages; the viewer draws from the glyph sheet and the book's
+     * first page. */
+    off_t length = c.cut == CUT_FONT ? (c.when == WHILE_SHOWING ? 16384 : 0)
+                                     : (c.when == WHILE_SHOWING ? 0 : 4096);
+    Cutting cutting = {c.cut == CUT_BOOK ? book : font, length, 0};
+
+    ChildRun run = run_child(
+        [&] {
+            Charactron *ctx = lectov_start();
+            if (!ctx)
+                _exit(1);
+            SDL_MemSpan *copy = SDL_mmap_mapfile(font.c_str(), SDL_MMAP_READ, SDL_MMAP_RANDOM);
+            Charactron *engine = copy ? charactron_open(copy->data, NULL) : NULL;
+            if (!engine)
+                _exit(2);
+            size_t descriptors = open_descriptors();
+            Uint32 flags = engine->flags;
+            Book opened;
+            push_event(SDL_QUIT);
+            if (c.when == WHILE_PAGINATING) {
+                book_open(&opened, engine, book.c_str(), cut_at_first_poll, &cutting);
+            } else if (book_open(&opened, engine, book.c_str(), NULL, NULL) == 0) {
+                cut_now(&cutting);
+                book_read(&opened, engine, show, NULL);
+                book_close(&opened);
+            }
+            fprintf(stderr, "[%s descriptors, flags %s]\n",
+                    open_descriptors() == descriptors ? "same" : "other",
+                    engine->flags == flags ? "kept" : "changed");
+            run_book(engine, good.c_str());
+            fprintf(stderr, "[title \"%s\"]\n", window_title().c_str());
+            _exit(0);
+        },
+        60);
+
+    std::string want = "Display is \\(45,24\\)\nDisplay is \\(45,24\\)\n";
+    if (c.when == WHILE_SHOWING)
+        want += "Book has [0-9]+ pages\n";
+    if (c.cut == CUT_FONT) {
+        EXPECT_EQ(run.status, 1) << run.errors;
+        want += "Font unifont\\.bin changed while open; ending\n";
+    } else {
+        EXPECT_EQ(run.status, 0) << run.errors;
+        want += "Book [^\n]*/long\\.txt changed while open; left\n"
+                "\\[same descriptors, flags kept\\]\nBook has 1 pages\n"
+                "\\[title \"good\\.txt \\[1/1\\]\"\\]\n";
+    }
+    EXPECT_TRUE(std::regex_match(run.errors, std::regex(want))) << "got:\n"
+                                                                << run.errors << "\nwanted:\n"
+                                                                << want;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cut, BookChanged, ::testing::ValuesIn(CHANGED_CASES),
+                         [](const ::testing::TestParamInfo<ChangedCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
