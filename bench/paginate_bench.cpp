@@ -4,6 +4,7 @@
 // heap and mapped as the program maps it. A book that is not there is skipped.
 //
 //     paginate_bench [benchmark flags] [book file...]
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "book/text_encoding.h"
 #include "text_engine/charactron.h"
 
 namespace {
@@ -114,6 +116,39 @@ void paginate_mapped(benchmark::State &state, const std::string &path) {
     SDL_mmap_freefile(span);
 }
 
+// The census that tells a UTF-8 book from a legacy one, run over every book
+// before pagination: it is to run at memory speed, CENSUS_GBPS or more.
+const double CENSUS_GBPS = 2.0;
+
+void census_book(benchmark::State &state, const char *name, int copies) {
+    std::string book, text;
+    if (!read_file(shared_book(name), book)) {
+        state.SkipWithError((std::string("no ") + name + " among the shared books").c_str());
+        return;
+    }
+    for (int i = 0; i < copies; i++)
+        text += book;
+    size_t stray = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Utf8Census census = utf8_census((const Uint8 *)text.data(), text.size());
+        benchmark::DoNotOptimize(census);
+        stray = census.stray;
+    }
+    std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    double gbps = (double)state.iterations() * (double)text.size() / seconds.count() / 1e9;
+    char label[64];
+    snprintf(label, sizeof label, "%s %.1f GB/s (target %.1f)",
+             gbps >= CENSUS_GBPS ? "PASS" : "MISS", gbps, CENSUS_GBPS);
+    state.SetLabel(label);
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+    state.counters["stray"] = (double)stray;
+}
+
+BENCHMARK_CAPTURE(census_book, war_and_peace_x10, "war-and-peace.txt", 10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(census_book, hongloumeng_x10, "hongloumeng.txt", 10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paginate_book, war_and_peace, "war-and-peace.txt", 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paginate_book, hongloumeng, "hongloumeng.txt", 1)->Unit(benchmark::kMillisecond);

@@ -47,8 +47,9 @@ Utf8Census utf8_census_reference(const Uint8 *bytes, size_t length) {
     return census;
 }
 
-/* Stands for utf8_census_reference: whole 16-byte blocks without a high bit
- * are passed over at once; the census test holds the two equal. */
+/* Stands for utf8_census_reference: a 16-byte block without a high bit is
+ * passed over at once, any other block byte by byte; the census test holds
+ * the two equal at every offset around the blocks. */
 Utf8Census utf8_census(const Uint8 *bytes, size_t length) {
     const Uint64 HIGH = 0x8080808080808080ull;
     Utf8Census census = {0, 0};
@@ -63,10 +64,24 @@ Utf8Census utf8_census(const Uint8 *bytes, size_t length) {
                 continue;
             }
         }
-        if (bytes[at] < 0x80)
-            at++;
-        else
+        size_t stop = length - at < 16 ? length : at + 16;
+        while (at < stop) {
+            if (bytes[at] < 0x80) {
+                at++;
+                continue;
+            }
+            /* The common three-byte sequence (CJK text), read as one word. */
+            if (length - at >= 4) {
+                Uint32 word =
+                    (Uint32)bytes[at] | (Uint32)bytes[at + 1] << 8 | (Uint32)bytes[at + 2] << 16;
+                if ((word & 0xC0C0F0u) == 0x8080E0u) {
+                    census.sequences++;
+                    at += 3;
+                    continue;
+                }
+            }
             at += utf8_census_step(bytes, at, length, &census);
+        }
     }
     return census;
 }
