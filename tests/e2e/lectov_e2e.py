@@ -625,6 +625,42 @@ def case_font_missing(env):
         os.unlink(font)
 
 
+def case_changed_on_disk(env):
+    """A book cut short while shown is left for the next book, a Latin-1 one
+    shown as the renderer decodes it; a font cut short ends the program with 1."""
+    first = env.book("cut.txt", paged_book(3))
+    second = env.book("latin1.txt", "Am\xe9d\xe9e \xe9tait d\xe9j\xe0 l\xe0.\n".encode("latin-1"))
+    run = env.lectov(first, second)
+    run.find_window()
+    run.wait_title("cut.txt [1/3]")
+    os.truncate(first, 0)
+    run.key("Next")
+    run.wait_title("latin1.txt [1/1]")
+    env.expect_screen(run, second, 1)
+    run.key("Escape")
+    run.wait_exit(0)
+    err = run.stderr()
+    check("Book %s changed while open; left\n" % first in err, "no message:\n" + err)
+    check("Book is in ISO-8859-1, shown as UTF-8\n" in err, "not decoded:\n" + err)
+
+    tree = os.path.join(env.work, "tree")
+    os.makedirs(os.path.join(tree, "bin"))
+    os.makedirs(os.path.join(tree, "share", "lectov"))
+    program = os.path.join(tree, "bin", "lectov")
+    shutil.copy2(env.opts.lectov, program)
+    font = os.path.join(tree, "share", "lectov", "unifont.bin")
+    shutil.copy2(os.path.join(os.path.dirname(os.path.dirname(env.opts.lectov)),
+                              "share", "lectov", "unifont.bin"), font)
+    run = env.lectov(env.book("again.txt", paged_book(3)), program=program)
+    run.find_window()
+    run.wait_title("again.txt [1/3]")
+    os.truncate(font, 16384)  # the tables stay, the glyph sheet goes
+    run.key("Next")
+    run.wait_exit(1)
+    check(run.stderr().endswith("Font unifont.bin changed while open; ending\n"),
+          "no font message:\n" + run.stderr())
+
+
 def case_install(env):
     """cmake --install puts a working program, its font, man page and desktop entry in place."""
     o = env.opts
