@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "book/read_fault.h"
+#include "text_engine/span_pages.h"
 
 /* The book is copied into in[] a block at a time before iconv reads it, so
  * that a page vanishing under the book faults in memcpy, never inside iconv's
@@ -83,10 +84,16 @@ static int decode_block(Decoder *d, int last) {
     return 0;
 }
 
-static int decode_all(Decoder *d, const Uint8 *bytes, size_t length, size_t at,
-                      BookDecodeFailure *failure) {
+#define DECODE_RELEASE_STEP (2 << 20)
+
+static int decode_all(Decoder *d, const SDL_MemSpan *book, size_t at, BookDecodeFailure *failure) {
+    const Uint8 *bytes = book->data;
+    size_t length = (size_t)book->length;
+    Sint32 released = 0;
     *failure = BOOK_DECODE_UNCONVERTIBLE;
     while (at < length) {
+        if ((Sint32)at - released >= DECODE_RELEASE_STEP)
+            released = span_release_pages(book, released, (Sint32)at);
         size_t n = length - at < DECODE_IN - d->held ? length - at : DECODE_IN - d->held;
         memcpy(d->in + d->held, bytes + at, n);
         if (read_fault_seen()) {
@@ -148,8 +155,8 @@ static int decode_map(int fd, SDL_MMap **file, SDL_MemSpan **span) {
     return -1;
 }
 
-int book_decode(const Uint8 *bytes, size_t length, size_t skip, const char *encoding,
-                SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure) {
+int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
+                SDL_MemSpan **span, BookDecodeFailure *failure) {
     *failure = BOOK_DECODE_UNCONVERTIBLE;
     Decoder *d = (Decoder *)malloc(sizeof *d);
     if (!d)
@@ -164,7 +171,7 @@ int book_decode(const Uint8 *bytes, size_t length, size_t skip, const char *enco
     int result = -1;
     if (d->cd != (iconv_t)-1) {
         d->fd = decode_temporary();
-        if (d->fd >= 0 && decode_all(d, bytes, length, skip, failure) == 0) {
+        if (d->fd >= 0 && decode_all(d, book, skip, failure) == 0) {
             result = decode_map(d->fd, file, span);
             if (result < 0)
                 *failure = BOOK_DECODE_UNMAPPED;

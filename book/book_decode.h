@@ -17,11 +17,12 @@ typedef enum BookDecodeFailure {
     BOOK_DECODE_UNMAPPED       /* the converted text could not be mapped */
 } BookDecodeFailure;
 
-/* Converts bytes [skip, length) from encoding. Bytes invalid in it, and an
+/* Converts bytes [skip, length) of the book from encoding; the book's
+ * pages are given back behind the conversion. Bytes invalid in it, and an
  * incomplete sequence at the end, are copied as they are, so the scanner
  * shows them as it would have in the book itself. 0 with *file and *span
  * set, or -1 with *failure set. */
-int book_decode(const Uint8 *bytes, size_t length, size_t skip, const char *encoding,
-                SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure);
+int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
+                SDL_MemSpan **span, BookDecodeFailure *failure);
 
 #endif

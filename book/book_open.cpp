@@ -47,11 +47,9 @@ static int book_map(Book *book) {
 /* A UTF-8 book is left as it is. A book that can't be converted is shown as
  * it is too, as it would be without this step. */
 static int book_decode_step(Book *book) {
-    const Uint8 *bytes = book->span->data;
-    size_t length = (size_t)book->span->length;
     size_t skip;
     char name[BOOK_ENCODING_NAME];
-    const char *encoding = text_encoding_detect(bytes, length, &skip, name, sizeof name);
+    const char *encoding = text_encoding_detect(book->span, &skip, name, sizeof name);
     if (read_fault_seen()) {
         book_changed(book);
         return -1;
@@ -59,7 +57,7 @@ static int book_decode_step(Book *book) {
     if (!encoding)
         return 0;
     BookDecodeFailure failure;
-    if (book_decode(bytes, length, skip, encoding, &book->decoded_file, &book->decoded, &failure) ==
+    if (book_decode(book->span, skip, encoding, &book->decoded_file, &book->decoded, &failure) ==
         0) {
         fprintf(stderr, "Book is in %s, shown as UTF-8\n", name);
         book->text = book->decoded;

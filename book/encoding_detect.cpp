@@ -5,10 +5,34 @@
 #include <uchardet/uchardet.h>
 
 #include "book/text_encoding.h"
+#include "text_engine/span_pages.h"
 
 #define DETECT_BLOCK 4096
 /* Enough text for the detector's statistics on any real book. */
 #define DETECT_SAMPLE (1 << 20)
+/* As in pagination: the pages behind a pass are given back in such steps. */
+#define DETECT_RELEASE_STEP (2 << 20)
+
+/* Steps end before a byte that is not a continuation byte, where no
+ * sequence can straddle them: each step then counts as the whole would. */
+Utf8Census utf8_census_span(const SDL_MemSpan *span) {
+    const Uint8 *bytes = span->data;
+    size_t length = (size_t)span->length;
+    Utf8Census total = {0, 0};
+    size_t at = 0;
+    Sint32 released = 0;
+    while (at < length) {
+        size_t end = length - at > DETECT_RELEASE_STEP ? at + DETECT_RELEASE_STEP : length;
+        while (end < length && (bytes[end] & 0xC0) == 0x80)
+            end++;
+        Utf8Census step = utf8_census(bytes + at, end - at);
+        total.sequences += step.sequences;
+        total.stray += step.stray;
+        at = end;
+        released = span_release_pages(span, released, (Sint32)at);
+    }
+    return total;
+}
 
 static int detect_has_high_bit(const Uint8 *bytes, size_t length) {
     for (size_t i = 0; i < length; i++)
@@ -19,10 +43,15 @@ static int detect_has_high_bit(const Uint8 *bytes, size_t length) {
 
 /* The detector reads copies: the book is mapped, and a page that vanishes
  * must fault in our own copy, not inside the detector's state. */
-static void detect_feed(uchardet_t detector, const Uint8 *bytes, size_t length) {
+static void detect_feed(uchardet_t detector, const SDL_MemSpan *span) {
     static char block[DETECT_BLOCK];
+    const Uint8 *bytes = span->data;
+    size_t length = (size_t)span->length;
     size_t fed = 0;
+    Sint32 released = 0;
     for (size_t at = 0; at < length && fed < DETECT_SAMPLE; at += DETECT_BLOCK) {
+        if ((Sint32)at - released >= DETECT_RELEASE_STEP)
+            released = span_release_pages(span, released, (Sint32)at);
         size_t n = length - at < DETECT_BLOCK ? length - at : DETECT_BLOCK;
         memcpy(block, bytes + at, n);
         if (!detect_has_high_bit((const Uint8 *)block, n))
@@ -49,8 +78,10 @@ static const char *detect_iconv_name(const char *name) {
     return name;
 }
 
-const char *text_encoding_detect(const Uint8 *bytes, size_t length, size_t *skip, char *name,
+const char *text_encoding_detect(const SDL_MemSpan *span, size_t *skip, char *name,
                                  size_t name_size) {
+    const Uint8 *bytes = span->data;
+    size_t length = (size_t)span->length;
     *skip = 0;
     if (length >= 2 &&
         ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
@@ -58,12 +89,12 @@ const char *text_encoding_detect(const Uint8 *bytes, size_t length, size_t *skip
         detect_name(name, name_size, bytes[0] == 0xFF ? "UTF-16LE" : "UTF-16BE");
         return name;
     }
-    if (utf8_verdict(utf8_census(bytes, length)))
+    if (utf8_verdict(utf8_census_span(span)))
         return NULL;
     uchardet_t detector = uchardet_new();
     if (!detector)
         return NULL;
-    detect_feed(detector, bytes, length);
+    detect_feed(detector, span);
     detect_name(name, name_size, uchardet_get_charset(detector));
     uchardet_delete(detector);
     if (name[0] == '\0' || strcmp(name, "ASCII") == 0 || strcmp(name, "UTF-8") == 0)

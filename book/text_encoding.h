@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <stddef.h>
 
+#include "mapped_files/SDL_mmap.h"
+
 /* The book's bytes as the scanner sees them: sequences of two to four bytes
  * that match its table, and bytes it passes over. */
 typedef struct Utf8Census {
@@ -24,11 +26,15 @@ Utf8Census utf8_census(const Uint8 *bytes, size_t length);
 #define UTF8_STRAY_RATIO 16
 int utf8_verdict(Utf8Census census);
 
+/* utf8_census of a whole mapped span, read in steps whose pages are given
+ * back behind it, so that a large book does not stay resident. */
+Utf8Census utf8_census_span(const SDL_MemSpan *span);
+
 /* The book's encoding for iconv, or null when it is to be read as it is
  * (UTF-8, or nothing the detector is sure of). *skip is set to the bytes to
  * leave out at the start (a byte-order mark). name receives the name to show,
  * the detector's own. */
-const char *text_encoding_detect(const Uint8 *bytes, size_t length, size_t *skip, char *name,
+const char *text_encoding_detect(const SDL_MemSpan *span, size_t *skip, char *name,
                                  size_t name_size);
 
 #endif

@@ -297,14 +297,12 @@ TEST_F(BookTest, ABookCutShortWhileDecodedIsSeenChanged) {
             SDL_MMap *file = nullptr;
             SDL_MemSpan *text = nullptr;
             BookDecodeFailure failure = BOOK_DECODE_UNCONVERTIBLE;
-            EXPECT_EQ(
-                book_decode(span->data, (size_t)span->length, 0, "GB18030", &file, &text, &failure),
-                -1);
+            EXPECT_EQ(book_decode(span, 0, "GB18030", &file, &text, &failure), -1);
             EXPECT_EQ(failure, BOOK_DECODE_CHANGED);
         } else {
             size_t skip;
             char name[64];
-            text_encoding_detect(span->data, (size_t)span->length, &skip, name, sizeof name);
+            text_encoding_detect(span, &skip, name, sizeof name);
         }
         EXPECT_EQ(read_fault_seen(), 1);
         read_fault_unwatch();

@@ -69,6 +69,25 @@ TEST(Utf8Census, FastPathEqualsTheReferenceAtEveryOffset) {
     }
 }
 
+/* A book counted in steps counts as it does whole: sequences and stray
+ * bytes across the step boundaries included. */
+TEST(Utf8Census, ASpanCountedInStepsCountsAsAWhole) {
+    /* 15 bytes a round: the first step ends inside a sequence. */
+    std::string text;
+    while (text.size() < (5u << 20))
+        text += "\xE4\xB8\xAD\xE6\x96\x87 text\xF0\x9F\x98\x80";
+    for (size_t at = (4u << 20) - 3; at <= (4u << 20) + 3; at++)
+        text[at] = (char)(at % 2 ? 0x80 : 0xE4);
+    SDL_MemSpan span = {};
+    span.data = (Uint8 *)&text[0];
+    span.length = (Sint32)text.size();
+    Utf8Census whole = utf8_census(span.data, text.size());
+    Utf8Census stepped = utf8_census_span(&span);
+    EXPECT_GT(whole.stray, 0u);
+    EXPECT_EQ(stepped.sequences, whole.sequences);
+    EXPECT_EQ(stepped.stray, whole.stray);
+}
+
 struct VerdictCase {
     const char *name;
     size_t sequences;
