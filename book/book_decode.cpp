@@ -8,6 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "book/byte_table.h"
 #include "book/read_fault.h"
 #include "text_engine/span_pages.h"
 
@@ -20,6 +21,8 @@
 
 typedef struct Decoder {
     iconv_t cd;
+    int tabled; /* a single-byte encoding, converted through table */
+    ByteTable table;
     int fd;
     Uint64 written;
     size_t unit; /* bytes passed through for an invalid sequence */
@@ -50,7 +53,20 @@ static int decode_flush(Decoder *d) {
 
 /* Converts in[0, held); what stays in in[] afterwards is an incomplete
  * sequence that the next block completes, unless last. */
+/* Stands for decode_block's iconv loop for a single-byte encoding; the
+ * decoding test holds book_decode equal to book_decode_iconv. */
+static int decode_block_tabled(Decoder *d) {
+    if (DECODE_OUT - d->used < 4 * d->held && decode_flush(d) < 0)
+        return -1;
+    d->used +=
+        byte_table_convert(&d->table, (const Uint8 *)d->in, d->held, (Uint8 *)d->out + d->used);
+    d->held = 0;
+    return 0;
+}
+
 static int decode_block(Decoder *d, int last) {
+    if (d->tabled)
+        return decode_block_tabled(d);
     char *from = d->in;
     size_t left = d->held;
     while (left > 0) {
@@ -155,8 +171,8 @@ static int decode_map(int fd, SDL_MMap **file, SDL_MemSpan **span) {
     return -1;
 }
 
-int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
-                SDL_MemSpan **span, BookDecodeFailure *failure) {
+static int decode_book(const SDL_MemSpan *book, size_t skip, const char *encoding, int tables,
+                       SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure) {
     *failure = BOOK_DECODE_UNCONVERTIBLE;
     Decoder *d = (Decoder *)malloc(sizeof *d);
     if (!d)
@@ -168,6 +184,7 @@ int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_
     /* A UTF-16 unit stays whole, so that the text after it stays aligned. */
     d->unit = strncmp(encoding, "UTF-16", 6) == 0 ? 2 : 1;
     d->cd = iconv_open("UTF-8", encoding);
+    d->tabled = tables && byte_table_make(&d->table, encoding) == 0;
     int result = -1;
     if (d->cd != (iconv_t)-1) {
         d->fd = decode_temporary();
@@ -184,4 +201,14 @@ int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_
     }
     free(d);
     return result;
+}
+
+int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
+                SDL_MemSpan **span, BookDecodeFailure *failure) {
+    return decode_book(book, skip, encoding, 1, file, span, failure);
+}
+
+int book_decode_iconv(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
+                      SDL_MemSpan **span, BookDecodeFailure *failure) {
+    return decode_book(book, skip, encoding, 0, file, span, failure);
 }

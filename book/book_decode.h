@@ -25,4 +25,9 @@ typedef enum BookDecodeFailure {
 int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
                 SDL_MemSpan **span, BookDecodeFailure *failure);
 
+/* The same through iconv alone, never through a byte table: the reference
+ * that book_decode is held equal to. */
+int book_decode_iconv(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
+                      SDL_MemSpan **span, BookDecodeFailure *failure);
+
 #endif
