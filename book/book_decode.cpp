@@ -42,6 +42,8 @@ static int decode_flush(Decoder *d) {
         ssize_t n = write(d->fd, d->out + done, d->used - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;
         if (n <= 0)
             return -1;
         done += (size_t)n;
@@ -51,8 +53,6 @@ static int decode_flush(Decoder *d) {
     return 0;
 }
 
-/* Converts in[0, held); what stays in in[] afterwards is an incomplete
- * sequence that the next block completes, unless last. */
 /* Stands for decode_block's iconv loop for a single-byte encoding; the
  * decoding test holds book_decode equal to book_decode_iconv. */
 static int decode_block_tabled(Decoder *d) {
@@ -64,6 +64,8 @@ static int decode_block_tabled(Decoder *d) {
     return 0;
 }
 
+/* Converts in[0, held); what stays in in[] afterwards is an incomplete
+ * sequence that the next block completes, unless last. */
 static int decode_block(Decoder *d, int last) {
     if (d->tabled)
         return decode_block_tabled(d);
@@ -100,6 +102,16 @@ static int decode_block(Decoder *d, int last) {
     return 0;
 }
 
+/* A stateful encoding's closing sequence, and the rest of out[]. */
+static int decode_finish(Decoder *d) {
+    char *to = d->out + d->used;
+    size_t room = DECODE_OUT - d->used;
+    if (!d->tabled)
+        iconv(d->cd, NULL, NULL, &to, &room);
+    d->used = (size_t)(to - d->out);
+    return decode_flush(d);
+}
+
 #define DECODE_RELEASE_STEP (2 << 20)
 
 static int decode_all(Decoder *d, const SDL_MemSpan *book, size_t at, BookDecodeFailure *failure) {
@@ -124,14 +136,8 @@ static int decode_all(Decoder *d, const SDL_MemSpan *book, size_t at, BookDecode
             return -1;
         }
     }
-    {
-        char *to = d->out + d->used;
-        size_t room = DECODE_OUT - d->used;
-        iconv(d->cd, NULL, NULL, &to, &room);
-        d->used = (size_t)(to - d->out);
-        if (decode_flush(d) == 0)
-            return 0;
-    }
+    if (decode_finish(d) == 0)
+        return 0;
     if (errno == EFBIG)
         *failure = BOOK_DECODE_TOO_LONG;
     return -1;

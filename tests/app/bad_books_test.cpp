@@ -78,8 +78,8 @@ struct BadBook {
 };
 
 std::string sparse_file(const TempDir &dir, off_t size, const std::string &head,
-                        const std::string &tail) {
-    std::string path = dir.path + "/sparse.txt";
+                        const std::string &tail, const char *name = "sparse.txt") {
+    std::string path = dir.path + "/" + name;
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(ftruncate(fd, size), 0);
@@ -143,6 +143,14 @@ const BadBook BAD_BOOKS[] = {
          return sparse_file(dir, GIB, "Chapter 1\n\nIt begins here.\n", "\nThe end.\n");
      },
      true, SHOWN, 600},
+    /* Within the bound on disk, past it in UTF-8: its two letters grow by a
+     * byte each. */
+    {"latin1_growing_past_1_gib",
+     [](const TempDir &dir) {
+         return sparse_file(dir, GIB, "Chapter 1\n\nIt begins h\xE9re, caf\xE9.\n", "\nThe end.\n",
+                            "growing.txt");
+     },
+     false, "Memory model is too small to map this file", 600},
     {"one_byte_over_1_gib",
      [](const TempDir &dir) { return sparse_file(dir, GIB + 1, "Chapter 1\n", "\nThe end.\n"); },
      false, "Memory model is too small to map this file", 60},
