@@ -2,6 +2,7 @@
  * and the verdict keeps UTF-8 books with a few stray bytes UTF-8. */
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,37 @@ TEST(Utf8Census, ASpanCountedInStepsCountsAsAWhole) {
     EXPECT_GT(whole.stray, 0u);
     EXPECT_EQ(stepped.sequences, whole.sequences);
     EXPECT_EQ(stepped.stray, whole.stray);
+}
+
+/* Random mixtures of ASCII, sequences of every length, sequences cut short
+ * and bytes that lead nothing. */
+TEST(Utf8Census, FastPathEqualsTheReferenceOnRandomText) {
+    const char *const pieces[] = {"a",
+                                  " text ",
+                                  "\xC3\xA9",
+                                  "\xE4\xB8\xAD",
+                                  "\xF0\x9F\x98\x80",
+                                  "\x80",
+                                  "\xBF",
+                                  "\xC3",
+                                  "\xE4\xB8",
+                                  "\xF0\x9F\x98",
+                                  "\xF8",
+                                  "\xFF",
+                                  "\xF5\x80\x80\x80"};
+    std::mt19937 random(12345);
+    for (int round = 0; round < 2000; round++) {
+        std::string text;
+        size_t count = random() % 200;
+        /* Mostly one kind of text, as books are, with the rest sprinkled in. */
+        size_t main = random() % 5;
+        for (size_t i = 0; i < count; i++)
+            text += pieces[random() % 8 ? main : random() % (sizeof pieces / sizeof *pieces)];
+        Utf8Census reference = census_of(text, false);
+        Utf8Census fast = census_of(text, true);
+        ASSERT_EQ(fast.sequences, reference.sequences) << "round " << round;
+        ASSERT_EQ(fast.stray, reference.stray) << "round " << round;
+    }
 }
 
 struct VerdictCase {
