@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include "app/lectov_app.h"
+#include "app/reader.h"
 
 const char *book_name;
 
@@ -12,6 +13,8 @@ void run_book(Charactron *ctx, const char *path) {
     Uint64 length;
     SDL_MemSpan *span;
     Sint32 *pages;
+    PaginationProgress progress;
+    Sint32 page;
 
     book = SDL_mmap_open(path, SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
     if (!book) {
@@ -35,16 +38,20 @@ void run_book(Charactron *ctx, const char *path) {
         SDL_mmap_close(book);
         return;
     }
-    pages = paginate(ctx, span);
+    progress_begin(&progress, base_name(path));
+    pages = paginate_polled(ctx, span, progress_poll, &progress);
     if (!pages) {
-        fprintf(stderr, "Couldn't pageify text!\n");
+        /* A book left while it was paginated is no failure. */
+        if (!progress.abandoned)
+            fprintf(stderr, "Couldn't pageify text!\n");
         SDL_munmap(span);
         SDL_mmap_close(book);
         return;
     }
     fprintf(stderr, "Book has %ld pages\n", (long)pages[0]);
     book_name = base_name(path);
-    view_book(ctx, pages, span);
+    page = read_book(ctx, pages, span, path);
+    place_remember(path, pages[page]);
     free(pages);
     SDL_munmap(span);
     SDL_mmap_close(book);

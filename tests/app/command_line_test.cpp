@@ -48,15 +48,17 @@ struct NameCase {
     size_t offset; /* where the name starts inside the path */
 };
 
+/* Only '/' separates directories: a backslash belongs to the name. */
 const NameCase NAME_CASES[] = {
     {"war.txt", 0},
     {"books/war.txt", 6},
     {"/home/reader/books/war.txt", 19},
-    {"c:\\books\\war.txt", 9},
-    {"c:\\books/sub\\war.txt", 13},
+    {"c:\\books\\war.txt", 0},
+    {"c:\\books/sub\\war.txt", 9},
     {"books\\sub/war.txt", 10},
+    {"back\\slash.txt", 0},
     {"books/", 6},
-    {"books\\", 6},
+    {"books\\", 0},
     {"/", 1},
     {"", 0},
     {"a//b", 3},

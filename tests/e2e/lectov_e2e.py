@@ -399,7 +399,7 @@ def case_paging(env):
     steps = [  # key, page after it
         ("space", 2), ("Right", 3), ("Next", 4), ("BackSpace", 3), ("Left", 2),
         ("Prior", 1), ("BackSpace", 1), ("Left", 1), ("Prior", 1), ("space", 2),
-        ("Up", 2), ("Down", 2), ("a", 2), ("Return", 2), ("F1", 2), ("Right", 3),
+        ("Up", 2), ("Down", 2), ("a", 2), ("Return", 2), ("F2", 2), ("Right", 3),
         ("End", n), ("space", n), ("Right", n), ("Next", n), ("Left", n - 1),
     ]
     for key, page in steps:
@@ -518,18 +518,18 @@ def case_colours(env):
     a = env.book("a.txt", COLOUR_BOOK)
     b = env.book("b.txt", COLOUR_BOOK)
     cases = [  # arguments, then per book shown: title, paper, ink, renderer options
-        (["a.txt", "-bg", "000080", "-fg", "FFFF00", "b.txt", "c.txt", "-fg", "ff8000zz",
+        (["a.txt", "-bg", "000080", "-fg", "FFFF00", "b.txt", "c.txt", "-fg", "ff8000",
           "a.txt"],
          [("a.txt", "ffffff", "000000", []),
           ("b.txt", "000080", "ffff00", ["-fg", "ffff00", "-bg", "000080"]),
           ("a.txt", "000080", "ff8000", ["-fg", "ff8000", "-bg", "000080"])],
          []),
-        # One colour value serves both options: a bad value keeps the last colour.
+        # A bad value is applied to nothing: the paper stays white, not red.
         (["-fg", "ff0000", "-bg", "xyz", "a.txt"],
-         [("a.txt", "ff0000", "ff0000", [])], ['Invalid color "xyz"\n']),
-        # Before any colour was read whole, a bad value changes nothing.
-        (["-bg", "zz", "a.txt"],
-         [("a.txt", "ffffff", "000000", [])], ['Invalid color "zz"\n']),
+         [("a.txt", "ffffff", "ff0000", [])], ['Invalid color "xyz"\n']),
+        (["-bg", "zz", "-fg", "ff8000zz", "a.txt"],
+         [("a.txt", "ffffff", "000000", [])],
+         ['Invalid color "zz"\n', 'Invalid color "ff8000zz"\n']),
     ]
     for args, books, messages in cases:
         run = env.lectov(*args)
