@@ -223,11 +223,12 @@ def send_wm_delete(display, window):
 class Lectov:
     """One run of lectov in the X server, with its standard error in a file."""
 
-    def __init__(self, stack, x, program, args, cwd, name="lectov"):
+    def __init__(self, stack, x, program, args, cwd, name="lectov", extra_env=None):
         self.x = x
         self.errpath = os.path.join(cwd, name + ".stderr")
         self.err = open(self.errpath, "wb")
-        self.proc = subprocess.Popen([program] + list(args), cwd=cwd, env=x.env,
+        self.proc = subprocess.Popen([program] + list(args), cwd=cwd,
+                                     env=dict(x.env, **(extra_env or {})),
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=self.err, preexec_fn=_die_with_parent)
         self.window = None
@@ -249,13 +250,13 @@ class Lectov:
                           % (self.proc.returncode, self.stderr()))
         return True
 
-    def find_window(self):
+    def find_window(self, title=r"\[\d+/\d+\]$"):
         def probe():
             self.alive()
             rc, out = self.x.run("xdotool", "search", "--pid", str(self.proc.pid))
             ids = [int(w) for w in out.split()] if rc == 0 else []
             for w in ids:
-                if re.search(r"\[\d+/\d+\]$", self.title(w)):
+                if re.search(title, self.title(w)):
                     return w
             return None
         self.window = wait_for("the lectov window", probe)
@@ -327,8 +328,9 @@ class Env:
             f.write(content.encode("utf-8") if isinstance(content, str) else content)
         return path
 
-    def lectov(self, *args, program=None, cwd=None):
-        return Lectov(self.stack, self.x, program or self.opts.lectov, args, cwd or self.work)
+    def lectov(self, *args, program=None, cwd=None, extra_env=None):
+        return Lectov(self.stack, self.x, program or self.opts.lectov, args, cwd or self.work,
+                      extra_env=extra_env)
 
     def render(self, book, page, colours=()):
         """The renderer's frame and the book's page count."""
@@ -661,6 +663,291 @@ def case_install(env):
     run.find_window()
     run.wait_title("welcome.txt [1/%d]" % env.pages(book))
     env.expect_screen(run, book, 1)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def reading_book():
+    """Thirty pages; "needle" on pages 5, 12 and (as NeedLE) 20, "wrapword" on 3."""
+    marks = {3: " wrapword", 5: " needle", 12: " a needle here", 20: " NeedLE"}
+    return "\f".join("Page %d of 30\n\nThis page is number %d.%s" % (k, k, marks.get(k, ""))
+                     for k in range(1, 31))
+
+
+def type_text(run, text):
+    run.alive()
+    run.x.tool("xdotool", "type", "--delay", "30", text)
+
+
+def case_find(env):
+    """/ finds text from the next page on, in either case, wrapping; n again; not found."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("slash")
+    run.wait_title("Find: ")
+    type_text(run, "neeX")
+    run.wait_title("Find: neeX")
+    run.key("BackSpace")  # deletes in the prompt, turns no page
+    run.wait_title("Find: nee")
+    type_text(run, "dle")
+    run.wait_title("Find: needle")
+    run.key("Return")
+    run.wait_title("book.txt [5/30]")
+    env.expect_screen(run, book, 5)
+    for page in (12, 20, 5):  # NeedLE matches; the last one wraps to the start
+        run.key("n")
+        run.wait_title("book.txt [%d/30]" % page)
+    run.key("End")
+    run.wait_title("book.txt [30/30]")
+    run.key("slash")
+    type_text(run, "WRAPWORD")
+    run.key("Return")
+    run.wait_title("book.txt [3/30]")
+    run.key("slash")
+    type_text(run, "absent")
+    run.key("Return")
+    run.wait_title("book.txt [3/30] not found: absent")
+    env.expect_screen(run, book, 3)
+    run.key("Right")  # the message lasts until the next key
+    run.wait_title("book.txt [4/30]")
+    run.key("n")
+    run.wait_title("book.txt [4/30] not found: absent")
+    run.key("slash")
+    type_text(run, "abc")
+    run.key("Escape")  # closes the prompt, not the book
+    run.wait_title("book.txt [4/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_go_to(env):
+    """Digits open a prompt; Enter goes to that page, clamped to the book."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    for keys, shown, page in [(["1", "7"], "17", 17), (["9", "9", "9"], "999", 30),
+                              (["0"], "0", 1), (["2", "x", "5", "BackSpace", "3"], "23", 23)]:
+        for k in keys:
+            run.key(k)
+        run.wait_title("Go to page: " + shown)
+        run.key("Return")
+        run.wait_title("book.txt [%d/30]" % page)
+    env.expect_screen(run, book, 23)
+    run.key("4")
+    run.wait_title("Go to page: 4")
+    run.key("Escape")
+    run.wait_title("book.txt [23/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_saved_place(env):
+    """r returns to where the book was left in an earlier run; it still opens at page 1."""
+    book = env.book("book.txt", reading_book())
+    other = env.book("other.txt", paged_book(5))
+    state = os.path.join(env.work, "state")
+    xdg = {"XDG_STATE_HOME": state}
+    run = env.lectov(book, other, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("r")  # nothing saved yet: the page stays
+    run.key("Right")
+    run.wait_title("book.txt [2/30]")
+    run.ctrl_key("Next", "book.txt [12/30]")
+    run.key("Escape")
+    run.wait_title("other.txt [1/5]")
+    run.key("End")
+    run.wait_title("other.txt [5/5]")
+    send_wm_delete(env.x.display, run.window)
+    run.wait_exit(0)
+    positions = os.path.join(state, "lectov", "positions")
+    with open(positions) as f:
+        lines = f.read().splitlines()
+    check([l.split(" ", 1)[1] for l in lines] == [os.path.realpath(other), os.path.realpath(book)],
+          "positions file:\n" + "\n".join(lines))
+    check(os.listdir(os.path.dirname(positions)) == ["positions"], "a temporary file is left")
+
+    run = env.lectov(book, other, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("r")
+    run.wait_title("book.txt [12/30]")
+    env.expect_screen(run, book, 12)
+    run.key("Escape")
+    run.wait_title("other.txt [1/5]")
+    run.key("r")
+    run.wait_title("other.txt [5/5]")
+    run.key("Escape")
+    run.wait_exit(0)
+    check("Couldn't save" not in run.stderr(), "unexpected stderr:\n" + run.stderr())
+
+    # A place that cannot be written is told once; the books are read all the same.
+    blocked = env.book("blocked", "a file where the state directory should be")
+    run = env.lectov(book, other, extra_env={"XDG_STATE_HOME": blocked})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("Escape")
+    run.wait_title("other.txt [1/5]")
+    run.key("Escape")
+    run.wait_exit(0)
+    check(run.stderr().count("Couldn't save the place") == 1, "stderr:\n" + run.stderr())
+
+
+def case_help(env):
+    """? and F1 show a help page; any key returns to the same page."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("Right")
+    run.wait_title("book.txt [2/30]")
+    env.expect_screen(run, book, 2)
+    page = env.screen_pixels(run)
+    for key, back in [("F1", "Right"), ("question", "Escape")]:
+        run.key(key)
+        run.wait_title("book.txt [help]")
+        helped = wait_for("the help page", lambda: env.screen_pixels(run) != page and
+                          env.screen_pixels(run))
+        ink = sum(1 for v in helped if v != rgb565("ffffff"))
+        check(ink > 3000, "the help page holds only %d inked pixels" % ink)
+        run.key(back)
+        run.wait_title("book.txt [2/30]")
+        env.expect_screen(run, book, 2)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def click(run, x, y, button, ctrl=False):
+    run.alive()
+    if ctrl:
+        run.x.tool("xdotool", "keydown", "Control_L")
+    try:
+        run.x.tool("xdotool", "mousemove", "--window", str(run.window), str(x), str(y),
+                   "click", str(button))
+    finally:
+        if ctrl:
+            run.x.tool("xdotool", "keyup", "Control_L")
+
+
+def case_pointer(env):
+    """A press in the right two thirds turns forward, in the left third back; the wheel turns."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    steps = [  # x, button, ctrl, page after it
+        (200, 1, False, 2), (100, 1, False, 3), (20, 1, False, 2), (120, 5, False, 3),
+        (120, 5, False, 4), (120, 4, False, 3), (200, 1, True, 13), (10, 1, True, 3),
+        (120, 5, True, 13), (120, 4, True, 3), (10, 1, False, 2), (10, 1, False, 1),
+        (10, 1, False, 1), (120, 4, False, 1), (150, 2, False, 1), (150, 3, False, 1),
+        (230, 1, False, 2),
+    ]
+    for x, button, ctrl, page in steps:
+        click(run, x, 130, button, ctrl)
+        run.wait_title("book.txt [%d/30]" % page)
+        if ctrl:
+            env.expect_screen(run, book, page)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_quit_signal(env):
+    """SIGTERM, SIGINT and SIGHUP end the whole run, with the book's place saved."""
+    books = [env.book("%s.txt" % n, paged_book(3)) for n in ("a", "b", "c")]
+    xdg = {"XDG_STATE_HOME": os.path.join(env.work, "state")}
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        run = env.lectov(*books, extra_env=xdg)
+        run.find_window()
+        run.wait_title("a.txt [1/3]")
+        run.key("Right")
+        run.wait_title("a.txt [2/3]")
+        run.proc.send_signal(number)
+        run.wait_exit(128 + number)
+        check(run.stderr().count("Book has") == 1, "a second book was opened:\n" + run.stderr())
+    run = env.lectov(books[0], extra_env=xdg)
+    run.find_window()
+    run.key("r")
+    run.wait_title("a.txt [2/3]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_paginating(env):
+    """While a book is paginated the caption says how far; Escape, closing or a signal leave it."""
+    big = os.path.join(env.work, "big.txt")
+    with open(big, "wb") as f:
+        # 1 GiB of holes, slow to paginate and free to make, with a page
+        # ended in every MiB.
+        for mib in range(1024):
+            f.seek(mib << 20)
+            f.write(b"x\f")
+        f.truncate(0x40000000)
+    small = env.book("small.txt", "A small book.\n")
+    progress = r"^big\.txt \[paginating \d+%\]$"
+
+    run = env.lectov(big, small)
+    run.find_window(progress)
+    first = run.title()
+    wait_for("the progress to move on", lambda: run.alive() and run.title() != first
+             and re.match(progress, run.title()))
+    run.key("Escape")
+    run.wait_title("small.txt [1/1]")
+    env.expect_screen(run, small, 1)
+    run.key("Escape")
+    run.wait_exit(0)
+    check(run.stderr().count("Book has") == 1 and "pageify" not in run.stderr(),
+          "stderr:\n" + run.stderr())
+
+    run = env.lectov(big, small)
+    window = run.find_window(progress)
+    send_wm_delete(env.x.display, window)
+    run.wait_title("small.txt [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(big, small)
+    run.find_window(progress)
+    run.proc.send_signal(signal.SIGINT)
+    run.wait_exit(128 + signal.SIGINT)
+    check("Book has" not in run.stderr(), "a book was shown:\n" + run.stderr())
+
+
+def case_command_line(env):
+    """--help and --version print and exit without a display; ./--help is a book."""
+    bare = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
+    version = "unknown"
+    with open(os.path.join(env.opts.build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("CMAKE_PROJECT_VERSION:"):
+                version = line.split("=", 1)[1].strip()
+    for args, expect in [(["--help"], "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book...\n"),
+                         (["a.txt", "--help"], "Usage: lectov"),
+                         (["--version"], "lectov %s\n" % version),
+                         (["-fg", "ffffff", "--version", "a.txt"], "lectov %s\n" % version)]:
+        done = subprocess.run([env.opts.lectov] + args, cwd=env.work, env=bare,
+                              capture_output=True, text=True, timeout=WAIT)
+        check(done.returncode == 0 and done.stdout.startswith(expect) and not done.stderr,
+              "%s: status %d, stdout:\n%s\nstderr:\n%s"
+              % (args, done.returncode, done.stdout, done.stderr))
+        if args == ["--help"]:
+            for word in ("-fg", "-bg", "--version", "Page Down", "Home", "Escape", "F1",
+                         "Ctrl", "Pointer", "wheel", "./--help"):
+                check(word in done.stdout, "%r missing from the usage:\n%s"
+                      % (word, done.stdout))
+    env.book("--help", "A book of that name.\n")
+    run = env.lectov("./--help")
+    run.find_window()
+    run.wait_title("--help [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+    # A name's bytes that are not UTF-8 are shown as U+FFFD; a backslash is kept.
+    env.book(b"bad\xff\\name.txt".decode("utf-8", "surrogateescape"), "Bad name.\n")
+    run = env.lectov(b"bad\xff\\name.txt".decode("utf-8", "surrogateescape"))
+    run.find_window()
+    run.wait_title("bad\ufffd\\name.txt [1/1]")
     run.key("Escape")
     run.wait_exit(0)
 
