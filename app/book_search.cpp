@@ -52,46 +52,74 @@ static int find_commonness(Uint8 byte) {
     return 10;
 }
 
-static Sint32 find_rarest(const Uint8 *needle, Sint32 size) {
-    Sint32 rarest = 0;
+/* The needle's rarest byte, and its next rarest (the same for one byte). */
+static void find_rarest(const Uint8 *needle, Sint32 size, Sint32 *first, Sint32 *second) {
+    *first = 0;
     for (Sint32 i = 1; i < size; i++)
-        if (find_commonness(needle[i]) < find_commonness(needle[rarest]))
-            rarest = i;
-    return rarest;
+        if (find_commonness(needle[i]) < find_commonness(needle[*first]))
+            *first = i;
+    *second = *first;
+    for (Sint32 i = 0; i < size; i++)
+        if (i != *first &&
+            (*second == *first || find_commonness(needle[i]) < find_commonness(needle[*second])))
+            *second = i;
 }
 
 #define FIND_ONES 0x0101010101010101ULL
 #define FIND_HIGHS 0x8080808080808080ULL
 
-/* Candidates for the rarest byte of a letter in either case, eight bytes at
- * a time: a byte ORed with 0x20 equals the lower-case letter only when it is
- * that letter in either case. Returns the first candidate at or after at, or
- * end. */
-static Sint32 find_folded(const Uint8 *bytes, Sint32 at, Sint32 end, Uint8 lower) {
-    Uint64 want = FIND_ONES * lower, fold = FIND_ONES * 0x20;
-    for (; at + 8 <= end; at += 8) {
-        Uint64 word;
-        memcpy(&word, bytes + at, 8);
-        Uint64 x = (word | fold) ^ want;
-        if (((x - FIND_ONES) & ~x & FIND_HIGHS) != 0)
-            break;
+/* One byte of the needle looked for in eight places at once: a byte ORed
+ * with 0x20 equals a lower-case letter only when it is that letter in either
+ * case, so letters fold and other bytes compare as they are. The result has
+ * the high bit set in every place that holds it, and only there. */
+typedef struct FindByte {
+    Uint64 fold, want;
+} FindByte;
+
+static FindByte find_byte(Uint8 byte) {
+    FindByte b;
+    b.fold = find_letter(byte) ? FIND_ONES * 0x20 : 0;
+    b.want = FIND_ONES * find_fold(byte);
+    return b;
+}
+
+static inline Uint64 find_places(const Uint8 *at, FindByte b) {
+    Uint64 word;
+    memcpy(&word, at, 8);
+    Uint64 x = (word | b.fold) ^ b.want;
+    return ~(((x & ~FIND_HIGHS) + ~FIND_HIGHS) | x | ~FIND_HIGHS);
+}
+
+/* The bit number of the lowest set bit of the places, counted in the
+ * order the bytes stand in memory. */
+static inline int find_lowest(Uint64 places) {
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    return __builtin_clzll(places);
+#else
+    return __builtin_ctzll(places);
+#endif
+}
+
+/* The first of the eight starts from at whose places are set where the
+ * whole needle stands, or -1. */
+static Sint32 find_checked(const Uint8 *bytes, Sint32 at, Uint64 places, const Uint8 *needle,
+                           Sint32 size) {
+    for (; places != 0; places &= places - 1) {
+        Sint32 start = at + (Sint32)(find_lowest(places) / 8);
+        if (find_match(bytes + start, needle, size))
+            return start;
     }
-    for (; at < end; at++)
-        if ((bytes[at] | 0x20) == lower)
-            return at;
-    return end;
+    return -1;
 }
 
-static Sint32 find_exact(const Uint8 *bytes, Sint32 at, Sint32 end, Uint8 byte) {
-    const void *found = at < end ? memchr(bytes + at, byte, (size_t)(end - at)) : NULL;
-    return found ? (Sint32)((const Uint8 *)found - bytes) : end;
-}
-
-/* Stands for find_bytes_reference: the rarest byte of the needle is found
- * with memchr (or eight bytes at a time for a letter) and the needle is
- * checked around it. Held equal to it by the tests of BookSearch. */
+/* Stands for find_bytes_reference: eight starts at a time are passed over
+ * unless the needle's two rarest bytes both may stand where they would, and
+ * the needle is checked only at those starts. Held equal to it by the tests
+ * of BookSearch. */
 Sint32 find_bytes(const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to, const Uint8 *needle,
                   Sint32 size) {
+    Sint32 first, second;
+
     if (size <= 0)
         return -1;
     if (from < 0)
@@ -100,16 +128,25 @@ Sint32 find_bytes(const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to, con
         to = length - size + 1;
     if (from >= to)
         return -1;
-    Sint32 rare = find_rarest(needle, size);
-    Uint8 byte = needle[rare];
-    int letter = find_letter(byte);
-    Sint32 end = to + rare;
-    for (Sint32 at = from + rare; at < end; at++) {
-        at = letter ? find_folded(bytes, at, end, (Uint8)(byte | 0x20))
-                    : find_exact(bytes, at, end, byte);
-        if (at < end && find_match(bytes + at - rare, needle, size))
-            return at - rare;
+    find_rarest(needle, size, &first, &second);
+    FindByte a = find_byte(needle[first]), b = find_byte(needle[second]);
+    Sint32 at = from;
+    /* Every word read ends before to - 1 + size <= length. */
+    for (; at + 16 <= to; at += 16) {
+        Uint64 low = find_places(bytes + at + first, a) & find_places(bytes + at + second, b);
+        Uint64 high =
+            find_places(bytes + at + 8 + first, a) & find_places(bytes + at + 8 + second, b);
+        if ((low | high) == 0)
+            continue;
+        Sint32 found = find_checked(bytes, at, low, needle, size);
+        if (found < 0)
+            found = find_checked(bytes, at + 8, high, needle, size);
+        if (found >= 0)
+            return found;
     }
+    for (; at < to; at++)
+        if (find_match(bytes + at, needle, size))
+            return at;
     return -1;
 }
 
