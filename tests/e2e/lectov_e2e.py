@@ -628,7 +628,8 @@ def case_font_missing(env):
 
 
 def case_install(env):
-    """cmake --install puts a working program, its font, man page and desktop entry in place."""
+    """cmake --install puts a working program, its font, man page, desktop entry, icon,
+    metainfo and licences in place; the files it lists go again."""
     o = env.opts
     prefix = os.path.join(env.work, "prefix")
     done = subprocess.run([o.cmake, "--install", o.build, "--prefix", prefix],
@@ -650,6 +651,30 @@ def case_install(env):
         lint = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
         check(lint.returncode == 0 and not lint.stdout.strip(),
               "desktop entry:\n" + lint.stdout + lint.stderr)
+    check(re.search(r"^Icon=lectov$", open(desktop).read(), re.M), "no Icon=lectov in the entry")
+    notice = os.path.join(os.path.dirname(font), "UNIFONT-NOTICE")
+    check(os.path.isfile(notice) and "GNU Unifont" in open(notice).read(),
+          "no Unifont notice beside the font")
+    licence = os.path.join(prefix, o.datadir, "doc", "lectov", "LICENSE")
+    check(os.path.isfile(licence) and
+          "provided 'as-is'" in open(licence).read(), "no zlib licence at " + licence)
+    icon = os.path.join(prefix, o.datadir, "icons", "hicolor", "32x32", "apps", "lectov.png")
+    check(os.path.isfile(icon), "no icon at " + icon)
+    with open(icon, "rb") as f:
+        head = f.read(26)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (32, 32)
+          and head[25] == 6, "the icon is not a 32 x 32 RGBA PNG")
+    if shutil.which("convert"):
+        corners = subprocess.run(["convert", icon, "-format", "%[fx:p{0,0}.a] %[fx:p{16,16}.a]",
+                                  "info:"], capture_output=True, text=True)
+        check(corners.stdout.split() == ["0", "1"],
+              "icon alpha at a corner and the middle: %r" % corners.stdout)
+    metainfo = os.path.join(prefix, o.datadir, "metainfo", "io.github.lectov.Lectov.metainfo.xml")
+    check(os.path.isfile(metainfo), "no metainfo at " + metainfo)
+    if shutil.which("appstreamcli"):
+        lint = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo],
+                              capture_output=True, text=True)
+        check(lint.returncode == 0, "metainfo:\n" + lint.stdout + lint.stderr)
     elsewhere = os.path.join(env.work, "elsewhere", "deeper")
     os.makedirs(elsewhere)
     dummy = dict(os.environ, SDL_VIDEODRIVER="dummy")
@@ -665,6 +690,15 @@ def case_install(env):
     env.expect_screen(run, book, 1)
     run.key("Escape")
     run.wait_exit(0)
+    # Uninstalling as the README says: every file the install wrote goes.
+    with open(os.path.join(o.build, "install_manifest.txt")) as f:
+        installed = f.read().split()
+    check(installed and all(p.startswith(prefix) for p in installed),
+          "install_manifest.txt is not this install's")
+    subprocess.run(["xargs", "rm", "-f", "--"], input="\n".join(installed), text=True,
+                   check=True)
+    left = [os.path.join(d, n) for d, _, names in os.walk(prefix) for n in names]
+    check(not left, "left after uninstalling: %s" % left)
 
 
 def reading_book():
