@@ -227,9 +227,13 @@ class Lectov:
         self.x = x
         self.errpath = os.path.join(cwd, name + ".stderr")
         self.err = open(self.errpath, "wb")
-        self.proc = subprocess.Popen([program] + list(args), cwd=cwd,
-                                     env=dict(x.env, **(extra_env or {})),
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        self.outpath = os.path.join(cwd, name + ".stdout")
+        self.out = open(self.outpath, "wb")
+        # An extra entry of None takes the variable out (DISPLAY, say).
+        run_env = dict(x.env, **(extra_env or {}))
+        run_env = {k: v for k, v in run_env.items() if v is not None}
+        self.proc = subprocess.Popen([program] + list(args), cwd=cwd, env=run_env,
+                                     stdin=subprocess.DEVNULL, stdout=self.out,
                                      stderr=self.err, preexec_fn=_die_with_parent)
         self.window = None
         stack.callback(self.stop)
@@ -239,6 +243,11 @@ class Lectov:
             self.proc.kill()
             self.proc.wait()
         self.err.close()
+        self.out.close()
+
+    def stdout(self):
+        with open(self.outpath, "rb") as f:
+            return f.read().decode("utf-8", "replace")
 
     def stderr(self):
         with open(self.errpath, "rb") as f:
@@ -951,7 +960,7 @@ def case_paginating(env):
 
 def case_command_line(env):
     """--help and --version print and exit without a display; ./--help is a book."""
-    bare = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
+    bare = {"DISPLAY": None, "SDL_VIDEODRIVER": None}
     version = "unknown"
     with open(os.path.join(env.opts.build, "CMakeCache.txt")) as f:
         for line in f:
@@ -961,16 +970,15 @@ def case_command_line(env):
                          (["a.txt", "--help"], "Usage: lectov"),
                          (["--version"], "lectov %s\n" % version),
                          (["-fg", "ffffff", "--version", "a.txt"], "lectov %s\n" % version)]:
-        done = subprocess.run([env.opts.lectov] + args, cwd=env.work, env=bare,
-                              capture_output=True, text=True, timeout=WAIT)
-        check(done.returncode == 0 and done.stdout.startswith(expect) and not done.stderr,
-              "%s: status %d, stdout:\n%s\nstderr:\n%s"
-              % (args, done.returncode, done.stdout, done.stderr))
+        run = env.lectov(*args, extra_env=bare)
+        run.wait_exit(0)
+        out = run.stdout()
+        check(out.startswith(expect) and not run.stderr(),
+              "%s: stdout:\n%s\nstderr:\n%s" % (args, out, run.stderr()))
         if args == ["--help"]:
             for word in ("-fg", "-bg", "--version", "Page Down", "Home", "Escape", "F1",
                          "Ctrl", "Pointer", "wheel", "./--help"):
-                check(word in done.stdout, "%r missing from the usage:\n%s"
-                      % (word, done.stdout))
+                check(word in out, "%r missing from the usage:\n%s" % (word, out))
     env.book("--help", "A book of that name.\n")
     run = env.lectov("./--help")
     run.find_window()
