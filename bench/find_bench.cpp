@@ -122,8 +122,10 @@ void poll_case(const std::string &unit) {
         printf("pagination: no font\n");
         return;
     }
-    std::string text =
-        repeated(unit, unit.size() * 10 < (32u << 20) ? 32u << 20 : unit.size() * 10);
+    // Ten times the book, but no less than 32 MiB and no more than 256 MiB.
+    size_t size = unit.size() * 10;
+    size = size < (32u << 20) ? 32u << 20 : size > (256u << 20) ? 256u << 20 : size;
+    std::string text = repeated(unit, size);
     SDL_MemSpan span = {};
     span.data = (Uint8 *)text.data();
     span.length = (Sint32)text.size();
@@ -142,12 +144,14 @@ void poll_case(const std::string &unit) {
 int main(int argc, char **argv) {
     std::string path = argc > 1 ? argv[1] : std::string(LECTOV_SHARED_BOOKS) + "/war-and-peace.txt";
     std::string unit = read_book(path);
+    const char *source = path.c_str();
     if (unit.empty()) {
         printf("%s is not there: made-up words instead\n", path.c_str());
         unit = made_up_text();
+        source = "made-up words";
     }
     std::string text = repeated(unit, 1u << 30);
-    printf("book: %s to 1 GiB\n", argc > 1 || unit.size() != (4u << 20) ? path.c_str() : "words");
+    printf("book: %s to 1 GiB\n", source);
     find_case("letters (\"Zhivago\")", text, "Zhivago");
     find_case("rare letter (\"qxj\")", text, "qxj");
     find_case("common letters (\"eeee\")", text, "eeee");
