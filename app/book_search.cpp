@@ -24,7 +24,7 @@ static int find_match(const Uint8 *at, const Uint8 *needle, Sint32 size) {
     return 1;
 }
 
-/* The designed search, byte by byte: the reference the fast one is held to. */
+/* The plain search, byte by byte: the reference the fast one is held to. */
 Sint32 find_bytes_reference(const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to,
                             const Uint8 *needle, Sint32 size) {
     if (size <= 0)
@@ -36,7 +36,8 @@ Sint32 find_bytes_reference(const Uint8 *bytes, Sint32 length, Sint32 from, Sint
 }
 
 /* How often a byte is met in text, roughly: the fast search looks for the
- * needle's rarest byte and checks the whole needle only where it stands. */
+ * needle's two rarest bytes and checks the whole needle only where both
+ * stand. */
 static int find_commonness(Uint8 byte) {
     static const char letters[] = "zqxjkvbpygfwmucldrhsnioate";
     const char *letter;
@@ -112,10 +113,10 @@ static Sint32 find_checked(const Uint8 *bytes, Sint32 at, Uint64 places, const U
     return -1;
 }
 
-/* Stands for find_bytes_reference: eight starts at a time are passed over
- * unless the needle's two rarest bytes both may stand where they would, and
- * the needle is checked only at those starts. Held equal to it by the tests
- * of BookSearch. */
+/* Stands for find_bytes_reference: sixteen starts at a time are passed over
+ * unless the needle's two rarest bytes both stand where they would for one
+ * of them, and the needle is checked only at those starts. Held equal to it
+ * by the tests of BookSearch. */
 Sint32 find_bytes(const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to, const Uint8 *needle,
                   Sint32 size) {
     Sint32 first, second;

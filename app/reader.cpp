@@ -1,5 +1,5 @@
-/* The viewer as the program runs it: the designed paging keys through
- * view_event, and before them the keys and events it leaves unused. */
+/* The viewer as the program runs it: the paging keys through view_event,
+ * and before them the keys and events that view_event leaves unused. */
 #include <string.h>
 
 #include "app/reader.h"
@@ -94,7 +94,9 @@ static void reader_prompt_key(Reader *reader, const Sint32 *pages, const SDL_Mem
     default:
         break;
     }
-    if (reader->mode == READER_GOTO ? (c >= '0' && c <= '9') : (c >= 0x20 && c != 0x7F))
+    /* A lone surrogate half would not be text. */
+    if (reader->mode == READER_GOTO ? (c >= '0' && c <= '9')
+                                    : (c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF)))
         reader_append(reader->typed, c);
 }
 

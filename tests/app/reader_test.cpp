@@ -145,7 +145,7 @@ const ReaderCase READER_CASES[] = {
     {"go to escape", "3{esc}", "war.txt [1/40]", 1, 0},
     {"go to backspace", "35{bs}{enter}", "war.txt [3/40]", 3, 0},
     {"backspace in a prompt turns no page", "{right}{right}/{bs}{bs}{esc}", "war.txt [3/40]", 3, 0},
-    {"designed keys still page", "{right}{right}{end}", "war.txt [40/40]", 40, 0},
+    {"paging keys still page", "{right}{right}{end}", "war.txt [40/40]", 40, 0},
     {"help", "{right}?", "war.txt [help]", 2, 0},
     {"F1 help", "{right}{f1}", "war.txt [help]", 2, 0},
     {"any key returns from help", "{right}{f1}{right}", "war.txt [2/40]", 2, 0},
