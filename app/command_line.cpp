@@ -1,3 +1,4 @@
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -12,12 +13,22 @@ int parse_color(const char *text, SDL_Color *color) {
     return 0;
 }
 
-/* Windows paths use either separator, so both count. */
+/* Only '/' separates directories here: a backslash is a character of the
+ * name like any other. */
 const char *base_name(const char *path) {
     const char *name = path;
     const char *separator;
 
-    while ((separator = strpbrk(name, "/\\")) != NULL)
+    while ((separator = strchr(name, '/')) != NULL)
         name = separator + 1;
     return name;
+}
+
+/* Exactly six hexadecimal digits; parse_color alone takes more. */
+int color_value_valid(const char *text) {
+    size_t i;
+    for (i = 0; i < 6; i++)
+        if (!isxdigit((unsigned char)text[i]))
+            return 0;
+    return text[i] == '\0';
 }

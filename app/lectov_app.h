@@ -18,6 +18,7 @@ extern const char *book_name;
 
 /* Command line. */
 int parse_color(const char *text, SDL_Color *color);
+int color_value_valid(const char *text);
 const char *base_name(const char *path);
 
 /* Start-up, the argument loop and shut-down; main() is lectov_main(). */
@@ -39,6 +40,7 @@ typedef struct ViewState {
 void view_book(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span);
 int view_event(ViewState *view, const SDL_Event *event);
 void set_caption(const char *format, ...);
+void caption_repair(const char *text, char *out, size_t size);
 
 /* The window icon: a complete 4-bit BMP file in read-only data. */
 #define LECTOV_ICON_SIZE 630

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "app/lectov_app.h"
+#include "app/reader.h"
 
 /* Null after a start-up failure, with SDL already shut down where it came up. */
 Charactron *lectov_start(void) {
@@ -29,36 +30,36 @@ Charactron *lectov_start(void) {
     return ctx;
 }
 
-/* Applies the shared colour value unless no option has yet held a whole
- * colour: before that, the fields a failed scan did not reach are not
- * colours the user asked for. */
-static void apply_color(Charactron *ctx, int which, const char *value, SDL_Color *color,
-                        int *have_color) {
-    if (parse_color(value, color) == 0)
-        *have_color = 1;
-    else
+/* A value that is not exactly six hexadecimal digits is reported and
+ * applied to nothing, so it can neither leave the previous option's colour
+ * in place nor take a colour from its first digits. */
+static void apply_color(Charactron *ctx, int which, const char *value, SDL_Color *color) {
+    if (!color_value_valid(value) || parse_color(value, color) != 0) {
         fprintf(stderr, "Invalid color \"%s\"\n", value);
-    if (*have_color)
-        charactron_setcolor(ctx, which, *color);
+        return;
+    }
+    charactron_setcolor(ctx, which, *color);
 }
 
 /* The argument after -fg or -bg is always its value, whatever it looks like;
  * an option in last place has none and names a book. */
 void lectov_arguments(Charactron *ctx, int argc, char **argv) {
     SDL_Color color = {0, 0, 0, 0};
-    int have_color = 0;
     int i;
 
     for (i = 1; i < argc; i++) {
         if (i < argc - 1 && strcmp(argv[i], "-fg") == 0) {
             i++;
-            apply_color(ctx, 1, argv[i], &color, &have_color);
+            apply_color(ctx, 1, argv[i], &color);
         } else if (i < argc - 1 && strcmp(argv[i], "-bg") == 0) {
             i++;
-            apply_color(ctx, 0, argv[i], &color, &have_color);
+            apply_color(ctx, 0, argv[i], &color);
         } else {
             run_book(ctx, argv[i]);
         }
+        /* A quit signal ends the run once the book it came in is released. */
+        if (quit_signal())
+            break;
     }
 }
 
@@ -68,12 +69,24 @@ void lectov_finish(Charactron *ctx) {
     SDL_Quit();
 }
 
+/* --help and --version need no window; the signals are caught before SDL
+ * starts, which then keeps its own handlers out. */
 int lectov_main(int argc, char **argv) {
-    Charactron *ctx = lectov_start();
+    int request = command_line_request(argc, argv);
+    Charactron *ctx;
 
-    if (!ctx)
-        return 1;
-    lectov_arguments(ctx, argc, argv);
-    lectov_finish(ctx);
-    return 0;
+    if (request != REQUEST_NONE) {
+        usage_print(request);
+        return 0;
+    }
+    if (argc < 2)
+        fputs(usage_line, stderr);
+    quit_signals_catch();
+    ctx = lectov_start();
+    if (ctx) {
+        lectov_arguments(ctx, argc, argv);
+        lectov_finish(ctx);
+    }
+    quit_signals_release();
+    return ctx ? quit_status(0) : 1;
 }

@@ -83,24 +83,30 @@ static int book_decode_step(Book *book) {
 typedef struct BookPoll {
     PaginatePoll poll;
     void *arg;
+    int abandoned; /* by the caller's poll: the reader left the book */
 } BookPoll;
 
 /* A book whose pages vanished is read on over zero pages; the next poll
  * stops its pagination. */
 static int book_poll(void *arg, Sint32 offset, Sint32 length) {
-    const BookPoll *caller = (const BookPoll *)arg;
+    BookPoll *caller = (BookPoll *)arg;
     if (read_fault_seen())
         return 1;
-    return caller->poll ? caller->poll(caller->arg, offset, length) : 0;
+    if (caller->poll && caller->poll(caller->arg, offset, length))
+        caller->abandoned = 1;
+    return caller->abandoned;
 }
 
 static int book_paginate(Book *book, Charactron *ctx, PaginatePoll poll, void *arg) {
-    BookPoll caller = {poll, arg};
+    BookPoll caller = {poll, arg, 0};
     book->pages = paginate_polled(ctx, book->text, book_poll, &caller);
     if (read_fault_seen()) {
         book_changed(book);
         return -1;
     }
+    /* A book left while it was paginated is no failure. */
+    if (!book->pages && caller.abandoned)
+        return -1;
     if (!book->pages) {
         fprintf(stderr, "Couldn't pageify text!\n");
         return -1;

@@ -21,8 +21,9 @@ typedef struct Book {
 
 /* Maps, decodes and paginates the book at path, saying on standard error
  * what it does, as the viewer's book flow does ("Book has %ld pages\n" last).
- * poll is passed to paginate_polled. 0 with book filled; -1 when the book is
- * not to be shown, with nothing left to release. */
+ * poll is passed to paginate_polled; a book it abandons is left without a
+ * message. 0 with book filled; -1 when the book is not to be shown, with
+ * nothing left to release. */
 int book_open(Book *book, Charactron *ctx, const char *path, PaginatePoll poll, void *arg);
 
 /* Runs read(ctx, book, arg), the one place where a shown book is read. When

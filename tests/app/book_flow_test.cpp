@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/lectov_app.h"
+#include "app/reader.h"
 #include "app_support.h"
 
 namespace {
@@ -216,9 +217,8 @@ struct ColorCase {
     SDL_Color paper;
 };
 
-/* Until a value has held a whole colour, an invalid one is applied to
- * nothing; from then on an invalid value applies the shared colour value,
- * changed only in the fields its scan converted. */
+/* A value of anything but exactly six hexadecimal digits is reported and
+ * applied to nothing, wherever it stands: the colour before it stays. */
 const ColorCase COLOR_CASES[] = {
     {"defaults", {}, "", {0, 0, 0, 0}, {255, 255, 255, 0}},
     {"ink and paper",
@@ -226,11 +226,12 @@ const ColorCase COLOR_CASES[] = {
      "",
      {0x20, 0x40, 0x60, 0},
      {255, 238, 221, 0}},
-    {"a later option wins",
+    {"a later option wins", {"-bg", "000000", "-bg", "ff8000"}, "", {0, 0, 0, 0}, {255, 128, 0, 0}},
+    {"trailing characters",
      {"-bg", "000000", "-bg", "ff8000zz"},
-     "",
+     "Invalid color \"ff8000zz\"\n",
      {0, 0, 0, 0},
-     {255, 128, 0, 0}},
+     {0, 0, 0, 0}},
     {"invalid first paper",
      {"-bg", "zz"},
      "Invalid color \"zz\"\n",
@@ -241,20 +242,30 @@ const ColorCase COLOR_CASES[] = {
      "Invalid color \"12zz\"\n",
      {0, 0, 0, 0},
      {255, 255, 255, 0}},
-    {"shared value after a colour",
+    {"invalid paper after a valid ink",
      {"-fg", "ff0000", "-bg", "xyz"},
      "Invalid color \"xyz\"\n",
      {255, 0, 0, 0},
-     {255, 0, 0, 0}},
-    {"partial scan over the shared value",
+     {255, 255, 255, 0}},
+    {"short value after a colour",
      {"-bg", "102030", "-fg", "ab"},
      "Invalid color \"ab\"\n",
-     {0xab, 0x20, 0x30, 0},
+     {0, 0, 0, 0},
      {0x10, 0x20, 0x30, 0}},
+    {"signs and seven digits",
+     {"-fg", "-1-1-1", "-bg", "1234567"},
+     "Invalid color \"-1-1-1\"\nInvalid color \"1234567\"\n",
+     {0, 0, 0, 0},
+     {255, 255, 255, 0}},
+    {"spaces between the fields",
+     {"-fg", "12 34 56"},
+     "Invalid color \"12 34 56\"\n",
+     {0, 0, 0, 0},
+     {255, 255, 255, 0}},
     {"invalid before, valid after",
      {"-fg", "12zz", "-bg", "00ff00", "-fg", "#0000ff"},
      "Invalid color \"12zz\"\nInvalid color \"#0000ff\"\n",
-     {0, 255, 0, 0},
+     {0, 0, 0, 0},
      {0, 255, 0, 0}},
 };
 
@@ -305,7 +316,8 @@ TEST(LectovMain, NoArgumentsShutsDownAtOnce) {
     char *argv[] = {name, nullptr};
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(lectov_main(1, argv), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Display is (45,24)\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string(usage_line) + "Display is (45,24)\n");
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/lectov_app.h"
+#include "app/reader.h"
 
 namespace {
 
@@ -43,20 +45,67 @@ TEST(ParseColor, CasesTable) {
     }
 }
 
+/* What counts as a colour on the command line: six hexadecimal digits, no
+ * more, no fewer, nothing else. */
+TEST(ColorValue, ExactlySixHexadecimalDigits) {
+    const struct {
+        const char *text;
+        int valid;
+    } cases[] = {
+        {"ff8000", 1}, {"FF8000", 1},   {"0a0B0c", 1},  {"ff8000zz", 0}, {"1234567", 0},
+        {"12345", 0},  {"", 0},         {"-1-1-1", 0},  {"#ff800", 0},   {"12 345", 0},
+        {"ff800g", 0}, {"ffffff\n", 0}, {" ffffff", 0}, {"0x1234", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(color_value_valid(c.text), c.valid) << "\"" << c.text << "\"";
+}
+
+/* --help and --version anywhere but as the value of a colour option. */
+TEST(CommandLineRequest, HelpAndVersion) {
+    const struct {
+        std::vector<std::string> args;
+        int request;
+    } cases[] = {
+        {{}, REQUEST_NONE},
+        {{"a.txt"}, REQUEST_NONE},
+        {{"--help"}, REQUEST_HELP},
+        {{"--version"}, REQUEST_VERSION},
+        {{"a.txt", "--version", "--help"}, REQUEST_VERSION},
+        {{"./--help"}, REQUEST_NONE},
+        {{"-fg", "--help"}, REQUEST_NONE},
+        {{"-bg", "--version", "a.txt"}, REQUEST_NONE},
+        {{"-fg", "ffffff", "--help"}, REQUEST_HELP},
+        {{"a.txt", "-fg"}, REQUEST_NONE},
+        {{"--HELP", "-help", "-h"}, REQUEST_NONE},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "lectov");
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        EXPECT_EQ(command_line_request((int)args.size(), argv.data()), c.request)
+            << ::testing::PrintToString(c.args);
+    }
+}
+
 struct NameCase {
     const char *path;
     size_t offset; /* where the name starts inside the path */
 };
 
+/* Only '/' separates directories: a backslash belongs to the name. */
 const NameCase NAME_CASES[] = {
     {"war.txt", 0},
     {"books/war.txt", 6},
     {"/home/reader/books/war.txt", 19},
-    {"c:\\books\\war.txt", 9},
-    {"c:\\books/sub\\war.txt", 13},
+    {"c:\\books\\war.txt", 0},
+    {"c:\\books/sub\\war.txt", 9},
     {"books\\sub/war.txt", 10},
+    {"back\\slash.txt", 0},
     {"books/", 6},
-    {"books\\", 6},
+    {"books\\", 0},
     {"/", 1},
     {"", 0},
     {"a//b", 3},

@@ -21,7 +21,8 @@ TEST(Program, NoArgumentsEndsWithZero) {
     TempDir dir;
     ChildRun out = run_program(LECTOV_PROGRAM, {}, dir.path);
     EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.errors, "Display is (45,24)\n");
+    EXPECT_EQ(out.errors, "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book... (lectov --help for "
+                          "more)\nDisplay is (45,24)\n");
 }
 
 TEST(Program, FailingBooksEndWithZero) {

@@ -223,12 +223,17 @@ def send_wm_delete(display, window):
 class Lectov:
     """One run of lectov in the X server, with its standard error in a file."""
 
-    def __init__(self, stack, x, program, args, cwd, name="lectov"):
+    def __init__(self, stack, x, program, args, cwd, name="lectov", extra_env=None):
         self.x = x
         self.errpath = os.path.join(cwd, name + ".stderr")
         self.err = open(self.errpath, "wb")
-        self.proc = subprocess.Popen([program] + list(args), cwd=cwd, env=x.env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        self.outpath = os.path.join(cwd, name + ".stdout")
+        self.out = open(self.outpath, "wb")
+        # An extra entry of None takes the variable out (DISPLAY, say).
+        run_env = dict(x.env, **(extra_env or {}))
+        run_env = {k: v for k, v in run_env.items() if v is not None}
+        self.proc = subprocess.Popen([program] + list(args), cwd=cwd, env=run_env,
+                                     stdin=subprocess.DEVNULL, stdout=self.out,
                                      stderr=self.err, preexec_fn=_die_with_parent)
         self.window = None
         stack.callback(self.stop)
@@ -238,6 +243,11 @@ class Lectov:
             self.proc.kill()
             self.proc.wait()
         self.err.close()
+        self.out.close()
+
+    def stdout(self):
+        with open(self.outpath, "rb") as f:
+            return f.read().decode("utf-8", "replace")
 
     def stderr(self):
         with open(self.errpath, "rb") as f:
@@ -249,13 +259,13 @@ class Lectov:
                           % (self.proc.returncode, self.stderr()))
         return True
 
-    def find_window(self):
+    def find_window(self, title=r"\[\d+/\d+\]$"):
         def probe():
             self.alive()
             rc, out = self.x.run("xdotool", "search", "--pid", str(self.proc.pid))
             ids = [int(w) for w in out.split()] if rc == 0 else []
             for w in ids:
-                if re.search(r"\[\d+/\d+\]$", self.title(w)):
+                if re.search(title, self.title(w)):
                     return w
             return None
         self.window = wait_for("the lectov window", probe)
@@ -327,8 +337,9 @@ class Env:
             f.write(content.encode("utf-8") if isinstance(content, str) else content)
         return path
 
-    def lectov(self, *args, program=None, cwd=None):
-        return Lectov(self.stack, self.x, program or self.opts.lectov, args, cwd or self.work)
+    def lectov(self, *args, program=None, cwd=None, extra_env=None):
+        return Lectov(self.stack, self.x, program or self.opts.lectov, args, cwd or self.work,
+                      extra_env=extra_env)
 
     def render(self, book, page, colours=()):
         """The renderer's frame and the book's page count."""
@@ -399,7 +410,7 @@ def case_paging(env):
     steps = [  # key, page after it
         ("space", 2), ("Right", 3), ("Next", 4), ("BackSpace", 3), ("Left", 2),
         ("Prior", 1), ("BackSpace", 1), ("Left", 1), ("Prior", 1), ("space", 2),
-        ("Up", 2), ("Down", 2), ("a", 2), ("Return", 2), ("F1", 2), ("Right", 3),
+        ("Up", 2), ("Down", 2), ("a", 2), ("Return", 2), ("F2", 2), ("Right", 3),
         ("End", n), ("space", n), ("Right", n), ("Next", n), ("Left", n - 1),
     ]
     for key, page in steps:
@@ -518,18 +529,18 @@ def case_colours(env):
     a = env.book("a.txt", COLOUR_BOOK)
     b = env.book("b.txt", COLOUR_BOOK)
     cases = [  # arguments, then per book shown: title, paper, ink, renderer options
-        (["a.txt", "-bg", "000080", "-fg", "FFFF00", "b.txt", "c.txt", "-fg", "ff8000zz",
+        (["a.txt", "-bg", "000080", "-fg", "FFFF00", "b.txt", "c.txt", "-fg", "ff8000",
           "a.txt"],
          [("a.txt", "ffffff", "000000", []),
           ("b.txt", "000080", "ffff00", ["-fg", "ffff00", "-bg", "000080"]),
           ("a.txt", "000080", "ff8000", ["-fg", "ff8000", "-bg", "000080"])],
          []),
-        # One colour value serves both options: a bad value keeps the last colour.
+        # A bad value is applied to nothing: the paper stays white, not red.
         (["-fg", "ff0000", "-bg", "xyz", "a.txt"],
-         [("a.txt", "ff0000", "ff0000", [])], ['Invalid color "xyz"\n']),
-        # Before any colour was read whole, a bad value changes nothing.
-        (["-bg", "zz", "a.txt"],
-         [("a.txt", "ffffff", "000000", [])], ['Invalid color "zz"\n']),
+         [("a.txt", "ffffff", "ff0000", [])], ['Invalid color "xyz"\n']),
+        (["-bg", "zz", "-fg", "ff8000zz", "a.txt"],
+         [("a.txt", "ffffff", "000000", [])],
+         ['Invalid color "zz"\n', 'Invalid color "ff8000zz"\n']),
     ]
     for args, books, messages in cases:
         run = env.lectov(*args)
@@ -662,7 +673,8 @@ def case_changed_on_disk(env):
 
 
 def case_install(env):
-    """cmake --install puts a working program, its font, man page and desktop entry in place."""
+    """cmake --install puts a working program, its font, man page, desktop entry, icon,
+    metainfo and licences in place; the files it lists go again."""
     o = env.opts
     prefix = os.path.join(env.work, "prefix")
     done = subprocess.run([o.cmake, "--install", o.build, "--prefix", prefix],
@@ -684,6 +696,30 @@ def case_install(env):
         lint = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
         check(lint.returncode == 0 and not lint.stdout.strip(),
               "desktop entry:\n" + lint.stdout + lint.stderr)
+    check(re.search(r"^Icon=lectov$", open(desktop).read(), re.M), "no Icon=lectov in the entry")
+    notice = os.path.join(os.path.dirname(font), "UNIFONT-NOTICE")
+    check(os.path.isfile(notice) and "GNU Unifont" in open(notice).read(),
+          "no Unifont notice beside the font")
+    licence = os.path.join(prefix, o.datadir, "doc", "lectov", "LICENSE")
+    check(os.path.isfile(licence) and
+          "provided 'as-is'" in open(licence).read(), "no zlib licence at " + licence)
+    icon = os.path.join(prefix, o.datadir, "icons", "hicolor", "32x32", "apps", "lectov.png")
+    check(os.path.isfile(icon), "no icon at " + icon)
+    with open(icon, "rb") as f:
+        head = f.read(26)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (32, 32)
+          and head[25] == 6, "the icon is not a 32 x 32 RGBA PNG")
+    if shutil.which("convert"):
+        corners = subprocess.run(["convert", icon, "-format", "%[fx:p{0,0}.a] %[fx:p{16,16}.a]",
+                                  "info:"], capture_output=True, text=True)
+        check(corners.stdout.split() == ["0", "1"],
+              "icon alpha at a corner and the middle: %r" % corners.stdout)
+    metainfo = os.path.join(prefix, o.datadir, "metainfo", "io.github.lectov.Lectov.metainfo.xml")
+    check(os.path.isfile(metainfo), "no metainfo at " + metainfo)
+    if shutil.which("appstreamcli"):
+        lint = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo],
+                              capture_output=True, text=True)
+        check(lint.returncode == 0, "metainfo:\n" + lint.stdout + lint.stderr)
     elsewhere = os.path.join(env.work, "elsewhere", "deeper")
     os.makedirs(elsewhere)
     dummy = dict(os.environ, SDL_VIDEODRIVER="dummy")
@@ -697,6 +733,299 @@ def case_install(env):
     run.find_window()
     run.wait_title("welcome.txt [1/%d]" % env.pages(book))
     env.expect_screen(run, book, 1)
+    run.key("Escape")
+    run.wait_exit(0)
+    # Uninstalling as the README says: every file the install wrote goes.
+    with open(os.path.join(o.build, "install_manifest.txt")) as f:
+        installed = f.read().split()
+    check(installed and all(p.startswith(prefix) for p in installed),
+          "install_manifest.txt is not this install's")
+    subprocess.run(["xargs", "rm", "-f", "--"], input="\n".join(installed), text=True,
+                   check=True)
+    left = [os.path.join(d, n) for d, _, names in os.walk(prefix) for n in names]
+    check(not left, "left after uninstalling: %s" % left)
+
+
+def reading_book():
+    """Thirty pages; "needle" on pages 5, 12 and (as NeedLE) 20, "wrapword" on 3."""
+    marks = {3: " wrapword", 5: " needle", 12: " a needle here", 20: " NeedLE"}
+    return "\f".join("Page %d of 30\n\nThis page is number %d.%s" % (k, k, marks.get(k, ""))
+                     for k in range(1, 31))
+
+
+def type_text(run, text):
+    run.alive()
+    run.x.tool("xdotool", "type", "--delay", "30", text)
+
+
+def case_find(env):
+    """/ finds text from the next page on, in either case, wrapping; n again; not found."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("slash")
+    run.wait_title("Find: ")
+    type_text(run, "neeX")
+    run.wait_title("Find: neeX")
+    run.key("BackSpace")  # deletes in the prompt, turns no page
+    run.wait_title("Find: nee")
+    type_text(run, "dle")
+    run.wait_title("Find: needle")
+    run.key("Return")
+    run.wait_title("book.txt [5/30]")
+    env.expect_screen(run, book, 5)
+    for page in (12, 20, 5):  # NeedLE matches; the last one wraps to the start
+        run.key("n")
+        run.wait_title("book.txt [%d/30]" % page)
+    run.key("End")
+    run.wait_title("book.txt [30/30]")
+    run.key("slash")
+    type_text(run, "WRAPWORD")
+    run.key("Return")
+    run.wait_title("book.txt [3/30]")
+    run.key("slash")
+    type_text(run, "absent")
+    run.key("Return")
+    run.wait_title("book.txt [3/30] not found: absent")
+    env.expect_screen(run, book, 3)
+    run.key("Right")  # the message lasts until the next key
+    run.wait_title("book.txt [4/30]")
+    run.key("n")
+    run.wait_title("book.txt [4/30] not found: absent")
+    run.key("slash")
+    type_text(run, "abc")
+    run.key("Escape")  # closes the prompt, not the book
+    run.wait_title("book.txt [4/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_go_to(env):
+    """Digits open a prompt; Enter goes to that page, clamped to the book."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    for keys, shown, page in [(["1", "7"], "17", 17), (["9", "9", "9"], "999", 30),
+                              (["0"], "0", 1), (["2", "x", "5", "BackSpace", "3"], "23", 23)]:
+        for k in keys:
+            run.key(k)
+        run.wait_title("Go to page: " + shown)
+        run.key("Return")
+        run.wait_title("book.txt [%d/30]" % page)
+    env.expect_screen(run, book, 23)
+    run.key("4")
+    run.wait_title("Go to page: 4")
+    run.key("Escape")
+    run.wait_title("book.txt [23/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_saved_place(env):
+    """r returns to where the book was left in an earlier run; it still opens at page 1."""
+    book = env.book("book.txt", reading_book())
+    other = env.book("other.txt", paged_book(5))
+    state = os.path.join(env.work, "state")
+    xdg = {"XDG_STATE_HOME": state}
+    run = env.lectov(book, other, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("r")  # nothing saved yet: the page stays
+    run.key("Right")
+    run.wait_title("book.txt [2/30]")
+    run.ctrl_key("Next", "book.txt [12/30]")
+    run.key("Escape")
+    run.wait_title("other.txt [1/5]")
+    run.key("End")
+    run.wait_title("other.txt [5/5]")
+    send_wm_delete(env.x.display, run.window)
+    run.wait_exit(0)
+    positions = os.path.join(state, "lectov", "positions")
+    with open(positions) as f:
+        lines = f.read().splitlines()
+    check([l.split(" ", 1)[1] for l in lines] == [os.path.realpath(other), os.path.realpath(book)],
+          "positions file:\n" + "\n".join(lines))
+    check(os.listdir(os.path.dirname(positions)) == ["positions"], "a temporary file is left")
+
+    run = env.lectov(book, other, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("r")
+    run.wait_title("book.txt [12/30]")
+    env.expect_screen(run, book, 12)
+    run.key("Escape")
+    run.wait_title("other.txt [1/5]")
+    run.key("r")
+    run.wait_title("other.txt [5/5]")
+    run.key("Escape")
+    run.wait_exit(0)
+    check("Couldn't save" not in run.stderr(), "unexpected stderr:\n" + run.stderr())
+
+    # A place that cannot be written is told once; the books are read all the same.
+    blocked = env.book("blocked", "a file where the state directory should be")
+    run = env.lectov(book, other, extra_env={"XDG_STATE_HOME": blocked})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("Escape")
+    run.wait_title("other.txt [1/5]")
+    run.key("Escape")
+    run.wait_exit(0)
+    check(run.stderr().count("Couldn't save the place") == 1, "stderr:\n" + run.stderr())
+
+
+def case_help(env):
+    """? and F1 show a help page; any key returns to the same page."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("Right")
+    run.wait_title("book.txt [2/30]")
+    env.expect_screen(run, book, 2)
+    page = env.screen_pixels(run)
+    for key, back in [("F1", "Right"), ("question", "Escape")]:
+        run.key(key)
+        run.wait_title("book.txt [help]")
+        helped = wait_for("the help page", lambda: env.screen_pixels(run) != page and
+                          env.screen_pixels(run))
+        ink = sum(1 for v in helped if v != rgb565("ffffff"))
+        check(ink > 3000, "the help page holds only %d inked pixels" % ink)
+        run.key(back)
+        run.wait_title("book.txt [2/30]")
+        env.expect_screen(run, book, 2)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def click(run, x, y, button, ctrl=False):
+    run.alive()
+    if ctrl:
+        run.x.tool("xdotool", "keydown", "Control_L")
+    try:
+        run.x.tool("xdotool", "mousemove", "--window", str(run.window), str(x), str(y),
+                   "click", str(button))
+    finally:
+        if ctrl:
+            run.x.tool("xdotool", "keyup", "Control_L")
+
+
+def case_pointer(env):
+    """A press in the right two thirds turns forward, in the left third back; the wheel turns."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    steps = [  # x, button, ctrl, page after it
+        (200, 1, False, 2), (100, 1, False, 3), (20, 1, False, 2), (120, 5, False, 3),
+        (120, 5, False, 4), (120, 4, False, 3), (200, 1, True, 13), (10, 1, True, 3),
+        (120, 5, True, 13), (120, 4, True, 3), (10, 1, False, 2), (10, 1, False, 1),
+        (10, 1, False, 1), (120, 4, False, 1), (150, 2, False, 1), (150, 3, False, 1),
+        (230, 1, False, 2),
+    ]
+    for x, button, ctrl, page in steps:
+        click(run, x, 130, button, ctrl)
+        run.wait_title("book.txt [%d/30]" % page)
+        if ctrl:
+            env.expect_screen(run, book, page)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_quit_signal(env):
+    """SIGTERM, SIGINT and SIGHUP end the whole run, with the book's place saved."""
+    books = [env.book("%s.txt" % n, paged_book(3)) for n in ("a", "b", "c")]
+    xdg = {"XDG_STATE_HOME": os.path.join(env.work, "state")}
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        run = env.lectov(*books, extra_env=xdg)
+        run.find_window()
+        run.wait_title("a.txt [1/3]")
+        run.key("Right")
+        run.wait_title("a.txt [2/3]")
+        run.proc.send_signal(number)
+        run.wait_exit(128 + number)
+        check(run.stderr().count("Book has") == 1, "a second book was opened:\n" + run.stderr())
+    run = env.lectov(books[0], extra_env=xdg)
+    run.find_window()
+    run.key("r")
+    run.wait_title("a.txt [2/3]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_paginating(env):
+    """While a book is paginated the caption says how far; Escape, closing or a signal leave it."""
+    big = os.path.join(env.work, "big.txt")
+    with open(big, "wb") as f:
+        # 1 GiB of holes, slow to paginate and free to make, with a page
+        # ended in every MiB.
+        for mib in range(1024):
+            f.seek(mib << 20)
+            f.write(b"x\f")
+        f.truncate(0x40000000)
+    small = env.book("small.txt", "A small book.\n")
+    progress = r"^big\.txt \[paginating \d+%\]$"
+
+    run = env.lectov(big, small)
+    run.find_window(progress)
+    first = run.title()
+    wait_for("the progress to move on", lambda: run.alive() and run.title() != first
+             and re.match(progress, run.title()))
+    run.key("Escape")
+    run.wait_title("small.txt [1/1]")
+    env.expect_screen(run, small, 1)
+    run.key("Escape")
+    run.wait_exit(0)
+    check(run.stderr().count("Book has") == 1 and "pageify" not in run.stderr(),
+          "stderr:\n" + run.stderr())
+
+    run = env.lectov(big, small)
+    window = run.find_window(progress)
+    send_wm_delete(env.x.display, window)
+    run.wait_title("small.txt [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(big, small)
+    run.find_window(progress)
+    run.proc.send_signal(signal.SIGINT)
+    run.wait_exit(128 + signal.SIGINT)
+    check("Book has" not in run.stderr(), "a book was shown:\n" + run.stderr())
+
+
+def case_command_line(env):
+    """--help and --version print and exit without a display; ./--help is a book."""
+    bare = {"DISPLAY": None, "SDL_VIDEODRIVER": None}
+    version = "unknown"
+    with open(os.path.join(env.opts.build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("CMAKE_PROJECT_VERSION:"):
+                version = line.split("=", 1)[1].strip()
+    for args, expect in [(["--help"], "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book...\n"),
+                         (["a.txt", "--help"], "Usage: lectov"),
+                         (["--version"], "lectov %s\n" % version),
+                         (["-fg", "ffffff", "--version", "a.txt"], "lectov %s\n" % version)]:
+        run = env.lectov(*args, extra_env=bare)
+        run.wait_exit(0)
+        out = run.stdout()
+        check(out.startswith(expect) and not run.stderr(),
+              "%s: stdout:\n%s\nstderr:\n%s" % (args, out, run.stderr()))
+        if args == ["--help"]:
+            for word in ("-fg", "-bg", "--version", "Page Down", "Home", "Escape", "F1",
+                         "Ctrl", "Pointer", "wheel", "./--help"):
+                check(word in out, "%r missing from the usage:\n%s" % (word, out))
+    env.book("--help", "A book of that name.\n")
+    run = env.lectov("./--help")
+    run.find_window()
+    run.wait_title("--help [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+    # A name's bytes that are not UTF-8 are shown as U+FFFD; a backslash is kept.
+    env.book(b"bad\xff\\name.txt".decode("utf-8", "surrogateescape"), "Bad name.\n")
+    run = env.lectov(b"bad\xff\\name.txt".decode("utf-8", "surrogateescape"))
+    run.find_window()
+    run.wait_title("bad\ufffd\\name.txt [1/1]")
     run.key("Escape")
     run.wait_exit(0)
 

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "app/reader.h"
+#include "app_support.h"
+
+namespace {
+
+class Progress : public ::testing::Test {
+  protected:
+    Charactron *ctx = nullptr;
+
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_NE(SDL_SetVideoMode(LECTOV_WIDTH, LECTOV_HEIGHT, LECTOV_DEPTH,
+                                   SDL_SWSURFACE | SDL_ANYFORMAT),
+                  nullptr);
+        ctx = charactron_open(open_default_font(), NULL);
+        ASSERT_NE(ctx, nullptr);
+    }
+
+    void TearDown() override {
+        charactron_free(ctx);
+        SDL_Quit();
+    }
+};
+
+TEST_F(Progress, CaptionSaysHowFar) {
+    PaginationProgress progress;
+    progress_begin(&progress, "war.txt");
+    EXPECT_EQ(progress_poll(&progress, 250, 1000), 0);
+    EXPECT_EQ(window_title(), "war.txt [paginating 25%]");
+    EXPECT_EQ(icon_title(), "Lectov");
+    /* A later poll renews the caption once its time has come. */
+    progress.captioned -= 1000;
+    EXPECT_EQ(progress_poll(&progress, 0x3FFFFFFF, 0x40000000), 0);
+    EXPECT_EQ(window_title(), "war.txt [paginating 99%]");
+}
+
+/* Events queued before pagination began are the viewer's; a leaving event
+ * after them abandons it, taking itself and what came before it. */
+TEST_F(Progress, LeavingEventsAbandonIt) {
+    const struct {
+        const char *name;
+        Uint8 type;
+        SDLKey key;
+        int abandons;
+    } cases[] = {
+        {"escape", SDL_KEYDOWN, SDLK_ESCAPE, 1},
+        {"quit", SDL_QUIT, SDLK_UNKNOWN, 1},
+        {"another key", SDL_KEYDOWN, SDLK_PAGEDOWN, 0},
+        {"a release of escape", SDL_KEYUP, SDLK_ESCAPE, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Event drain;
+        while (SDL_PollEvent(&drain))
+            ;
+        push_event(SDL_QUIT); /* before pagination: left alone */
+        PaginationProgress progress;
+        progress_begin(&progress, "war.txt");
+        push_key(SDLK_SPACE);
+        SDL_Event event;
+        memset(&event, 0, sizeof event);
+        event.type = c.type;
+        event.key.keysym.sym = c.key;
+        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        push_key(SDLK_END);
+        EXPECT_EQ(progress_poll(&progress, 10, 100), c.abandons);
+        EXPECT_EQ(progress.abandoned, c.abandons);
+        EXPECT_EQ(queued_events(), c.abandons ? 1 : 4);
+        if (c.abandons) {
+            SDL_Event left;
+            ASSERT_EQ(SDL_PollEvent(&left), 1);
+            EXPECT_EQ(left.key.keysym.sym, SDLK_END);
+        }
+    }
+}
+
+/* Through pagination: a book of many pages, abandoned by an Escape that
+ * arrives after it began, gives no table. */
+TEST_F(Progress, AbandonedPaginationGivesNoTable) {
+    std::string text;
+    for (int i = 0; i < 40000; i++)
+        text += "Page " + std::to_string(i) + " of a long book.\f";
+    SDL_MemSpan span = {};
+    span.data = (Uint8 *)text.data();
+    span.length = (Sint32)text.size();
+    PaginationProgress progress;
+
+    progress_begin(&progress, "long.txt");
+    Sint32 *pages = paginate_polled(ctx, &span, progress_poll, &progress);
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages[0], 40000);
+    EXPECT_EQ(progress.abandoned, 0);
+    free(pages);
+    EXPECT_EQ(window_title().rfind("long.txt [paginating ", 0), 0u) << window_title();
+
+    progress_begin(&progress, "long.txt");
+    push_key(SDLK_ESCAPE);
+    EXPECT_EQ(paginate_polled(ctx, &span, progress_poll, &progress), nullptr);
+    EXPECT_EQ(progress.abandoned, 1);
+    EXPECT_EQ(queued_events(), 0);
+}
+
+} // namespace
