@@ -663,8 +663,8 @@ def case_install(env):
     elsewhere = os.path.join(env.work, "elsewhere", "deeper")
     os.makedirs(elsewhere)
     dummy = dict(os.environ, SDL_VIDEODRIVER="dummy")
-    done = subprocess.run(built(program), cwd=elsewhere, env=dummy, capture_output=True, text=True,
-                          timeout=WAIT)
+    done = subprocess.run(built(program), cwd=elsewhere, env=dummy, capture_output=True,
+                          text=True, timeout=WAIT)
     check(done.returncode == 0 and "Display is (45,24)\n" in done.stderr,
           "installed program: status %d, stderr:\n%s" % (done.returncode, done.stderr))
     # And it shows a book in a window with the installed font.
