@@ -1,9 +1,12 @@
-// One page turn of the viewer, in three phases that callgrind counts apart:
-// laying out and drawing the page from its start (drawing on, no end), the
-// 2/3 smoothing scale onto the video surface, and the flip. Run it under
+// One page turn of the viewer, in three phases that the instruction counters
+// count apart: laying out and drawing the page from its start (drawing on, no
+// end), the 2/3 smoothing scale onto the video surface, and the flip; and,
+// before it, the book's pagination. Run it under
 //     valgrind --tool=callgrind --collect-atstart=no page_turn [book]
 // (bench/page-turn-callgrind does): each phase is collected alone and dumped
-// under its own name. Without valgrind it runs the same turn uncounted.
+// under its own name; or under qemu with bench/qemu_insn_count.c as plugin
+// (bench/page-turn-qemu does), which counts between the phases' marks (see
+// bench/phase_marks.h). Without either it runs the same turn uncounted.
 //
 // The book (War and Peace from the shared books by default) is mapped and
 // paginated as the program does; the turn shows the page in its middle,
@@ -14,33 +17,31 @@
 #include <string>
 
 #include <SDL.h>
-#include <valgrind/callgrind.h>
 
+#include "bench/phase_marks.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
 
 namespace {
 
+enum { PHASE_PAGINATE, PHASE_LAYOUT, PHASE_PRESENT, PHASE_FLIP };
+
 void turn(Charactron *ctx, const SDL_MemSpan *span, Sint32 start, bool counted) {
     if (counted)
-        CALLGRIND_TOGGLE_COLLECT;
+        phase_begin(PHASE_LAYOUT);
     layout_page(ctx, span, &start, NULL);
     if (counted) {
-        CALLGRIND_TOGGLE_COLLECT;
-        CALLGRIND_DUMP_STATS_AT("layout_page");
-        CALLGRIND_TOGGLE_COLLECT;
+        phase_end(PHASE_LAYOUT, "layout_page");
+        phase_begin(PHASE_PRESENT);
     }
     charactron_present(ctx);
     if (counted) {
-        CALLGRIND_TOGGLE_COLLECT;
-        CALLGRIND_DUMP_STATS_AT("charactron_present");
-        CALLGRIND_TOGGLE_COLLECT;
+        phase_end(PHASE_PRESENT, "charactron_present");
+        phase_begin(PHASE_FLIP);
     }
     SDL_Flip(SDL_GetVideoSurface());
-    if (counted) {
-        CALLGRIND_TOGGLE_COLLECT;
-        CALLGRIND_DUMP_STATS_AT("SDL_Flip");
-    }
+    if (counted)
+        phase_end(PHASE_FLIP, "SDL_Flip");
 }
 
 } // namespace
@@ -67,7 +68,9 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s: %s\n", book.c_str(), SDL_GetError());
         return 3;
     }
+    phase_begin(PHASE_PAGINATE);
     Sint32 *pages = paginate(ctx, span);
+    phase_end(PHASE_PAGINATE, "paginate");
     if (pages == NULL || pages[0] < 2) {
         fprintf(stderr, "%s: fewer than two pages\n", book.c_str());
         return 3;

@@ -1,6 +1,7 @@
 #include "platform/wince_internal.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -89,12 +90,19 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offset_high, DWORD offse
         wince_set_last_error(EINVAL);
         return NULL;
     }
+    /* Where size_t is 32 bits, a view past 4 GiB is refused as too large for
+     * the address space rather than cut to its extent's low word. */
+    uint64_t extent = (uint64_t)mapping->size - offset;
+    if (extent > SIZE_MAX) {
+        wince_set_last_error(ENOMEM);
+        return NULL;
+    }
     WinceView *view = (WinceView *)malloc(sizeof *view);
     if (view == NULL) {
         wince_set_last_error(ENOMEM);
         return NULL;
     }
-    size_t length = (size_t)((uint64_t)mapping->size - offset);
+    size_t length = (size_t)extent;
     void *base = mmap(NULL, length, protection, MAP_SHARED, mapping->fd, (off_t)offset);
     if (base == MAP_FAILED) {
         wince_set_last_error((DWORD)errno);

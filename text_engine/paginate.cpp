@@ -5,6 +5,7 @@
  *   [0]      N, the number of pages (at least 1)
  *   [1..N]   start offset of page 1..N; [1] is 0, strictly increasing
  */
+#include <stdint.h>
 #include <stdlib.h>
 
 #include "text_engine/charactron.h"
@@ -35,7 +36,10 @@ typedef struct PageTable {
 static int paginate_record(PageTable *table, Sint32 start) {
     if ((size_t)table->count + 2 > table->capacity) {
         size_t capacity = table->capacity ? table->capacity * 2 : PAGINATE_FIRST_CAPACITY;
-        Sint32 *pages = (Sint32 *)realloc(table->pages, capacity * sizeof(Sint32));
+        /* Where size_t is 32 bits the size in bytes could wrap round. */
+        Sint32 *pages = capacity <= SIZE_MAX / sizeof(Sint32)
+                            ? (Sint32 *)realloc(table->pages, capacity * sizeof(Sint32))
+                            : NULL;
         if (pages == NULL) {
             free(table->pages);
             table->pages = NULL;

@@ -7,11 +7,8 @@
 
 #include <string.h>
 
+#include "text_engine/byte_masks.h"
 #include "text_engine/charactron.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 /* The code points the scanner passes over: no-break space, zero width space,
  * zero width joiner and the byte order mark. */
@@ -62,23 +59,16 @@ static inline Uint32 utf8_word_char3(const Uint8 *bytes) {
 }
 
 /* The number of bytes from at, before end, that lie in floor + 1 .. 0x7E:
- * printable ASCII code points above floor, each its own code point. */
+ * printable ASCII code points above floor, each its own code point. Whole
+ * blocks go through byte_masks_run (see byte_masks.h), the rest byte by byte. */
 static inline Uint32 utf8_ascii_run(const Uint8 *bytes, Uint32 at, Uint32 end, Uint8 floor) {
     Uint32 from = at;
-#if defined(__SSE2__)
-    /* As signed bytes 0x80..0xFF are negative: below the floor, like DEL + 1. */
-    const __m128i low = _mm_set1_epi8((char)floor);
-    const __m128i high = _mm_set1_epi8(0x7F);
-    while (end - at >= 16) {
-        __m128i block = _mm_loadu_si128((const __m128i *)(bytes + at));
-        __m128i inside_bytes =
-            _mm_and_si128(_mm_cmpgt_epi8(block, low), _mm_cmplt_epi8(block, high));
-        unsigned inside = (unsigned)_mm_movemask_epi8(inside_bytes);
-        if (inside != 0xFFFF)
-            return at - from + (Uint32)__builtin_ctz(~inside);
-        at += 16;
+    while (end - at >= BYTE_MASKS_RUN_BLOCK) {
+        Uint32 inside = byte_masks_run(bytes + at, floor);
+        if (inside < BYTE_MASKS_RUN_BLOCK)
+            return at - from + inside;
+        at += BYTE_MASKS_RUN_BLOCK;
     }
-#endif
     while (at < end && bytes[at] > floor && bytes[at] < 0x7F)
         at++;
     return at - from;
@@ -89,28 +79,7 @@ static inline Uint32 utf8_ascii_run(const Uint8 *bytes, Uint32 at, Uint32 end, U
  * is a line feed. */
 static inline void utf8_plain_masks64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
                                       Uint64 *line_feeds) {
-    Uint64 w = 0, s = 0, l = 0;
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i del = _mm_set1_epi8(0x7F);
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int i = 0; i < 64; i += 16) {
-        __m128i block = _mm_loadu_si128((const __m128i *)(bytes + i));
-        __m128i word = _mm_and_si128(_mm_cmpgt_epi8(block, space), _mm_cmplt_epi8(block, del));
-        w |= (Uint64)(Uint16)_mm_movemask_epi8(word) << i;
-        s |= (Uint64)(Uint16)_mm_movemask_epi8(_mm_cmpeq_epi8(block, space)) << i;
-        l |= (Uint64)(Uint16)_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)) << i;
-    }
-#else
-    for (int i = 0; i < 64; i++) {
-        w |= (Uint64)(bytes[i] > ' ' && bytes[i] < 0x7F) << i;
-        s |= (Uint64)(bytes[i] == ' ') << i;
-        l |= (Uint64)(bytes[i] == '\n') << i;
-    }
-#endif
-    *words = w;
-    *spaces = s;
-    *line_feeds = l;
+    byte_masks_plain64(bytes, words, spaces, line_feeds);
 }
 
 /* Bit i set when byte i of the 64 from bytes is printable ASCII above the

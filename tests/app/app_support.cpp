@@ -1,5 +1,7 @@
 #include "app_support.h"
 
+#include "tests/support/program_command.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -211,11 +213,10 @@ ChildRun run_program(const std::string &program, const std::vector<std::string> 
             for (const std::string &entry : env)
                 putenv(strdup(entry.c_str()));
             std::vector<char *> argv;
-            argv.push_back(strdup(program.c_str()));
-            for (const std::string &arg : args)
-                argv.push_back(strdup(arg.c_str()));
+            for (const std::string &word : program_argv(program, args))
+                argv.push_back(strdup(word.c_str()));
             argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
+            execv(argv[0], argv.data());
             _exit(127);
         },
         seconds);

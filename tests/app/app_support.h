@@ -37,8 +37,9 @@ struct ChildRun {
  * SIGALRM ignored. */
 ChildRun run_child(const std::function<void()> &body, unsigned seconds);
 
-/* The program at path run as a child in dir, with extra environment entries
- * and the standard input and output on /dev/null. */
+/* The program at path run as a child in dir (under the emulator in a cross
+ * build), with extra environment entries and the standard input and output
+ * on /dev/null. */
 ChildRun run_program(const std::string &program, const std::vector<std::string> &args,
                      const std::string &dir, const std::vector<std::string> &env = {},
                      unsigned seconds = 60);

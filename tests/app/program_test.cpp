@@ -74,7 +74,8 @@ const char *const MAPPED_FILE_FUNCTIONS[] = {
  * program, are in its dynamic symbol table. main is there too only because
  * a shared library that SDL loads refers to it. */
 TEST(Program, ExportsTheMappedFileFunctions) {
-    std::string command = std::string("nm -D --defined-only '") + LECTOV_PROGRAM + "'";
+    std::string command =
+        std::string("'") + LECTOV_NM + "' -D --defined-only '" + LECTOV_PROGRAM + "'";
     FILE *nm = popen(command.c_str(), "r");
     ASSERT_NE(nm, nullptr);
     std::set<std::string> functions;

@@ -9,6 +9,10 @@ pixel with the frames that lectov_render draws for the same page.
     lectov_e2e.py --lectov BIN --render BIN --samples DIR [--artifacts DIR] CASE
     lectov_e2e.py --cmake CMAKE --build DIR ... install
 
+In a cross build every program the build made (lectov, lectov_render, the
+installed copy) is started through the emulator, whose words are given one
+--emulator=WORD each; the X server and its tools are the host's own.
+
 Exit 0 when the case passes, 1 with a message when it fails.
 """
 
@@ -52,6 +56,14 @@ def wait_for(what, probe, timeout=WAIT):
         if time.monotonic() > deadline:
             raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
         time.sleep(POLL)
+
+
+EMULATOR = []  # the words before a built program's own, from --emulator
+
+
+def built(program, *args):
+    """The command that runs a program the build made, with its arguments."""
+    return EMULATOR + [program] + list(args)
 
 
 def _die_with_parent():
@@ -232,7 +244,7 @@ class Lectov:
         # An extra entry of None takes the variable out (DISPLAY, say).
         run_env = dict(x.env, **(extra_env or {}))
         run_env = {k: v for k, v in run_env.items() if v is not None}
-        self.proc = subprocess.Popen([program] + list(args), cwd=cwd, env=run_env,
+        self.proc = subprocess.Popen(built(program, *args), cwd=cwd, env=run_env,
                                      stdin=subprocess.DEVNULL, stdout=self.out,
                                      stderr=self.err, preexec_fn=_die_with_parent)
         self.window = None
@@ -346,8 +358,8 @@ class Env:
         key = (book, page, tuple(colours))
         if key not in self._golden:
             frame = os.path.join(self.work, "golden-%d.bmp" % len(self._golden))
-            done = subprocess.run([self.opts.render] + list(colours)
-                                  + ["-page", str(page), book, frame],
+            done = subprocess.run(built(self.opts.render, *colours, "-page", str(page), book,
+                                        frame),
                                   capture_output=True, text=True, timeout=WAIT)
             check(done.returncode == 0, "lectov_render failed: %s" % done.stderr)
             with open(frame, "rb") as f:
@@ -723,8 +735,8 @@ def case_install(env):
     elsewhere = os.path.join(env.work, "elsewhere", "deeper")
     os.makedirs(elsewhere)
     dummy = dict(os.environ, SDL_VIDEODRIVER="dummy")
-    done = subprocess.run([program], cwd=elsewhere, env=dummy, capture_output=True, text=True,
-                          timeout=WAIT)
+    done = subprocess.run(built(program), cwd=elsewhere, env=dummy, capture_output=True,
+                          text=True, timeout=WAIT)
     check(done.returncode == 0 and "Display is (45,24)\n" in done.stderr,
           "installed program: status %d, stderr:\n%s" % (done.returncode, done.stderr))
     # And it shows a book in a window with the installed font.
@@ -1044,8 +1056,11 @@ def main():
     p.add_argument("--bindir", default="bin")
     p.add_argument("--datadir", default="share")
     p.add_argument("--mandir", default="share/man")
+    p.add_argument("--emulator", action="append", default=[],
+                   help="one word of the command that runs built programs (cross builds)")
     p.add_argument("case", choices=sorted(CASES))
     opts = p.parse_args()
+    EMULATOR[:] = opts.emulator
     missing = [t for t in ("Xvfb", "xdotool", "xwd", "xprop") if not shutil.which(t)]
     if missing:
         print("missing %s: run tools/install-deps" % ", ".join(missing), file=sys.stderr)

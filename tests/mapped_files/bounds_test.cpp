@@ -1,6 +1,12 @@
 // The 1 GiB bound on spans whose length the library works out, on sparse files.
 #include "tests/mapped_files/mmap_fixture.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 const Uint64 GIB = 0x40000000u;
@@ -93,5 +99,65 @@ TEST_F(MmapTest, LengthWithLowWordAllOnes) {
     EXPECT_EQ(size, 0xFFFFFFFFu);
     SDL_mmap_close(mmap);
 }
+
+// Spans of a file beyond 4 GiB: past 4 GiB the view shows the bytes at its own
+// 64-bit offset, and a view whose extent (from its offset to the end of the
+// file) does not fit the address space is refused, not cut to the extent's
+// low word.
+struct FarSpanCase {
+    const char *what;
+    Uint64 offset; // bytes, a multiple of the page size
+    bool maps;     // else refused for want of address space
+};
+
+class FarSpan : public MmapTest, public testing::WithParamInterface<FarSpanCase> {};
+
+// Whether the system's own mmap shows the bytes at offset of the file: qemu's
+// user-mode emulation (7.2 at least) cuts a 32-bit guest's offsets to 32 bits.
+bool system_maps_at(const std::string &name, Uint64 offset) {
+    int fd = open(name.c_str(), O_RDONLY);
+    void *view = mmap(nullptr, 3, PROT_READ, MAP_SHARED, fd, (off_t)offset);
+    bool right = view != MAP_FAILED && memcmp(view, "far", 3) == 0;
+    if (view != MAP_FAILED)
+        munmap(view, 3);
+    close(fd);
+    return right;
+}
+
+TEST_P(FarSpan, ShowsItsOwnBytesOrIsRefused) {
+    const FarSpanCase &c = GetParam();
+    const Uint64 size = ((Uint64)1 << 32) + 2 * SDL_mmap_pagesize();
+    std::string name = sparse_file("far", size);
+    if (file_size(name) != size)
+        GTEST_SKIP() << "no sparse file beyond 4 GiB here";
+    int fd = open(name.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "far", 3, (off_t)c.offset), 3);
+    close(fd);
+    if (c.maps && !system_maps_at(name, c.offset))
+        GTEST_SKIP() << "the system's mmap does not reach offset " << c.offset;
+    SDL_MMap *mmap = SDL_mmap_open(name.c_str(), SDL_MMAP_READ, 0);
+    ASSERT_NE(mmap, nullptr) << sdl_error();
+    SDL_MemSpan *span = SDL_mmap(mmap, 3, SDL_MMAP_READ, c.offset / SDL_mmap_pagesize());
+    if (c.maps) {
+        ASSERT_NE(span, nullptr) << sdl_error();
+        EXPECT_EQ(std::string((const char *)span->data, 3), "far");
+        EXPECT_EQ(SDL_mmap_flush(span, 0, 3), 0) << sdl_error();
+        EXPECT_EQ(SDL_munmap(span), 0);
+    } else {
+        EXPECT_EQ(span, nullptr);
+        EXPECT_EQ(sdl_error(), "Windows error: " + std::string(strerror(ENOMEM)));
+    }
+    SDL_mmap_close(mmap);
+}
+
+const bool WIDE_ADDRESSES = sizeof(size_t) > 4;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FarSpan,
+    testing::Values(FarSpanCase{"past_4_gib", (Uint64)1 << 32, true},
+                    FarSpanCase{"whole_file_from_the_start", 0, WIDE_ADDRESSES},
+                    FarSpanCase{"across_4_gib", ((Uint64)1 << 32) - SDL_mmap_pagesize(), true}),
+    [](const testing::TestParamInfo<FarSpanCase> &info) { return std::string(info.param.what); });
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "tests/support/program_command.h"
 #include "tests/text_engine/font_support.h"
 #include "text_engine/charactron.h"
 
@@ -49,8 +50,9 @@ class DefaultFontTest : public testing::Test {
     }
     ProbeRun run(const fs::path &program, const std::string &args = "") {
         fs::path out = root / "out.txt", err = root / "err.txt";
-        std::string command = "cd '" + (root / "work/sub").string() + "' && '" + program.string() +
-                              "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        std::string command = "cd '" + (root / "work/sub").string() + "' && " +
+                              program_shell_command(program.string()) + " " + args + " >'" +
+                              out.string() + "' 2>'" + err.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         ProbeRun result;
         std::ifstream o(out), e(err);

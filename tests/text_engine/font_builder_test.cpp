@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "tests/support/program_command.h"
 #include "tests/text_engine/font_support.h"
 #include "text_engine/charactron.h"
 
@@ -54,7 +55,7 @@ class FontBuilderTest : public testing::Test {
     }
     Built build(const std::string &hex) {
         std::ofstream(dir + "/in.hex", std::ios::binary) << hex;
-        std::string command = std::string("'") + LECTOV_TEST_BUILD_FONT + "' '" + dir +
+        std::string command = program_shell_command(LECTOV_TEST_BUILD_FONT) + " '" + dir +
                               "/in.hex' '" + dir + "/out.bin' 2>'" + dir + "/err.txt'";
         Built built;
         built.status = std::system(command.c_str());
@@ -133,7 +134,7 @@ TEST_F(FontBuilderTest, RefusesBadInput) {
 }
 
 TEST_F(FontBuilderTest, RefusesAMissingInput) {
-    std::string command = std::string("'") + LECTOV_TEST_BUILD_FONT + "' '" + dir +
+    std::string command = program_shell_command(LECTOV_TEST_BUILD_FONT) + " '" + dir +
                           "/absent.hex' '" + dir + "/out.bin' 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_FALSE(std::ifstream(dir + "/out.bin"));

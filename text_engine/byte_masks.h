@@ -1,0 +1,63 @@
+/* Masks of bytes for the UTF-8 scanner's fast paths (text_engine/utf8_runs.h),
+ * one kind per header behind one interface:
+ *
+ *   byte_masks_plain64(bytes, &words, &spaces, &line_feeds)
+ *       64 bytes: bit i of words is set when byte i is 0x21..0x7E, of spaces
+ *       when it is a space, of line_feeds when it is a line feed.
+ *   byte_masks_run(bytes, floor)
+ *       BYTE_MASKS_RUN_BLOCK bytes: how many of them, from the first, lie in
+ *       floor + 1 .. 0x7E (all of them: BYTE_MASKS_RUN_BLOCK); floor is below
+ *       0x80.
+ *
+ * The kind is chosen at compile time: SSE2 on x86, NEON where the target has
+ * it (arm64, and armhf built for NEON), 64-bit SWAR anywhere else; defining
+ * LECTOV_BYTE_MASKS_SWAR picks SWAR on any target. Each kind stands for the
+ * byte-by-byte loops of byte_masks_scalar.h, and byte_masks_test.cpp holds
+ * every kind that the target can build equal to them. */
+#ifndef BYTE_MASKS_H
+#define BYTE_MASKS_H
+
+#include "text_engine/byte_masks_scalar.h"
+#include "text_engine/byte_masks_swar.h"
+
+#if defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define BYTE_MASKS_HAVE_NEON 1
+#else
+#define BYTE_MASKS_HAVE_NEON 0
+#endif
+
+#if !defined(LECTOV_BYTE_MASKS_SWAR) && defined(__SSE2__)
+#include "text_engine/byte_masks_sse2.h"
+#define BYTE_MASKS_KIND "sse2"
+#define BYTE_MASKS_RUN_BLOCK BYTE_MASKS_RUN_BLOCK_SSE2
+static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
+                                      Uint64 *line_feeds) {
+    byte_masks_plain64_sse2(bytes, words, spaces, line_feeds);
+}
+static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
+    return byte_masks_run_sse2(bytes, floor);
+}
+#elif !defined(LECTOV_BYTE_MASKS_SWAR) && BYTE_MASKS_HAVE_NEON
+#include "text_engine/byte_masks_neon.h"
+#define BYTE_MASKS_KIND "neon"
+#define BYTE_MASKS_RUN_BLOCK BYTE_MASKS_RUN_BLOCK_NEON
+static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
+                                      Uint64 *line_feeds) {
+    byte_masks_plain64_neon(bytes, words, spaces, line_feeds);
+}
+static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
+    return byte_masks_run_neon(bytes, floor);
+}
+#else
+#define BYTE_MASKS_KIND "swar"
+#define BYTE_MASKS_RUN_BLOCK BYTE_MASKS_RUN_BLOCK_SWAR
+static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
+                                      Uint64 *line_feeds) {
+    byte_masks_plain64_swar(bytes, words, spaces, line_feeds);
+}
+static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
+    return byte_masks_run_swar(bytes, floor);
+}
+#endif
+
+#endif
