@@ -15,6 +15,7 @@
 #include "app/lectov_app.h"
 #include "app_support.h"
 #include "book/book_open.h"
+#include "tests/support/program_command.h"
 
 namespace {
 
@@ -77,6 +78,11 @@ class BookChanged : public ::testing::TestWithParam<ChangedCase> {};
 
 TEST_P(BookChanged, LeavesTheBookOrEndsTheProgramWithoutASignal) {
     const ChangedCase &c = GetParam();
+    /* qemu-user raises the bus fault again after the handler has mapped zero
+     * pages over the vanished ones, so the repair is seen only on a real
+     * kernel. */
+    if (program_emulated() && c.cut == CUT_BOOK && c.when == WHILE_PAGINATING)
+        GTEST_SKIP() << "under qemu-user a bus fault repaired by its handler is raised again";
     TempDir dir;
     std::string book = dir.file("long.txt", long_book());
     std::string good = dir.file("good.txt", "A good book after it.\n");

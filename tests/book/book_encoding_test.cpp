@@ -18,6 +18,7 @@
 #include "book/book_open.h"
 #include "book/read_fault.h"
 #include "book/text_encoding.h"
+#include "tests/support/program_command.h"
 
 namespace {
 
@@ -284,6 +285,10 @@ TEST_F(BookTest, Utf8BooksAreReadAsTheyAre) {
 /* The detector and the decoder read a book whose file was cut short after
  * it was mapped: the vanished pages read as zeros, and the fault is seen. */
 TEST_F(BookTest, ABookCutShortWhileDecodedIsSeenChanged) {
+    /* qemu-user raises the bus fault again after the handler has mapped zero
+     * pages over the vanished ones. */
+    if (program_emulated())
+        GTEST_SKIP() << "under qemu-user a bus fault repaired by its handler is raised again";
     std::string path = dir.file("cut.txt", converted(repeated(SIMPLIFIED, 200), "GB18030"));
     for (int decode = 0; decode < 2; decode++) {
         SCOPED_TRACE(decode ? "decoding" : "detecting");

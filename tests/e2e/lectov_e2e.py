@@ -651,6 +651,16 @@ def case_font_missing(env):
 def case_changed_on_disk(env):
     """A book cut short while shown is left for the next book, a Latin-1 one
     shown as the renderer decodes it; a font cut short ends the program with 1."""
+    if EMULATOR:
+        # qemu-user does not hand a bus fault on a cut-short book to the
+        # program as the kernel does; the font's part still holds there.
+        print("book part skipped under the emulator")
+    else:
+        changed_book_is_left(env)
+    changed_font_ends(env)
+
+
+def changed_book_is_left(env):
     first = env.book("cut.txt", paged_book(3))
     second = env.book("latin1.txt", "Am\xe9d\xe9e \xe9tait d\xe9j\xe0 l\xe0.\n".encode("latin-1"))
     run = env.lectov(first, second)
@@ -666,6 +676,8 @@ def case_changed_on_disk(env):
     check("Book %s changed while open; left\n" % first in err, "no message:\n" + err)
     check("Book is in ISO-8859-1, shown as UTF-8\n" in err, "not decoded:\n" + err)
 
+
+def changed_font_ends(env):
     tree = os.path.join(env.work, "tree")
     os.makedirs(os.path.join(tree, "bin"))
     os.makedirs(os.path.join(tree, "share", "lectov"))

@@ -12,6 +12,10 @@ std::vector<std::string> program_argv(const std::string &program,
     return argv;
 }
 
+bool program_emulated(void) {
+    return LECTOV_EMULATOR_WORDS[0] != nullptr;
+}
+
 static std::string shell_quoted(const std::string &word) {
     std::string quoted = "'";
     for (char c : word)

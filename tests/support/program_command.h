@@ -12,6 +12,10 @@
 std::vector<std::string> program_argv(const std::string &program,
                                       const std::vector<std::string> &args = {});
 
+/* True in a cross build, where built programs (and this one) run under the
+ * emulator. */
+bool program_emulated(void);
+
 /* The same words as the start of a shell command, each word quoted; the
  * caller appends the program's arguments and redirections. */
 std::string program_shell_command(const std::string &program);

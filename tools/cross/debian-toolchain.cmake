@@ -53,3 +53,9 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "${lectov_link_dirs}")
 
 find_program(LECTOV_CROSS_QEMU ${lectov_qemu} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${LECTOV_CROSS_QEMU} -L ${LECTOV_CROSS_SYSROOT})
+
+# pkg-config (uchardet) reads the sysroot's .pc files and prefixes their paths
+# with the sysroot, not the host's.
+set(ENV{PKG_CONFIG_LIBDIR}
+    "${LECTOV_CROSS_SYSROOT}/usr/lib/${lectov_multiarch}/pkgconfig:${LECTOV_CROSS_SYSROOT}/usr/share/pkgconfig")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} ${LECTOV_CROSS_SYSROOT})
