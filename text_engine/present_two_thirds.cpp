@@ -1,0 +1,550 @@
+/* The 2/3 scale of the canvas computed straight into the display: the frame
+ * of present_zoom_surface (zoomSurface with smoothing, then SDL's blit of the
+ * 32-bit copy onto the display) without the 16 -> 32-bit copy of the canvas,
+ * the scaled surface and the 32 -> 16-bit blit back. It stands for all three
+ * steps; tests/text_engine/present_paths_test.cpp holds it equal to them.
+ *
+ * zoomSurface's smoothing, for display pixel (x, y): the 16.16 step
+ *   sx = (int)(65536.0 * (canvas w - 1) / (scaled w - 1)),   sy likewise,
+ * gives the position X = min(x * sx, (canvas w << 16) - 1), which samples
+ * canvas column c = X >> 16 and c + 1 (c itself on the last column) with the
+ * weight f = X & 0xFFFF; Y gives rows r, r + 1 and the weight g. Each 8-bit
+ * channel of the 32-bit copy becomes
+ *   top    = (a * (65536 - f) + b * f) >> 16      a, b: row r, columns c, c + 1
+ *   bottom = likewise from row r + 1
+ *   result = (top * (65536 - g) + bottom * g) >> 16,
+ * zoomSurface's a + (((b - a) * f) >> 16) written without a negative product.
+ *
+ * A pixel's four channels travel as two 64-bit words, channels 0 and 2 in
+ * one and 1 and 3 in the other, so that one multiplication weighs two
+ * channels whose products (below 2^24) stay apart:
+ *   bits 63..56 55..32    31..24 23..0
+ *        0      chan 2|3  0      chan 0|1
+ * 16-bit canvases: the channels are those SDL's blit gives the canvas pixel
+ * in zoomSurface's RGBA layout (R, G, B; the alpha the display drops is left
+ * 0), tabulated per low and high byte, and the result goes back through a
+ * table per channel of SDL's own 32 -> 16-bit blit. 24- and 32-bit canvases:
+ * the channels are the pixel's bytes, which both blits keep as they are. */
+#include <SDL.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "text_engine/present_two_thirds.h"
+
+static const Uint64 PRESENT_FIELDS = 0x000000FF000000FFull;
+
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+static const Uint32 ZOOM_RMASK = 0x000000FF, ZOOM_GMASK = 0x0000FF00, ZOOM_BMASK = 0x00FF0000,
+                    ZOOM_AMASK = 0xFF000000;
+#else
+static const Uint32 ZOOM_RMASK = 0xFF000000, ZOOM_GMASK = 0x00FF0000, ZOOM_BMASK = 0x0000FF00,
+                    ZOOM_AMASK = 0x000000FF;
+#endif
+
+struct PresentPlan {
+    /* What the plan was made for. */
+    const SDL_Surface *display;
+    int display_w, display_h, display_pitch;
+    Uint32 display_flags;
+    SDL_Rect clip;
+    Uint8 bits;
+    Uint32 masks[4];
+    int covered;
+
+    int bytes;          /* per pixel, canvas and display */
+    Uint64 keep;        /* the bits of a flat colour the conversions keep, 4 times */
+    int x0, x1, y0, y1; /* the display pixels drawn */
+    int pair_end;       /* columns x0..pair_end - 1 sample c and c + 1 */
+    int chunks;         /* every 4 columns from x0 span 4..8 canvas columns */
+    Uint16 *column, *column1;
+    Uint32 *weight_x;
+    Uint16 *row, *row1;
+    Uint32 *weight_y;
+
+    /* The last horizontal result per display column, keyed by its pixels. */
+    Uint64 *memo_key;
+    Uint64 *memo_even, *memo_odd;
+
+    /* 16-bit canvases: the channel words of a pixel's low and high byte, and
+     * the display pixel bits of channel values 0..255 (R, G, B). */
+    Uint64 even_lo[256], even_hi[256], odd_lo[256], odd_hi[256];
+    Uint32 narrow[3][256];
+};
+
+void present_plan_free(PresentPlan *plan) {
+    if (!plan)
+        return;
+    free(plan->column);
+    free(plan->column1);
+    free(plan->weight_x);
+    free(plan->row);
+    free(plan->row1);
+    free(plan->weight_y);
+    free(plan->memo_key);
+    free(plan->memo_even);
+    free(plan->memo_odd);
+    free(plan);
+}
+
+/* ---- The pixels, by bytes per pixel ---- */
+
+template <int BYTES> static inline Uint32 present_pixel(const Uint8 *row, int column) {
+    const Uint8 *p = row + column * BYTES;
+    if (BYTES == 2) {
+        Uint16 v;
+        memcpy(&v, p, 2);
+        return v;
+    }
+    if (BYTES == 3)
+        return (Uint32)p[0] | (Uint32)p[1] << 8 | (Uint32)p[2] << 16;
+    Uint32 v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+template <int BYTES> static inline void present_put(Uint8 *row, int column, Uint32 pixel) {
+    Uint8 *p = row + column * BYTES;
+    if (BYTES == 2) {
+        Uint16 v = (Uint16)pixel;
+        memcpy(p, &v, 2);
+    } else if (BYTES == 3) {
+        p[0] = (Uint8)pixel;
+        p[1] = (Uint8)(pixel >> 8);
+        p[2] = (Uint8)(pixel >> 16);
+    } else {
+        memcpy(p, &pixel, 4);
+    }
+}
+
+/* Two neighbouring pixels as one key, and whether they are equal. */
+template <int BYTES> static inline Uint64 present_pair(const Uint8 *row, int column) {
+    const Uint8 *p = row + column * BYTES;
+    if (BYTES == 2) {
+        Uint32 v;
+        memcpy(&v, p, 4);
+        return v;
+    }
+    if (BYTES == 3)
+        return present_pixel<3>(p, 0) | (Uint64)present_pixel<3>(p, 1) << 24;
+    Uint64 v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+template <int BYTES> static inline int present_pair_equal(Uint64 pair) {
+    const int shift = BYTES == 3 ? 24 : BYTES * 8;
+    return (pair >> shift) == (pair & ((1ull << shift) - 1));
+}
+
+template <int BYTES>
+static inline void present_channels(const PresentPlan *plan, Uint32 pixel, Uint64 *even,
+                                    Uint64 *odd) {
+    if (BYTES == 2) {
+        *even = plan->even_lo[pixel & 0xFF] + plan->even_hi[pixel >> 8];
+        *odd = plan->odd_lo[pixel & 0xFF] + plan->odd_hi[pixel >> 8];
+    } else {
+        *even = (pixel & 0xFF) | (Uint64)((pixel >> 16) & 0xFF) << 32;
+        *odd = ((pixel >> 8) & 0xFF) | (Uint64)(pixel >> 24) << 32;
+    }
+}
+
+template <int BYTES>
+static inline Uint32 present_join(const PresentPlan *plan, Uint64 even, Uint64 odd) {
+    if (BYTES == 2)
+        return plan->narrow[0][even & 0xFF] | plan->narrow[1][odd & 0xFF] |
+               plan->narrow[2][even >> 32];
+    return (Uint32)(even & 0xFF) | (Uint32)(odd & 0xFF) << 8 | (Uint32)(even >> 32) << 16 |
+           (Uint32)(odd >> 32) << 24;
+}
+
+/* Both channels of a word, weighted (65536 - w) and w. */
+static inline Uint64 present_lerp(Uint64 a, Uint64 b, Uint32 w) {
+    return ((a * (65536 - w) + b * w) >> 16) & PRESENT_FIELDS;
+}
+
+/* The horizontal result of display column x on one canvas row. */
+template <int BYTES>
+static inline void present_across(PresentPlan *plan, int x, Uint64 key, const Uint8 *row,
+                                  Uint64 *even, Uint64 *odd) {
+    if (plan->memo_key[x] != key) {
+        Uint64 ae, ao, be, bo;
+        present_channels<BYTES>(plan, present_pixel<BYTES>(row, plan->column[x]), &ae, &ao);
+        present_channels<BYTES>(plan, present_pixel<BYTES>(row, plan->column1[x]), &be, &bo);
+        Uint32 w = plan->weight_x[x];
+        plan->memo_key[x] = key;
+        plan->memo_even[x] = present_lerp(ae, be, w);
+        plan->memo_odd[x] = present_lerp(ao, bo, w);
+    }
+    *even = plan->memo_even[x];
+    *odd = plan->memo_odd[x];
+}
+
+template <int BYTES>
+static inline Uint32 present_mix(PresentPlan *plan, int x, Uint64 top_key, Uint64 bottom_key,
+                                 const Uint8 *top, const Uint8 *bottom, Uint32 w) {
+    Uint64 te, to, be, bo;
+    present_across<BYTES>(plan, x, top_key, top, &te, &to);
+    present_across<BYTES>(plan, x, bottom_key, bottom, &be, &bo);
+    return present_join<BYTES>(plan, present_lerp(te, be, w), present_lerp(to, bo, w));
+}
+
+/* Four display pixels whose canvas pixels on both rows are one colour: that
+ * colour, which the conversions give back unchanged. */
+static inline int present_flat4(const PresentPlan *plan, int x, const Uint8 *top,
+                                const Uint8 *bottom, Uint8 *out) {
+    const Uint8 *first = top + plan->column[x] * 2;
+    const int last = (plan->column1[x + 3] - 3 - plan->column[x]) * 2;
+    Uint64 a, b, c, d;
+    memcpy(&a, first, 8);
+    memcpy(&b, first + last, 8);
+    memcpy(&c, bottom + plan->column[x] * 2, 8);
+    memcpy(&d, bottom + plan->column[x] * 2 + last, 8);
+    if (a != b || a != c || a != d || a != (a << 16 | a >> 48))
+        return 0;
+    a &= plan->keep;
+    memcpy(out + x * 2, &a, 8);
+    return 1;
+}
+
+template <int BYTES>
+static void present_row(PresentPlan *plan, const Uint8 *top, const Uint8 *bottom, Uint32 w,
+                        Uint8 *out) {
+    int x = plan->x0;
+    while (x < plan->pair_end) {
+        int n = plan->pair_end - x < 4 ? plan->pair_end - x : 4;
+        if (BYTES == 2 && n == 4 && plan->chunks && present_flat4(plan, x, top, bottom, out)) {
+            x += 4;
+            continue;
+        }
+        for (; n > 0; --n, ++x) {
+            int c = plan->column[x];
+            Uint64 t = present_pair<BYTES>(top, c), b = present_pair<BYTES>(bottom, c);
+            if (t == b && present_pair_equal<BYTES>(t))
+                present_put<BYTES>(out, x, present_pixel<BYTES>(top, c) & (Uint32)plan->keep);
+            else
+                present_put<BYTES>(out, x, present_mix<BYTES>(plan, x, t, b, top, bottom, w));
+        }
+    }
+    for (; x < plan->x1; ++x) {
+        Uint64 t = present_pixel<BYTES>(top, plan->column[x]) |
+                   (Uint64)present_pixel<BYTES>(top, plan->column1[x]) << 32;
+        Uint64 b = present_pixel<BYTES>(bottom, plan->column[x]) |
+                   (Uint64)present_pixel<BYTES>(bottom, plan->column1[x]) << 32;
+        present_put<BYTES>(out, x, present_mix<BYTES>(plan, x, t, b, top, bottom, w));
+    }
+}
+
+template <int BYTES>
+static void present_rows(PresentPlan *plan, SDL_Surface *canvas, SDL_Surface *display) {
+    const Uint8 *pixels = (const Uint8 *)canvas->pixels;
+    for (int y = plan->y0; y < plan->y1; ++y)
+        present_row<BYTES>(plan, pixels + plan->row[y] * canvas->pitch,
+                           pixels + plan->row1[y] * canvas->pitch, plan->weight_y[y],
+                           (Uint8 *)display->pixels + y * display->pitch);
+}
+
+/* ---- The plan ---- */
+
+/* zoomSurface's sample positions along one side: the canvas index, the one
+ * after it and the weight of that one, for display indices 0..scaled - 1. */
+static int present_side(int canvas, int scaled, Uint16 **first, Uint16 **second, Uint32 **weight) {
+    *first = (Uint16 *)malloc(scaled * sizeof **first);
+    *second = (Uint16 *)malloc(scaled * sizeof **second);
+    *weight = (Uint32 *)malloc(scaled * sizeof **weight);
+    if (!*first || !*second || !*weight)
+        return -1;
+    const int step = (int)(65536.0 * (float)(canvas - 1) / (float)(scaled - 1));
+    const Sint32 most = (canvas << 16) - 1;
+    Sint32 at = 0;
+    for (int i = 0; i < scaled; ++i) {
+        (*first)[i] = (Uint16)(at >> 16);
+        (*second)[i] = (Uint16)((at >> 16) + ((at >> 16) < canvas - 1));
+        (*weight)[i] = (Uint32)(at & 0xFFFF);
+        at += step;
+        if (at > most)
+            at = most;
+    }
+    return 0;
+}
+
+static int present_channel(Uint32 pixel, Uint32 mask, Uint8 shift) {
+    return (int)((pixel & mask) >> shift);
+}
+
+static Uint32 present_surface_pixel(const SDL_Surface *s, int x, int y) {
+    const Uint8 *p = (const Uint8 *)s->pixels + y * s->pitch + x * s->format->BytesPerPixel;
+    if (s->format->BytesPerPixel == 2) {
+        Uint16 v;
+        memcpy(&v, p, 2);
+        return v;
+    }
+    Uint32 v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+static SDL_Surface *present_square(int bits, const Uint32 *masks) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, bits, masks[0], masks[1], masks[2],
+                                masks[3]);
+}
+
+static const Uint32 ZOOM_MASKS[4] = {ZOOM_RMASK, ZOOM_GMASK, ZOOM_BMASK, ZOOM_AMASK};
+
+/* The R, G and B that SDL's blit gives every 16-bit canvas pixel value in
+ * zoomSurface's layout, as zoomSurface converts the canvas. -1 unless each is
+ * the sum of those of the pixel's low and high byte. */
+static int present_expansion(PresentPlan *plan, const Uint32 *canvas_masks, Uint8 (*rgb)[3]) {
+    SDL_Surface *every = present_square(16, canvas_masks);
+    SDL_Surface *wide = present_square(32, ZOOM_MASKS);
+    int result = -1;
+    if (every && wide) {
+        for (int v = 0; v < 65536; ++v) {
+            Uint16 pixel = (Uint16)v;
+            memcpy((Uint8 *)every->pixels + (v >> 8) * every->pitch + (v & 0xFF) * 2, &pixel, 2);
+        }
+        result = SDL_BlitSurface(every, NULL, wide, NULL) < 0 ? -1 : 0;
+    }
+    if (result == 0) {
+        const SDL_PixelFormat *z = wide->format;
+        for (int v = 0; v < 65536; ++v) {
+            Uint32 e = present_surface_pixel(wide, v & 0xFF, v >> 8);
+            rgb[v][0] = (Uint8)present_channel(e, z->Rmask, z->Rshift);
+            rgb[v][1] = (Uint8)present_channel(e, z->Gmask, z->Gshift);
+            rgb[v][2] = (Uint8)present_channel(e, z->Bmask, z->Bshift);
+        }
+        for (int v = 0; v < 65536 && result == 0; ++v)
+            for (int k = 0; k < 3; ++k)
+                if (rgb[v][k] != rgb[v & 0xFF][k] + rgb[v & 0xFF00][k])
+                    result = -1;
+    }
+    for (int i = 0; i < 256 && result == 0; ++i) {
+        const Uint8 *lo = rgb[i], *hi = rgb[i << 8];
+        plan->even_lo[i] = (Uint64)lo[0] | (Uint64)lo[2] << 32;
+        plan->even_hi[i] = (Uint64)hi[0] | (Uint64)hi[2] << 32;
+        plan->odd_lo[i] = lo[1];
+        plan->odd_hi[i] = hi[1];
+    }
+    SDL_FreeSurface(every);
+    SDL_FreeSurface(wide);
+    return result;
+}
+
+/* Channel levels for the narrowing: row k (0..2) has channel k at x and the
+ * others 0; the rows below mix all three and vary the alpha. */
+static void present_levels(SDL_Surface *levels) {
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            Uint8 c[3] = {(Uint8)(y == 0 ? x : 0), (Uint8)(y == 1 ? x : 0),
+                          (Uint8)(y == 2 ? x : 0)};
+            Uint8 a = 255;
+            if (y >= 3) {
+                c[0] = (Uint8)x, c[1] = (Uint8)y, c[2] = (Uint8)(x * 7 + y * 13);
+                a = (Uint8)(x ^ y);
+            }
+            Uint32 e = SDL_MapRGBA(levels->format, c[0], c[1], c[2], a);
+            memcpy((Uint8 *)levels->pixels + y * levels->pitch + x * 4, &e, 4);
+        }
+}
+
+/* The display pixel bits of each channel level, as SDL's blit writes the
+ * scaled copy onto the display. -1 unless joining the three by OR gives the
+ * blit's pixel for the mixed levels whatever their alpha. */
+static int present_narrowing(PresentPlan *plan, const Uint32 *display_masks) {
+    SDL_Surface *levels = present_square(32, ZOOM_MASKS);
+    SDL_Surface *narrowed = present_square(16, display_masks);
+    int result = -1;
+    if (levels && narrowed) {
+        present_levels(levels);
+        SDL_SetAlpha(levels, 0, SDL_ALPHA_OPAQUE);
+        result = SDL_BlitSurface(levels, NULL, narrowed, NULL) < 0 ? -1 : 0;
+    }
+    if (result == 0) {
+        for (int k = 0; k < 3; ++k)
+            for (int v = 0; v < 256; ++v)
+                plan->narrow[k][v] = present_surface_pixel(narrowed, v, k);
+        const SDL_PixelFormat *z = levels->format;
+        for (int y = 3; y < 256 && result == 0; ++y)
+            for (int x = 0; x < 256; ++x) {
+                Uint32 e = present_surface_pixel(levels, x, y);
+                Uint32 joined = plan->narrow[0][present_channel(e, z->Rmask, z->Rshift)] |
+                                plan->narrow[1][present_channel(e, z->Gmask, z->Gshift)] |
+                                plan->narrow[2][present_channel(e, z->Bmask, z->Bshift)];
+                if (joined != present_surface_pixel(narrowed, x, y))
+                    result = -1;
+            }
+    }
+    SDL_FreeSurface(levels);
+    SDL_FreeSurface(narrowed);
+    return result;
+}
+
+/* The 16-bit tables; -1 unless SDL's conversions have the shapes they
+ * assume and every canvas pixel comes back from them with just its unused
+ * bits cleared, which the one-colour shortcut relies on. */
+static int present_tables16(PresentPlan *plan, const Uint32 *canvas_masks) {
+    Uint8(*rgb)[3] = (Uint8(*)[3])malloc(65536 * sizeof *rgb);
+    int result = -1;
+    const Uint32 used = canvas_masks[0] | canvas_masks[1] | canvas_masks[2];
+    if (rgb && present_expansion(plan, canvas_masks, rgb) == 0 &&
+        present_narrowing(plan, plan->masks) == 0) {
+        result = 0;
+        for (int v = 0; v < 65536 && result == 0; ++v)
+            if ((plan->narrow[0][rgb[v][0]] | plan->narrow[1][rgb[v][1]] |
+                 plan->narrow[2][rgb[v][2]]) != (v & used))
+                result = -1;
+    }
+    plan->keep = used * 0x0001000100010001ull;
+    free(rgb);
+    return result;
+}
+
+static void present_masks(const SDL_PixelFormat *f, Uint32 *masks) {
+    masks[0] = f->Rmask, masks[1] = f->Gmask, masks[2] = f->Bmask, masks[3] = f->Amask;
+}
+
+static int present_byte_mask(Uint32 mask) {
+    return mask == 0xFF || mask == 0xFF00 || mask == 0xFF0000;
+}
+
+/* Whether the canvas and display formats are ones the tables cover. */
+static int present_formats_covered(const SDL_Surface *canvas, const SDL_Surface *display) {
+    const SDL_PixelFormat *c = canvas->format, *d = display->format;
+    if (c->BitsPerPixel != d->BitsPerPixel || c->Rmask != d->Rmask || c->Gmask != d->Gmask ||
+        c->Bmask != d->Bmask || c->Amask != d->Amask || c->palette || d->palette)
+        return 0;
+    if ((display->flags & SDL_HWSURFACE) || SDL_MUSTLOCK(canvas))
+        return 0;
+    switch (c->BitsPerPixel) {
+    case 16:
+        return c->Amask == 0;
+    case 24:
+        return c->Amask == 0 && present_byte_mask(c->Rmask) && present_byte_mask(c->Gmask) &&
+               present_byte_mask(c->Bmask);
+    case 32:
+        return 1;
+    }
+    return 0;
+}
+
+/* The display pixels the blit of the scaled copy reaches, and the sample
+ * tables for them. -1 for a scale whose step divides by zero. */
+static int present_geometry(PresentPlan *plan, const SDL_Surface *canvas,
+                            const SDL_Surface *display) {
+    const double two_thirds = 2.0 / 3.0;
+    int scaled_w = (int)floor(canvas->w * two_thirds + 0.5);
+    int scaled_h = (int)floor(canvas->h * two_thirds + 0.5);
+    if (scaled_w < 2 || scaled_h < 2)
+        return -1;
+    const SDL_Rect *clip = &display->clip_rect;
+    plan->x0 = clip->x;
+    plan->y0 = clip->y;
+    plan->x1 = clip->x + clip->w < scaled_w ? clip->x + clip->w : scaled_w;
+    plan->y1 = clip->y + clip->h < scaled_h ? clip->y + clip->h : scaled_h;
+    if (present_side(canvas->w, scaled_w, &plan->column, &plan->column1, &plan->weight_x) < 0 ||
+        present_side(canvas->h, scaled_h, &plan->row, &plan->row1, &plan->weight_y) < 0)
+        return -1;
+    plan->pair_end = plan->x0;
+    while (plan->pair_end < plan->x1 &&
+           plan->column1[plan->pair_end] == plan->column[plan->pair_end] + 1)
+        ++plan->pair_end;
+    plan->chunks = 1;
+    for (int x = plan->x0; x + 4 <= plan->pair_end; x += 4) {
+        int span = plan->column1[x + 3] - plan->column[x] + 1;
+        if (span < 4 || span > 8)
+            plan->chunks = 0;
+    }
+    return 0;
+}
+
+/* Every display column's memo holds the result for two pixels of value 0. */
+static int present_memo(PresentPlan *plan, int width) {
+    plan->memo_key = (Uint64 *)calloc(width, sizeof *plan->memo_key);
+    plan->memo_even = (Uint64 *)malloc(width * sizeof *plan->memo_even);
+    plan->memo_odd = (Uint64 *)malloc(width * sizeof *plan->memo_odd);
+    if (!plan->memo_key || !plan->memo_even || !plan->memo_odd)
+        return -1;
+    Uint64 even, odd;
+    if (plan->bytes == 2)
+        present_channels<2>(plan, 0, &even, &odd);
+    else
+        present_channels<4>(plan, 0, &even, &odd);
+    for (int x = 0; x < width; ++x)
+        plan->memo_even[x] = even, plan->memo_odd[x] = odd;
+    return 0;
+}
+
+static void present_key(PresentPlan *plan, const SDL_Surface *display) {
+    plan->display = display;
+    plan->display_w = display->w;
+    plan->display_h = display->h;
+    plan->display_pitch = display->pitch;
+    plan->display_flags = display->flags;
+    plan->clip = display->clip_rect;
+    plan->bits = display->format->BitsPerPixel;
+    present_masks(display->format, plan->masks);
+}
+
+static int present_key_matches(const PresentPlan *plan, const SDL_Surface *display) {
+    const SDL_PixelFormat *f = display->format;
+    const SDL_Rect *c = &display->clip_rect;
+    return plan->display == display && plan->display_w == display->w &&
+           plan->display_h == display->h && plan->display_pitch == display->pitch &&
+           plan->display_flags == display->flags && plan->clip.x == c->x && plan->clip.y == c->y &&
+           plan->clip.w == c->w && plan->clip.h == c->h && plan->bits == f->BitsPerPixel &&
+           plan->masks[0] == f->Rmask && plan->masks[1] == f->Gmask && plan->masks[2] == f->Bmask &&
+           plan->masks[3] == f->Amask;
+}
+
+/* A plan for the display, covered or not, or null when out of memory. */
+static PresentPlan *present_plan_make(const SDL_Surface *canvas, const SDL_Surface *display) {
+    PresentPlan *plan = (PresentPlan *)calloc(1, sizeof *plan);
+    if (!plan)
+        return NULL;
+    present_key(plan, display);
+    plan->bytes = canvas->format->BytesPerPixel;
+    plan->keep = ~0ull;
+    if (!present_formats_covered(canvas, display))
+        return plan;
+    Uint32 canvas_masks[4];
+    present_masks(canvas->format, canvas_masks);
+    if (plan->bytes == 2 && present_tables16(plan, canvas_masks) < 0)
+        return plan;
+    if (present_geometry(plan, canvas, display) < 0 ||
+        present_memo(plan, plan->x1 > 0 ? plan->x1 : 1) < 0)
+        return plan;
+    plan->covered = 1;
+    return plan;
+}
+
+static PresentPlan *present_plan_for(Charactron *ctx) {
+    PresentPlan *plan = ctx->present_plan;
+    if (plan && present_key_matches(plan, ctx->display))
+        return plan;
+    present_plan_free(plan);
+    ctx->present_plan = present_plan_make(ctx->canvas, ctx->display);
+    return ctx->present_plan;
+}
+
+int present_two_thirds(Charactron *ctx) {
+    PresentPlan *plan = present_plan_for(ctx);
+    if (!plan || !plan->covered)
+        return -1;
+    SDL_Surface *display = ctx->display;
+    if (SDL_MUSTLOCK(display) && SDL_LockSurface(display) < 0)
+        return -1;
+    switch (plan->bytes) {
+    case 2:
+        present_rows<2>(plan, ctx->canvas, display);
+        break;
+    case 3:
+        present_rows<3>(plan, ctx->canvas, display);
+        break;
+    default:
+        present_rows<4>(plan, ctx->canvas, display);
+        break;
+    }
+    if (SDL_MUSTLOCK(display))
+        SDL_UnlockSurface(display);
+    return 0;
+}
