@@ -42,6 +42,20 @@ static const Uint32 ZOOM_RMASK = 0xFF000000, ZOOM_GMASK = 0x00FF0000, ZOOM_BMASK
                     ZOOM_AMASK = 0x000000FF;
 #endif
 
+/* A horizontal result of two different pixels at one display column, and
+ * that result as a display pixel for when the row below is the same. */
+struct PresentMemo {
+    Uint64 key, even, odd;
+    Uint32 pixel;
+};
+
+/* Within one display row: the display pixel between a flat pair above and
+ * another below. */
+struct PresentStep {
+    Uint64 top, bottom;
+    Uint32 pixel;
+};
+
 struct PresentPlan {
     /* What the plan was made for. */
     const SDL_Surface *display;
@@ -55,16 +69,21 @@ struct PresentPlan {
     int bytes;          /* per pixel, canvas and display */
     Uint64 keep;        /* the bits of a flat colour the conversions keep, 4 times */
     int x0, x1, y0, y1; /* the display pixels drawn */
-    int pair_end;       /* columns x0..pair_end - 1 sample c and c + 1 */
-    int chunks;         /* every 4 columns from x0 span 4..8 canvas columns */
-    Uint16 *column, *column1;
+    int pair_end;       /* from here on every column samples the last canvas column */
+    /* Per display column, the byte offset of canvas column c in a row and the
+     * weight of c + 1; per display row, the canvas rows r and r + 1. */
+    Uint32 *at;
     Uint32 *weight_x;
     Uint16 *row, *row1;
     Uint32 *weight_y;
+    /* 16-bit: per 4 display columns from x0 up to pair_end, the byte offsets
+     * of the first 8 bytes and the last 8 bytes of the canvas pixels they
+     * sample; null when some 4 columns sample fewer than 4 or more than 8. */
+    Uint32 *chunk_first, *chunk_last;
 
-    /* The last horizontal result per display column, keyed by its pixels. */
-    Uint64 *memo_key;
-    Uint64 *memo_even, *memo_odd;
+    /* Two per display column, one for each order of the two pixels, so that
+     * the pairs of ink and paper both stay. */
+    PresentMemo *memo;
 
     /* 16-bit canvases: the channel words of a pixel's low and high byte, and
      * the display pixel bits of channel values 0..255 (R, G, B). */
@@ -75,22 +94,20 @@ struct PresentPlan {
 void present_plan_free(PresentPlan *plan) {
     if (!plan)
         return;
-    free(plan->column);
-    free(plan->column1);
+    free(plan->at);
     free(plan->weight_x);
     free(plan->row);
     free(plan->row1);
     free(plan->weight_y);
-    free(plan->memo_key);
-    free(plan->memo_even);
-    free(plan->memo_odd);
+    free(plan->chunk_first);
+    free(plan->chunk_last);
+    free(plan->memo);
     free(plan);
 }
 
 /* ---- The pixels, by bytes per pixel ---- */
 
-template <int BYTES> static inline Uint32 present_pixel(const Uint8 *row, int column) {
-    const Uint8 *p = row + column * BYTES;
+template <int BYTES> static inline Uint32 present_pixel(const Uint8 *p) {
     if (BYTES == 2) {
         Uint16 v;
         memcpy(&v, p, 2);
@@ -103,8 +120,7 @@ template <int BYTES> static inline Uint32 present_pixel(const Uint8 *row, int co
     return v;
 }
 
-template <int BYTES> static inline void present_put(Uint8 *row, int column, Uint32 pixel) {
-    Uint8 *p = row + column * BYTES;
+template <int BYTES> static inline void present_put(Uint8 *p, Uint32 pixel) {
     if (BYTES == 2) {
         Uint16 v = (Uint16)pixel;
         memcpy(p, &v, 2);
@@ -117,24 +133,33 @@ template <int BYTES> static inline void present_put(Uint8 *row, int column, Uint
     }
 }
 
-/* Two neighbouring pixels as one key, and whether they are equal. */
-template <int BYTES> static inline Uint64 present_pair(const Uint8 *row, int column) {
-    const Uint8 *p = row + column * BYTES;
+/* A pixel and its right neighbour as one key: one of them in the bits below
+ * present_pair_shift, the other above. */
+template <int BYTES> static inline Uint64 present_pair(const Uint8 *p) {
     if (BYTES == 2) {
         Uint32 v;
         memcpy(&v, p, 4);
         return v;
     }
     if (BYTES == 3)
-        return present_pixel<3>(p, 0) | (Uint64)present_pixel<3>(p, 1) << 24;
+        return present_pixel<3>(p) | (Uint64)present_pixel<3>(p + 3) << 24;
     Uint64 v;
     memcpy(&v, p, 8);
     return v;
 }
 
-template <int BYTES> static inline int present_pair_equal(Uint64 pair) {
-    const int shift = BYTES == 3 ? 24 : BYTES * 8;
+template <int BYTES> static inline int present_pair_shift() {
+    return BYTES == 3 ? 24 : BYTES * 8;
+}
+
+template <int BYTES> static inline int present_pair_flat(Uint64 pair) {
+    const int shift = present_pair_shift<BYTES>();
     return (pair >> shift) == (pair & ((1ull << shift) - 1));
+}
+
+template <int BYTES> static inline int present_pair_order(Uint64 pair) {
+    const int shift = present_pair_shift<BYTES>();
+    return (pair >> shift) > (pair & ((1ull << shift) - 1));
 }
 
 template <int BYTES>
@@ -163,75 +188,109 @@ static inline Uint64 present_lerp(Uint64 a, Uint64 b, Uint32 w) {
     return ((a * (65536 - w) + b * w) >> 16) & PRESENT_FIELDS;
 }
 
-/* The horizontal result of display column x on one canvas row. */
+/* The horizontal result at display column x of two different pixels. */
 template <int BYTES>
-static inline void present_across(PresentPlan *plan, int x, Uint64 key, const Uint8 *row,
-                                  Uint64 *even, Uint64 *odd) {
-    if (plan->memo_key[x] != key) {
+static inline const PresentMemo *present_across(PresentPlan *plan, int x, Uint64 pair,
+                                                const Uint8 *p) {
+    PresentMemo *memo = &plan->memo[2 * x + present_pair_order<BYTES>(pair)];
+    if (memo->key != pair) {
         Uint64 ae, ao, be, bo;
-        present_channels<BYTES>(plan, present_pixel<BYTES>(row, plan->column[x]), &ae, &ao);
-        present_channels<BYTES>(plan, present_pixel<BYTES>(row, plan->column1[x]), &be, &bo);
+        present_channels<BYTES>(plan, present_pixel<BYTES>(p), &ae, &ao);
+        present_channels<BYTES>(plan, present_pixel<BYTES>(p + BYTES), &be, &bo);
         Uint32 w = plan->weight_x[x];
-        plan->memo_key[x] = key;
-        plan->memo_even[x] = present_lerp(ae, be, w);
-        plan->memo_odd[x] = present_lerp(ao, bo, w);
+        memo->key = pair;
+        memo->even = present_lerp(ae, be, w);
+        memo->odd = present_lerp(ao, bo, w);
+        memo->pixel = present_join<BYTES>(plan, memo->even, memo->odd);
     }
-    *even = plan->memo_even[x];
-    *odd = plan->memo_odd[x];
+    return memo;
 }
 
+/* The horizontal result at p, or its pixel's channels when the pair is flat,
+ * which weigh to themselves. */
 template <int BYTES>
-static inline Uint32 present_mix(PresentPlan *plan, int x, Uint64 top_key, Uint64 bottom_key,
-                                 const Uint8 *top, const Uint8 *bottom, Uint32 w) {
+static inline void present_across_any(PresentPlan *plan, int x, Uint64 pair, const Uint8 *p,
+                                      Uint64 *even, Uint64 *odd) {
+    if (present_pair_flat<BYTES>(pair)) {
+        present_channels<BYTES>(plan, present_pixel<BYTES>(p), even, odd);
+        return;
+    }
+    const PresentMemo *memo = present_across<BYTES>(plan, x, pair, p);
+    *even = memo->even;
+    *odd = memo->odd;
+}
+
+/* Display pixel x from its canvas pairs at top and bottom, weighted w; steps
+ * holds this row's results between two flat pairs. Equal pairs weigh to
+ * their horizontal result. */
+template <int BYTES>
+static inline void present_sample(PresentPlan *plan, PresentStep *steps, int x, const Uint8 *top,
+                                  const Uint8 *bottom, Uint32 w, Uint8 *out) {
+    Uint64 t = present_pair<BYTES>(top), b = present_pair<BYTES>(bottom);
+    if (t == b) {
+        if (present_pair_flat<BYTES>(t))
+            present_put<BYTES>(out, present_pixel<BYTES>(top) & (Uint32)plan->keep);
+        else
+            present_put<BYTES>(out, present_across<BYTES>(plan, x, t, top)->pixel);
+        return;
+    }
+    PresentStep *step = NULL;
+    if (present_pair_flat<BYTES>(t) && present_pair_flat<BYTES>(b)) {
+        step = &steps[t > b];
+        if (step->top == t && step->bottom == b) {
+            present_put<BYTES>(out, step->pixel);
+            return;
+        }
+    }
     Uint64 te, to, be, bo;
-    present_across<BYTES>(plan, x, top_key, top, &te, &to);
-    present_across<BYTES>(plan, x, bottom_key, bottom, &be, &bo);
-    return present_join<BYTES>(plan, present_lerp(te, be, w), present_lerp(to, bo, w));
+    present_across_any<BYTES>(plan, x, t, top, &te, &to);
+    present_across_any<BYTES>(plan, x, b, bottom, &be, &bo);
+    Uint32 pixel = present_join<BYTES>(plan, present_lerp(te, be, w), present_lerp(to, bo, w));
+    if (step) {
+        step->top = t;
+        step->bottom = b;
+        step->pixel = pixel;
+    }
+    present_put<BYTES>(out, pixel);
 }
 
 /* Four display pixels whose canvas pixels on both rows are one colour: that
- * colour, which the conversions give back unchanged. */
-static inline int present_flat4(const PresentPlan *plan, int x, const Uint8 *top,
-                                const Uint8 *bottom, Uint8 *out) {
-    const Uint8 *first = top + plan->column[x] * 2;
-    const int last = (plan->column1[x + 3] - 3 - plan->column[x]) * 2;
+ * colour, less the bits the conversions drop. */
+static inline int present_flat4(const PresentPlan *plan, Uint32 first, Uint32 last,
+                                const Uint8 *top, const Uint8 *bottom, Uint8 *out) {
     Uint64 a, b, c, d;
-    memcpy(&a, first, 8);
-    memcpy(&b, first + last, 8);
-    memcpy(&c, bottom + plan->column[x] * 2, 8);
-    memcpy(&d, bottom + plan->column[x] * 2 + last, 8);
+    memcpy(&a, top + first, 8);
+    memcpy(&b, top + last, 8);
+    memcpy(&c, bottom + first, 8);
+    memcpy(&d, bottom + last, 8);
     if (a != b || a != c || a != d || a != (a << 16 | a >> 48))
         return 0;
     a &= plan->keep;
-    memcpy(out + x * 2, &a, 8);
+    memcpy(out, &a, 8);
     return 1;
 }
 
 template <int BYTES>
 static void present_row(PresentPlan *plan, const Uint8 *top, const Uint8 *bottom, Uint32 w,
                         Uint8 *out) {
-    int x = plan->x0;
-    while (x < plan->pair_end) {
-        int n = plan->pair_end - x < 4 ? plan->pair_end - x : 4;
-        if (BYTES == 2 && n == 4 && plan->chunks && present_flat4(plan, x, top, bottom, out)) {
-            x += 4;
+    const Uint32 *at = plan->at;
+    const int chunked = BYTES == 2 && plan->chunk_first;
+    PresentStep steps[2] = {};
+    for (int x = plan->x0, k = 0; x < plan->pair_end; x += 4, ++k) {
+        const int n = plan->pair_end - x < 4 ? plan->pair_end - x : 4;
+        if (chunked && n == 4 &&
+            present_flat4(plan, plan->chunk_first[k], plan->chunk_last[k], top, bottom,
+                          out + x * 2))
             continue;
-        }
-        for (; n > 0; --n, ++x) {
-            int c = plan->column[x];
-            Uint64 t = present_pair<BYTES>(top, c), b = present_pair<BYTES>(bottom, c);
-            if (t == b && present_pair_equal<BYTES>(t))
-                present_put<BYTES>(out, x, present_pixel<BYTES>(top, c) & (Uint32)plan->keep);
-            else
-                present_put<BYTES>(out, x, present_mix<BYTES>(plan, x, t, b, top, bottom, w));
-        }
+        for (int i = x; i < x + n; ++i)
+            present_sample<BYTES>(plan, steps, i, top + at[i], bottom + at[i], w, out + i * BYTES);
     }
-    for (; x < plan->x1; ++x) {
-        Uint64 t = present_pixel<BYTES>(top, plan->column[x]) |
-                   (Uint64)present_pixel<BYTES>(top, plan->column1[x]) << 32;
-        Uint64 b = present_pixel<BYTES>(bottom, plan->column[x]) |
-                   (Uint64)present_pixel<BYTES>(bottom, plan->column1[x]) << 32;
-        present_put<BYTES>(out, x, present_mix<BYTES>(plan, x, t, b, top, bottom, w));
+    for (int x = plan->pair_end; x < plan->x1; ++x) {
+        Uint64 te, to, be, bo;
+        present_channels<BYTES>(plan, present_pixel<BYTES>(top + at[x]), &te, &to);
+        present_channels<BYTES>(plan, present_pixel<BYTES>(bottom + at[x]), &be, &bo);
+        present_put<BYTES>(out + x * BYTES, present_join<BYTES>(plan, present_lerp(te, be, w),
+                                                                present_lerp(to, bo, w)));
     }
 }
 
@@ -247,20 +306,18 @@ static void present_rows(PresentPlan *plan, SDL_Surface *canvas, SDL_Surface *di
 /* ---- The plan ---- */
 
 /* zoomSurface's sample positions along one side: the canvas index, the one
- * after it and the weight of that one, for display indices 0..scaled - 1. */
-static int present_side(int canvas, int scaled, Uint16 **first, Uint16 **second, Uint32 **weight) {
-    *first = (Uint16 *)malloc(scaled * sizeof **first);
-    *second = (Uint16 *)malloc(scaled * sizeof **second);
-    *weight = (Uint32 *)malloc(scaled * sizeof **weight);
-    if (!*first || !*second || !*weight)
+ * after it (the same on the last) and the weight of that one, for display
+ * indices 0..scaled - 1. */
+static int present_side(int canvas, int scaled, Uint16 *first, Uint16 *second, Uint32 *weight) {
+    if (!first || !second || !weight)
         return -1;
     const int step = (int)(65536.0 * (float)(canvas - 1) / (float)(scaled - 1));
     const Sint32 most = (canvas << 16) - 1;
     Sint32 at = 0;
     for (int i = 0; i < scaled; ++i) {
-        (*first)[i] = (Uint16)(at >> 16);
-        (*second)[i] = (Uint16)((at >> 16) + ((at >> 16) < canvas - 1));
-        (*weight)[i] = (Uint32)(at & 0xFFFF);
+        first[i] = (Uint16)(at >> 16);
+        second[i] = (Uint16)((at >> 16) + ((at >> 16) < canvas - 1));
+        weight[i] = (Uint32)(at & 0xFFFF);
         at += step;
         if (at > most)
             at = most;
@@ -427,6 +484,28 @@ static int present_formats_covered(const SDL_Surface *canvas, const SDL_Surface 
     return 0;
 }
 
+/* The 16-bit shortcut for four display columns at a time, where every 4
+ * of them sample 4 to 8 canvas pixels. */
+static int present_chunks(PresentPlan *plan) {
+    const int count = (plan->pair_end - plan->x0) / 4;
+    for (int k = 0; k < count; ++k) {
+        int x = plan->x0 + 4 * k;
+        int span = (int)(plan->at[x + 3] - plan->at[x]) / 2 + 2;
+        if (span < 4 || span > 8)
+            return 0;
+    }
+    plan->chunk_first = (Uint32 *)malloc((count + 1) * sizeof *plan->chunk_first);
+    plan->chunk_last = (Uint32 *)malloc((count + 1) * sizeof *plan->chunk_last);
+    if (!plan->chunk_first || !plan->chunk_last)
+        return -1;
+    for (int k = 0; k < count; ++k) {
+        int x = plan->x0 + 4 * k;
+        plan->chunk_first[k] = plan->at[x];
+        plan->chunk_last[k] = plan->at[x + 3] + 4 - 8;
+    }
+    return 0;
+}
+
 /* The display pixels the blit of the scaled copy reaches, and the sample
  * tables for them. -1 for a scale whose step divides by zero. */
 static int present_geometry(PresentPlan *plan, const SDL_Surface *canvas,
@@ -441,37 +520,30 @@ static int present_geometry(PresentPlan *plan, const SDL_Surface *canvas,
     plan->y0 = clip->y;
     plan->x1 = clip->x + clip->w < scaled_w ? clip->x + clip->w : scaled_w;
     plan->y1 = clip->y + clip->h < scaled_h ? clip->y + clip->h : scaled_h;
-    if (present_side(canvas->w, scaled_w, &plan->column, &plan->column1, &plan->weight_x) < 0 ||
-        present_side(canvas->h, scaled_h, &plan->row, &plan->row1, &plan->weight_y) < 0)
-        return -1;
-    plan->pair_end = plan->x0;
-    while (plan->pair_end < plan->x1 &&
-           plan->column1[plan->pair_end] == plan->column[plan->pair_end] + 1)
-        ++plan->pair_end;
-    plan->chunks = 1;
-    for (int x = plan->x0; x + 4 <= plan->pair_end; x += 4) {
-        int span = plan->column1[x + 3] - plan->column[x] + 1;
-        if (span < 4 || span > 8)
-            plan->chunks = 0;
-    }
-    return 0;
-}
 
-/* Every display column's memo holds the result for two pixels of value 0. */
-static int present_memo(PresentPlan *plan, int width) {
-    plan->memo_key = (Uint64 *)calloc(width, sizeof *plan->memo_key);
-    plan->memo_even = (Uint64 *)malloc(width * sizeof *plan->memo_even);
-    plan->memo_odd = (Uint64 *)malloc(width * sizeof *plan->memo_odd);
-    if (!plan->memo_key || !plan->memo_even || !plan->memo_odd)
-        return -1;
-    Uint64 even, odd;
-    if (plan->bytes == 2)
-        present_channels<2>(plan, 0, &even, &odd);
-    else
-        present_channels<4>(plan, 0, &even, &odd);
-    for (int x = 0; x < width; ++x)
-        plan->memo_even[x] = even, plan->memo_odd[x] = odd;
-    return 0;
+    Uint16 *column = (Uint16 *)malloc(scaled_w * sizeof *column);
+    Uint16 *column1 = (Uint16 *)malloc(scaled_w * sizeof *column1);
+    plan->at = (Uint32 *)malloc(scaled_w * sizeof *plan->at);
+    plan->weight_x = (Uint32 *)malloc(scaled_w * sizeof *plan->weight_x);
+    plan->row = (Uint16 *)malloc(scaled_h * sizeof *plan->row);
+    plan->row1 = (Uint16 *)malloc(scaled_h * sizeof *plan->row1);
+    plan->weight_y = (Uint32 *)malloc(scaled_h * sizeof *plan->weight_y);
+    int result = -1;
+    if (plan->at && present_side(canvas->w, scaled_w, column, column1, plan->weight_x) == 0 &&
+        present_side(canvas->h, scaled_h, plan->row, plan->row1, plan->weight_y) == 0) {
+        for (int x = 0; x < scaled_w; ++x)
+            plan->at[x] = (Uint32)column[x] * plan->bytes;
+        plan->pair_end = plan->x0 > plan->x1 ? plan->x0 : plan->x1;
+        for (int x = plan->x0; x < plan->x1; ++x)
+            if (column1[x] == column[x]) {
+                plan->pair_end = x;
+                break;
+            }
+        result = plan->bytes == 2 && plan->pair_end > plan->x0 ? present_chunks(plan) : 0;
+    }
+    free(column);
+    free(column1);
+    return result;
 }
 
 static void present_key(PresentPlan *plan, const SDL_Surface *display) {
@@ -510,8 +582,8 @@ static PresentPlan *present_plan_make(const SDL_Surface *canvas, const SDL_Surfa
     present_masks(canvas->format, canvas_masks);
     if (plan->bytes == 2 && present_tables16(plan, canvas_masks) < 0)
         return plan;
-    if (present_geometry(plan, canvas, display) < 0 ||
-        present_memo(plan, plan->x1 > 0 ? plan->x1 : 1) < 0)
+    plan->memo = (PresentMemo *)calloc(2 * (size_t)display->w + 2, sizeof *plan->memo);
+    if (!plan->memo || present_geometry(plan, canvas, display) < 0)
         return plan;
     plan->covered = 1;
     return plan;
