@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text_engine/canvas_fill.h"
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
@@ -127,7 +128,7 @@ int charactron_newline(Charactron *ctx) {
 }
 
 int charactron_clear(Charactron *ctx) {
-    if (ctx->flags & CHARACTRON_DRAW)
+    if ((ctx->flags & CHARACTRON_DRAW) && canvas_fill(ctx->canvas, ctx->paper) < 0)
         SDL_FillRect(ctx->canvas, NULL, ctx->paper);
     ctx->column = charactron_start_column(ctx);
     ctx->cells_left = (Sint8)ctx->columns;
