@@ -34,6 +34,17 @@
 
 static const Uint64 PRESENT_FIELDS = 0x000000FF000000FFull;
 
+/* The steps of one display pixel, inlined into the loop over a row even where
+ * a compiler would rather call them; and a function kept apart from the loop
+ * that calls it. */
+#if defined(__GNUC__)
+#define PRESENT_INLINE inline __attribute__((always_inline))
+#define PRESENT_APART __attribute__((noinline))
+#else
+#define PRESENT_INLINE inline
+#define PRESENT_APART
+#endif
+
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
 static const Uint32 ZOOM_RMASK = 0x000000FF, ZOOM_GMASK = 0x0000FF00, ZOOM_BMASK = 0x00FF0000,
                     ZOOM_AMASK = 0xFF000000;
@@ -76,10 +87,10 @@ struct PresentPlan {
     Uint32 *weight_x;
     Uint16 *row, *row1;
     Uint32 *weight_y;
-    /* 16-bit: per 4 display columns from x0 up to pair_end, the byte offsets
-     * of the first 8 bytes and the last 8 bytes of the canvas pixels they
-     * sample; null when some 4 columns sample fewer than 4 or more than 8. */
-    Uint32 *chunk_first, *chunk_last;
+    /* 16-bit: whether every 4 display columns from x0 up to pair_end sample
+     * canvas columns c, c + 1 | c + 1, c + 2 | c + 3, c + 4 | c + 4, c + 5,
+     * as the 3 to 2 scale does, so that present_chunk may read them. */
+    int chunked;
 
     /* Two per display column, one for each order of the two pixels, so that
      * the pairs of ink and paper both stay. */
@@ -99,8 +110,6 @@ void present_plan_free(PresentPlan *plan) {
     free(plan->row);
     free(plan->row1);
     free(plan->weight_y);
-    free(plan->chunk_first);
-    free(plan->chunk_last);
     free(plan->memo);
     free(plan);
 }
@@ -133,8 +142,9 @@ template <int BYTES> static inline void present_put(Uint8 *p, Uint32 pixel) {
     }
 }
 
-/* A pixel and its right neighbour as one key: one of them in the bits below
- * present_pair_shift, the other above. */
+/* A pixel and its right neighbour as one key: the 2 or 4 bytes of each as
+ * one native load of both, or for 3 bytes the first in bits 0..23 and the
+ * second above. */
 template <int BYTES> static inline Uint64 present_pair(const Uint8 *p) {
     if (BYTES == 2) {
         Uint32 v;
@@ -150,6 +160,13 @@ template <int BYTES> static inline Uint64 present_pair(const Uint8 *p) {
 
 template <int BYTES> static inline int present_pair_shift() {
     return BYTES == 3 ? 24 : BYTES * 8;
+}
+
+/* The first and the second pixel of a pair key. */
+template <int BYTES> static inline Uint32 present_pair_pixel(Uint64 pair, int second) {
+    const int shift = present_pair_shift<BYTES>();
+    const int high = BYTES != 3 && SDL_BYTEORDER == SDL_BIG_ENDIAN ? !second : second;
+    return (Uint32)((high ? pair >> shift : pair) & ((1ull << shift) - 1));
 }
 
 template <int BYTES> static inline int present_pair_flat(Uint64 pair) {
@@ -190,13 +207,12 @@ static inline Uint64 present_lerp(Uint64 a, Uint64 b, Uint32 w) {
 
 /* The horizontal result at display column x of two different pixels. */
 template <int BYTES>
-static inline const PresentMemo *present_across(PresentPlan *plan, int x, Uint64 pair,
-                                                const Uint8 *p) {
+static PRESENT_INLINE const PresentMemo *present_across(PresentPlan *plan, int x, Uint64 pair) {
     PresentMemo *memo = &plan->memo[2 * x + present_pair_order<BYTES>(pair)];
     if (memo->key != pair) {
         Uint64 ae, ao, be, bo;
-        present_channels<BYTES>(plan, present_pixel<BYTES>(p), &ae, &ao);
-        present_channels<BYTES>(plan, present_pixel<BYTES>(p + BYTES), &be, &bo);
+        present_channels<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0), &ae, &ao);
+        present_channels<BYTES>(plan, present_pair_pixel<BYTES>(pair, 1), &be, &bo);
         Uint32 w = plan->weight_x[x];
         memo->key = pair;
         memo->even = present_lerp(ae, be, w);
@@ -206,86 +222,108 @@ static inline const PresentMemo *present_across(PresentPlan *plan, int x, Uint64
     return memo;
 }
 
-/* The horizontal result at p, or its pixel's channels when the pair is flat,
- * which weigh to themselves. */
+/* The horizontal result of a pair, or its pixel's channels when the pair is
+ * flat, which weigh to themselves. */
 template <int BYTES>
-static inline void present_across_any(PresentPlan *plan, int x, Uint64 pair, const Uint8 *p,
-                                      Uint64 *even, Uint64 *odd) {
+static PRESENT_INLINE void present_across_any(PresentPlan *plan, int x, Uint64 pair, Uint64 *even,
+                                              Uint64 *odd) {
     if (present_pair_flat<BYTES>(pair)) {
-        present_channels<BYTES>(plan, present_pixel<BYTES>(p), even, odd);
+        present_channels<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0), even, odd);
         return;
     }
-    const PresentMemo *memo = present_across<BYTES>(plan, x, pair, p);
+    const PresentMemo *memo = present_across<BYTES>(plan, x, pair);
     *even = memo->even;
     *odd = memo->odd;
 }
 
-/* Display pixel x from its canvas pairs at top and bottom, weighted w; steps
- * holds this row's results between two flat pairs. Equal pairs weigh to
- * their horizontal result. */
+/* Display pixel x from its canvas pairs t at top and b at bottom, weighted
+ * w; steps holds this row's results between two flat pairs. Equal pairs
+ * weigh to their horizontal result. */
 template <int BYTES>
-static inline void present_sample(PresentPlan *plan, PresentStep *steps, int x, const Uint8 *top,
-                                  const Uint8 *bottom, Uint32 w, Uint8 *out) {
-    Uint64 t = present_pair<BYTES>(top), b = present_pair<BYTES>(bottom);
+static PRESENT_INLINE Uint32 present_sample(PresentPlan *plan, PresentStep *steps, int x, Uint64 t,
+                                            Uint64 b, Uint32 w) {
     if (t == b) {
         if (present_pair_flat<BYTES>(t))
-            present_put<BYTES>(out, present_pixel<BYTES>(top) & (Uint32)plan->keep);
-        else
-            present_put<BYTES>(out, present_across<BYTES>(plan, x, t, top)->pixel);
-        return;
+            return present_pair_pixel<BYTES>(t, 0) & (Uint32)plan->keep;
+        return present_across<BYTES>(plan, x, t)->pixel;
     }
     PresentStep *step = NULL;
     if (present_pair_flat<BYTES>(t) && present_pair_flat<BYTES>(b)) {
         step = &steps[t > b];
-        if (step->top == t && step->bottom == b) {
-            present_put<BYTES>(out, step->pixel);
-            return;
-        }
+        if (step->top == t && step->bottom == b)
+            return step->pixel;
     }
     Uint64 te, to, be, bo;
-    present_across_any<BYTES>(plan, x, t, top, &te, &to);
-    present_across_any<BYTES>(plan, x, b, bottom, &be, &bo);
+    present_across_any<BYTES>(plan, x, t, &te, &to);
+    present_across_any<BYTES>(plan, x, b, &be, &bo);
     Uint32 pixel = present_join<BYTES>(plan, present_lerp(te, be, w), present_lerp(to, bo, w));
     if (step) {
         step->top = t;
         step->bottom = b;
         step->pixel = pixel;
     }
-    present_put<BYTES>(out, pixel);
+    return pixel;
 }
 
-/* Four display pixels whose canvas pixels on both rows are one colour: that
- * colour, less the bits the conversions drop. */
-static inline int present_flat4(const PresentPlan *plan, Uint32 first, Uint32 last,
-                                const Uint8 *top, const Uint8 *bottom, Uint8 *out) {
-    Uint64 a, b, c, d;
-    memcpy(&a, top + first, 8);
-    memcpy(&b, top + last, 8);
-    memcpy(&c, bottom + first, 8);
-    memcpy(&d, bottom + last, 8);
-    if (a != b || a != c || a != d || a != (a << 16 | a >> 48))
-        return 0;
-    a &= plan->keep;
-    memcpy(out, &a, 8);
-    return 1;
+/* The pair key of 16-bit lanes i and i + 1 of a native 64-bit load. */
+static inline Uint64 present_lanes(Uint64 word, int i) {
+    const int shift = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 32 - 16 * i : 16 * i;
+    return (word >> shift) & 0xFFFFFFFF;
+}
+
+/* Four 16-bit display pixels that sample canvas columns 0, 1 | 1, 2 | 3, 4 |
+ * 4, 5 from the first of them, from the two 8-byte words of each row that
+ * hold them, the second from column 2. Called for the four that are not one
+ * colour, out of the loop over the row so that the loop keeps its values in
+ * registers. */
+PRESENT_APART static void present_chunk(PresentPlan *plan, PresentStep *steps, int x, Uint64 a,
+                                        Uint64 b, Uint64 c, Uint64 d, Uint32 w, Uint8 *out) {
+    Uint16 pixels[4] = {
+        (Uint16)present_sample<2>(plan, steps, x, present_lanes(a, 0), present_lanes(c, 0), w),
+        (Uint16)present_sample<2>(plan, steps, x + 1, present_lanes(a, 1), present_lanes(c, 1), w),
+        (Uint16)present_sample<2>(plan, steps, x + 2, present_lanes(b, 1), present_lanes(d, 1), w),
+        (Uint16)present_sample<2>(plan, steps, x + 3, present_lanes(b, 2), present_lanes(d, 2), w)};
+    memcpy(out, pixels, 8);
+}
+
+/* The 16-bit row in fours, each at once when its six pixels on both rows are
+ * one colour (less the bits the conversions drop); the column after the
+ * last four done. */
+static int present_chunks(PresentPlan *plan, PresentStep *steps, const Uint8 *top,
+                          const Uint8 *bottom, Uint32 w, Uint8 *out) {
+    const Uint32 *at = plan->at;
+    const Uint64 keep = plan->keep;
+    const int end = plan->pair_end - 3;
+    int x = plan->x0;
+    for (; x < end; x += 4) {
+        Uint64 a, b, c, d;
+        memcpy(&a, top + at[x], 8);
+        memcpy(&b, top + at[x] + 4, 8);
+        memcpy(&c, bottom + at[x], 8);
+        memcpy(&d, bottom + at[x] + 4, 8);
+        if (a == b && a == c && a == d && a == (a << 16 | a >> 48)) {
+            a &= keep;
+            memcpy(out + x * 2, &a, 8);
+        } else {
+            present_chunk(plan, steps, x, a, b, c, d, w, out + x * 2);
+        }
+    }
+    return x;
 }
 
 template <int BYTES>
 static void present_row(PresentPlan *plan, const Uint8 *top, const Uint8 *bottom, Uint32 w,
                         Uint8 *out) {
     const Uint32 *at = plan->at;
-    const int chunked = BYTES == 2 && plan->chunk_first;
     PresentStep steps[2] = {};
-    for (int x = plan->x0, k = 0; x < plan->pair_end; x += 4, ++k) {
-        const int n = plan->pair_end - x < 4 ? plan->pair_end - x : 4;
-        if (chunked && n == 4 &&
-            present_flat4(plan, plan->chunk_first[k], plan->chunk_last[k], top, bottom,
-                          out + x * 2))
-            continue;
-        for (int i = x; i < x + n; ++i)
-            present_sample<BYTES>(plan, steps, i, top + at[i], bottom + at[i], w, out + i * BYTES);
-    }
-    for (int x = plan->pair_end; x < plan->x1; ++x) {
+    int x = plan->x0;
+    if (BYTES == 2 && plan->chunked)
+        x = present_chunks(plan, steps, top, bottom, w, out);
+    for (; x < plan->pair_end; ++x)
+        present_put<BYTES>(out + x * BYTES,
+                           present_sample<BYTES>(plan, steps, x, present_pair<BYTES>(top + at[x]),
+                                                 present_pair<BYTES>(bottom + at[x]), w));
+    for (; x < plan->x1; ++x) {
         Uint64 te, to, be, bo;
         present_channels<BYTES>(plan, present_pixel<BYTES>(top + at[x]), &te, &to);
         present_channels<BYTES>(plan, present_pixel<BYTES>(bottom + at[x]), &be, &bo);
@@ -484,26 +522,16 @@ static int present_formats_covered(const SDL_Surface *canvas, const SDL_Surface 
     return 0;
 }
 
-/* The 16-bit shortcut for four display columns at a time, where every 4
- * of them sample 4 to 8 canvas pixels. */
-static int present_chunks(PresentPlan *plan) {
-    const int count = (plan->pair_end - plan->x0) / 4;
-    for (int k = 0; k < count; ++k) {
-        int x = plan->x0 + 4 * k;
-        int span = (int)(plan->at[x + 3] - plan->at[x]) / 2 + 2;
-        if (span < 4 || span > 8)
+/* Whether every 4 display columns from x0 up to pair_end sample the canvas
+ * columns present_chunk reads. */
+static int present_chunked(const PresentPlan *plan) {
+    for (int x = plan->x0; x + 4 <= plan->pair_end; x += 4) {
+        const Uint32 first = plan->at[x];
+        if (plan->at[x + 1] != first + 2 || plan->at[x + 2] != first + 6 ||
+            plan->at[x + 3] != first + 8)
             return 0;
     }
-    plan->chunk_first = (Uint32 *)malloc((count + 1) * sizeof *plan->chunk_first);
-    plan->chunk_last = (Uint32 *)malloc((count + 1) * sizeof *plan->chunk_last);
-    if (!plan->chunk_first || !plan->chunk_last)
-        return -1;
-    for (int k = 0; k < count; ++k) {
-        int x = plan->x0 + 4 * k;
-        plan->chunk_first[k] = plan->at[x];
-        plan->chunk_last[k] = plan->at[x + 3] + 4 - 8;
-    }
-    return 0;
+    return 1;
 }
 
 /* The display pixels the blit of the scaled copy reaches, and the sample
@@ -539,7 +567,8 @@ static int present_geometry(PresentPlan *plan, const SDL_Surface *canvas,
                 plan->pair_end = x;
                 break;
             }
-        result = plan->bytes == 2 && plan->pair_end > plan->x0 ? present_chunks(plan) : 0;
+        plan->chunked = plan->bytes == 2 && present_chunked(plan);
+        result = 0;
     }
     free(column);
     free(column1);
