@@ -8,20 +8,20 @@
 
 #include "text_engine/glyph_blit.h"
 
-/* For each 4-bit group of a sheet byte, 0xFFFF in the 16-bit lanes of the
- * pixels whose bit is set, the most significant bit the first pixel in
- * memory. */
+/* For each sheet byte, the 16-bit lanes of its 8 pixels as two 64-bit
+ * masks, 0xFFFF where the bit is 0 (ink): the most significant bit is the
+ * first pixel in memory. */
 struct GlyphLanes {
-    Uint64 mask[16];
+    Uint64 mask[256][2];
 };
 
 static GlyphLanes glyph_lanes(void) {
     GlyphLanes lanes;
-    for (int bits = 0; bits < 16; ++bits) {
-        Uint16 lane[4];
-        for (int i = 0; i < 4; ++i)
-            lane[i] = (bits & (8 >> i)) ? 0xFFFF : 0;
-        memcpy(&lanes.mask[bits], lane, 8);
+    for (int byte = 0; byte < 256; ++byte) {
+        Uint16 lane[8];
+        for (int i = 0; i < 8; ++i)
+            lane[i] = (byte & (0x80 >> i)) ? 0 : 0xFFFF;
+        memcpy(lanes.mask[byte], lane, 16);
     }
     return lanes;
 }
@@ -59,25 +59,23 @@ static int glyph_ink(Charactron *ctx, Uint32 *pixel) {
     return 0;
 }
 
-/* A whole 16-bit cell: two 4-pixel words per row, each pixel kept or set. */
+/* A whole 16-bit cell: per row with ink, two 4-pixel words each set to the
+ * ink in the lanes of its 0 bits. */
 static void glyph_rows16(const Uint8 *src, int src_pitch, Uint8 *dst, int dst_pitch, int rows,
                          Uint32 ink) {
     const Uint64 ink4 = (Uint64)(Uint16)ink * 0x0001000100010001ull;
     for (int r = 0; r < rows; ++r, src += src_pitch, dst += dst_pitch) {
-        unsigned bits = (Uint8) ~*src;
-        if (!bits)
+        const unsigned byte = *src;
+        if (byte == 0xFF)
             continue;
-        Uint64 w;
-        if (bits >> 4) {
-            memcpy(&w, dst, 8);
-            w ^= (w ^ ink4) & GLYPH_LANES.mask[bits >> 4];
-            memcpy(dst, &w, 8);
-        }
-        if (bits & 15) {
-            memcpy(&w, dst + 8, 8);
-            w ^= (w ^ ink4) & GLYPH_LANES.mask[bits & 15];
-            memcpy(dst + 8, &w, 8);
-        }
+        const Uint64 *mask = GLYPH_LANES.mask[byte];
+        Uint64 w0, w1;
+        memcpy(&w0, dst, 8);
+        memcpy(&w1, dst + 8, 8);
+        w0 ^= (w0 ^ ink4) & mask[0];
+        w1 ^= (w1 ^ ink4) & mask[1];
+        memcpy(dst, &w0, 8);
+        memcpy(dst + 8, &w1, 8);
     }
 }
 
@@ -121,8 +119,9 @@ int glyph_blit_cell(Charactron *ctx, Uint32 glyph, int x, int y) {
     if (left != x || glyph_ink(ctx, &ink) < 0)
         return -1;
 
-    SDL_Rect cell = charactron_glyphrect(glyph);
-    const Uint8 *src = (const Uint8 *)sheet->pixels + (cell.y + top - y) * sheet->pitch + cell.x;
+    /* The sheet rows and the byte column of charactron_glyphrect. */
+    const Uint8 *src = (const Uint8 *)sheet->pixels +
+                       ((glyph >> 8) * CHARACTRON_CELL_H + top - y) * sheet->pitch + (glyph & 0xFF);
     const int bytes = canvas->format->BytesPerPixel;
     Uint8 *dst = (Uint8 *)canvas->pixels + top * canvas->pitch + left * bytes;
     if (bytes == 2 && right - left == CHARACTRON_CELL_W)
