@@ -92,11 +92,11 @@ struct Cell {
     int x, y;
 };
 
-// Where the designed and the direct way leave different canvas bytes, or "".
+// Where the blit and the direct way leave different canvas bytes, or "".
 std::string compare_cell(Charactron *ctx, const Cell &cell, bool direct_covers) {
     std::vector<Uint8> before = bytes_of(ctx->canvas);
     charactron_blit_cell(ctx, cell.glyph, cell.x, cell.y);
-    std::vector<Uint8> designed = bytes_of(ctx->canvas);
+    std::vector<Uint8> blitted = bytes_of(ctx->canvas);
     set_bytes(ctx->canvas, before);
     int drawn = glyph_blit_cell(ctx, cell.glyph, cell.x, cell.y);
     if (drawn < 0) {
@@ -107,13 +107,13 @@ std::string compare_cell(Charactron *ctx, const Cell &cell, bool direct_covers) 
         charactron_draw_cell(ctx, cell.glyph, cell.x, cell.y);
     }
     std::vector<Uint8> direct = bytes_of(ctx->canvas);
-    if (direct == designed)
+    if (direct == blitted)
         return "";
     size_t i = 0;
-    while (direct[i] == designed[i])
+    while (direct[i] == blitted[i])
         ++i;
     return "byte " + std::to_string(i % ctx->canvas->pitch) + " of row " +
-           std::to_string(i / ctx->canvas->pitch) + ": designed " + std::to_string(designed[i]) +
+           std::to_string(i / ctx->canvas->pitch) + ": blit " + std::to_string(blitted[i]) +
            ", direct " + std::to_string(direct[i]);
 }
 

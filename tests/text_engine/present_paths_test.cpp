@@ -193,7 +193,7 @@ std::string first_difference(const SDL_Surface *display, const std::vector<Uint8
     int bytes = display->format->BytesPerPixel, row = display->w * bytes;
     std::ostringstream out;
     out << "pixel (" << (i % row) / bytes << "," << i / row << ") byte " << i % bytes
-        << ": designed " << +want[i] << ", direct " << +got[i];
+        << ": zoomSurface " << +want[i] << ", direct " << +got[i];
     return out.str();
 }
 
@@ -203,11 +203,11 @@ testing::AssertionResult frames_match(Charactron *ctx) {
     SDL_Surface *display = ctx->display;
     SDL_FillRect(display, NULL, SDL_MapRGB(display->format, 1, 254, 3));
     present_zoom_surface(ctx);
-    std::vector<Uint8> designed = frame(display);
+    std::vector<Uint8> zoomed = frame(display);
     SDL_FillRect(display, NULL, SDL_MapRGB(display->format, 1, 254, 3));
     if (present_two_thirds(ctx) != 0)
         return testing::AssertionFailure() << "the direct present did not cover the display";
-    std::string why = first_difference(display, designed, frame(display));
+    std::string why = first_difference(display, zoomed, frame(display));
     if (!why.empty())
         return testing::AssertionFailure() << why;
     return testing::AssertionSuccess();
@@ -314,7 +314,7 @@ TEST_F(PresentPaths, TheVideoSurfaceTakesTheDirectPath) {
     charactron_free(ctx);
 }
 
-TEST_F(PresentPaths, DisplaysWithAPaletteTakeTheDesignedPath) {
+TEST_F(PresentPaths, DisplaysWithAPaletteGoThroughZoomSurface) {
     SDL_Surface *display = SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 264, 8, 0, 0, 0, 0);
     ASSERT_NE(display, nullptr);
     Charactron *ctx = open_quietly(build_font().data(), display);
