@@ -272,18 +272,40 @@ static inline Uint64 present_lanes(Uint64 word, int i) {
 }
 
 /* Four 16-bit display pixels that sample canvas columns 0, 1 | 1, 2 | 3, 4 |
- * 4, 5 from the first of them, from the two 8-byte words of each row that
- * hold them, the second from column 2. Called for the four that are not one
- * colour, out of the loop over the row so that the loop keeps its values in
- * registers. */
-PRESENT_APART static void present_chunk(PresentPlan *plan, PresentStep *steps, int x, Uint64 a,
-                                        Uint64 b, Uint64 c, Uint64 d, Uint32 w, Uint8 *out) {
-    Uint16 pixels[4] = {
-        (Uint16)present_sample<2>(plan, steps, x, present_lanes(a, 0), present_lanes(c, 0), w),
-        (Uint16)present_sample<2>(plan, steps, x + 1, present_lanes(a, 1), present_lanes(c, 1), w),
-        (Uint16)present_sample<2>(plan, steps, x + 2, present_lanes(b, 1), present_lanes(d, 1), w),
-        (Uint16)present_sample<2>(plan, steps, x + 3, present_lanes(b, 2), present_lanes(d, 2), w)};
-    memcpy(out, pixels, 8);
+ * 4, 5 from the first of them, read as two 8-byte words per row, the second
+ * from column 2; whether all six pixels of both rows are one colour. */
+static inline int present_words(const Uint8 *top, const Uint8 *bottom, Uint64 *words) {
+    memcpy(&words[0], top, 8);
+    memcpy(&words[1], top + 4, 8);
+    memcpy(&words[2], bottom, 8);
+    memcpy(&words[3], bottom + 4, 8);
+    const Uint64 a = words[0];
+    return a == words[1] && a == words[2] && a == words[3] && a == (a << 16 | a >> 48);
+}
+
+/* The fours of a 16-bit row from x on, up to the first four that is one
+ * colour or the end; the column reached. Kept out of the loop over flat
+ * fours, which then holds its values in registers. */
+PRESENT_APART static int present_mixed_fours(PresentPlan *plan, PresentStep *steps, int x, int end,
+                                             const Uint8 *top, const Uint8 *bottom, Uint32 w,
+                                             Uint8 *out) {
+    const Uint32 *at = plan->at;
+    Uint64 words[4];
+    present_words(top + at[x], bottom + at[x], words);
+    do {
+        const Uint64 a = words[0], b = words[1], c = words[2], d = words[3];
+        Uint16 pixels[4] = {
+            (Uint16)present_sample<2>(plan, steps, x, present_lanes(a, 0), present_lanes(c, 0), w),
+            (Uint16)present_sample<2>(plan, steps, x + 1, present_lanes(a, 1), present_lanes(c, 1),
+                                      w),
+            (Uint16)present_sample<2>(plan, steps, x + 2, present_lanes(b, 1), present_lanes(d, 1),
+                                      w),
+            (Uint16)present_sample<2>(plan, steps, x + 3, present_lanes(b, 2), present_lanes(d, 2),
+                                      w)};
+        memcpy(out + x * 2, pixels, 8);
+        x += 4;
+    } while (x < end && !present_words(top + at[x], bottom + at[x], words));
+    return x;
 }
 
 /* The 16-bit row in fours, each at once when its six pixels on both rows are
@@ -295,17 +317,14 @@ static int present_chunks(PresentPlan *plan, PresentStep *steps, const Uint8 *to
     const Uint64 keep = plan->keep;
     const int end = plan->pair_end - 3;
     int x = plan->x0;
-    for (; x < end; x += 4) {
-        Uint64 a, b, c, d;
-        memcpy(&a, top + at[x], 8);
-        memcpy(&b, top + at[x] + 4, 8);
-        memcpy(&c, bottom + at[x], 8);
-        memcpy(&d, bottom + at[x] + 4, 8);
-        if (a == b && a == c && a == d && a == (a << 16 | a >> 48)) {
-            a &= keep;
-            memcpy(out + x * 2, &a, 8);
+    while (x < end) {
+        Uint64 words[4];
+        if (present_words(top + at[x], bottom + at[x], words)) {
+            const Uint64 flat = words[0] & keep;
+            memcpy(out + x * 2, &flat, 8);
+            x += 4;
         } else {
-            present_chunk(plan, steps, x, a, b, c, d, w, out + x * 2);
+            x = present_mixed_fours(plan, steps, x, end, top, bottom, w, out);
         }
     }
     return x;
