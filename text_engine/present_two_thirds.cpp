@@ -294,15 +294,15 @@ PRESENT_APART static int present_mixed_fours(PresentPlan *plan, PresentStep *ste
     present_words(top + at[x], bottom + at[x], words);
     do {
         const Uint64 a = words[0], b = words[1], c = words[2], d = words[3];
-        Uint16 pixels[4] = {
-            (Uint16)present_sample<2>(plan, steps, x, present_lanes(a, 0), present_lanes(c, 0), w),
-            (Uint16)present_sample<2>(plan, steps, x + 1, present_lanes(a, 1), present_lanes(c, 1),
-                                      w),
-            (Uint16)present_sample<2>(plan, steps, x + 2, present_lanes(b, 1), present_lanes(d, 1),
-                                      w),
-            (Uint16)present_sample<2>(plan, steps, x + 3, present_lanes(b, 2), present_lanes(d, 2),
-                                      w)};
-        memcpy(out + x * 2, pixels, 8);
+        Uint8 *p = out + x * 2;
+        present_put<2>(
+            p, present_sample<2>(plan, steps, x, present_lanes(a, 0), present_lanes(c, 0), w));
+        present_put<2>(p + 2, present_sample<2>(plan, steps, x + 1, present_lanes(a, 1),
+                                                present_lanes(c, 1), w));
+        present_put<2>(p + 4, present_sample<2>(plan, steps, x + 2, present_lanes(b, 1),
+                                                present_lanes(d, 1), w));
+        present_put<2>(p + 6, present_sample<2>(plan, steps, x + 3, present_lanes(b, 2),
+                                                present_lanes(d, 2), w));
         x += 4;
     } while (x < end && !present_words(top + at[x], bottom + at[x], words));
     return x;
