@@ -24,7 +24,12 @@
  * in zoomSurface's RGBA layout (R, G, B; the alpha the display drops is left
  * 0), tabulated per low and high byte, and the result goes back through a
  * table per channel of SDL's own 32 -> 16-bit blit. 24- and 32-bit canvases:
- * the channels are the pixel's bytes, which both blits keep as they are. */
+ * the channels are the pixel's bytes, which both blits keep as they are.
+ *
+ * Shortcuts that give the same pixels for any canvas: samples of one colour
+ * weigh to that colour; the horizontal result of two different pixels is
+ * kept per display column for each order of the two (ink then paper, paper
+ * then ink); the result between two flat pairs is kept for the row. */
 #include <SDL.h>
 #include <math.h>
 #include <stdlib.h>
@@ -89,7 +94,7 @@ struct PresentPlan {
     Uint32 *weight_y;
     /* 16-bit: whether every 4 display columns from x0 up to pair_end sample
      * canvas columns c, c + 1 | c + 1, c + 2 | c + 3, c + 4 | c + 4, c + 5,
-     * as the 3 to 2 scale does, so that present_chunk may read them. */
+     * as the 3 to 2 scale does, so that present_words may read them. */
     int chunked;
 
     /* Two per display column, one for each order of the two pixels, so that
@@ -271,9 +276,10 @@ static inline Uint64 present_lanes(Uint64 word, int i) {
     return (word >> shift) & 0xFFFFFFFF;
 }
 
-/* Four 16-bit display pixels that sample canvas columns 0, 1 | 1, 2 | 3, 4 |
- * 4, 5 from the first of them, read as two 8-byte words per row, the second
- * from column 2; whether all six pixels of both rows are one colour. */
+/* The canvas pixels of four 16-bit display pixels that sample columns 0, 1 |
+ * 1, 2 | 3, 4 | 4, 5 from the first of them, as two 8-byte words per row,
+ * the second from column 2; whether all six pixels of both rows are one
+ * colour. */
 static inline int present_words(const Uint8 *top, const Uint8 *bottom, Uint64 *words) {
     memcpy(&words[0], top, 8);
     memcpy(&words[1], top + 4, 8);
@@ -542,7 +548,7 @@ static int present_formats_covered(const SDL_Surface *canvas, const SDL_Surface 
 }
 
 /* Whether every 4 display columns from x0 up to pair_end sample the canvas
- * columns present_chunk reads. */
+ * columns present_words reads. */
 static int present_chunked(const PresentPlan *plan) {
     for (int x = plan->x0; x + 4 <= plan->pair_end; x += 4) {
         const Uint32 first = plan->at[x];

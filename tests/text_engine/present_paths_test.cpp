@@ -283,8 +283,11 @@ TEST_F(PresentPaths, FramesMatchOnOddSizes) {
 }
 
 TEST_F(PresentPaths, FramesMatchInsideAClipRectangle) {
-    const SDL_Rect CLIPS[] = {{10, 20, 100, 50}, {0, 0, 240, 1}, {239, 263, 5, 5}, {300, 0, 5, 5}};
-    for (const Format &f : {FORMATS[0], FORMATS[4], FORMATS[6]}) {
+    // From an odd column the fours of the 3-to-2 step fall out of line, and
+    // every pixel is sampled alone.
+    const SDL_Rect CLIPS[] = {
+        {10, 20, 100, 50}, {1, 3, 200, 100}, {0, 0, 240, 1}, {239, 263, 5, 5}, {300, 0, 5, 5}};
+    for (const Format &f : {FORMATS[0], FORMATS[1], FORMATS[4], FORMATS[6]}) {
         Scene scene = open_scene(f, 240, 264);
         ASSERT_NE(scene.ctx, nullptr);
         for (SDL_Rect clip : CLIPS) {
