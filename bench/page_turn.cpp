@@ -11,9 +11,13 @@
 // The book (War and Peace from the shared books by default) is mapped and
 // paginated as the program does; the turn shows the page in its middle,
 // after one turn to the page before it, so that one-time set-up (the blit
-// mappings between the surfaces) is not counted as a turn.
+// mappings between the surfaces, the present's tables) is not counted as a
+// turn. Without the shared books, --generate english or --generate chinese
+// makes up a book of that kind instead:
+//     page_turn [book | --generate english|chinese]
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 
 #include <SDL.h>
@@ -44,10 +48,49 @@ void turn(Charactron *ctx, const SDL_MemSpan *span, Sint32 start, bool counted) 
         phase_end(PHASE_FLIP, "SDL_Flip");
 }
 
+// A fixed pseudo-random sequence, the same on every machine.
+unsigned next_random(unsigned *state) {
+    *state = *state * 1103515245u + 12345u;
+    return *state >> 16;
+}
+
+// Prose of short English words, or Han characters with the quotation marks
+// and the wide punctuation of Chinese prose; paragraphs now and then.
+std::string made_up_book(bool chinese) {
+    static const char *const WORDS[] = {"the", "of",   "and",  "a",      "to",     "in",
+                                        "he",  "said", "that", "Prince", "Pierre", "was"};
+    static const char *const MARKS[] = {"\xEF\xBC\x8C", "\xE3\x80\x82", "\xE2\x80\x9C",
+                                        "\xE2\x80\x9D", "\xEF\xBC\x9A"};
+    unsigned state = 1;
+    std::string text;
+    while (text.size() < 400000) {
+        unsigned r = next_random(&state);
+        if (r % 50 == 0) {
+            text += "\n";
+        } else if (!chinese) {
+            text += WORDS[r % 12];
+            text += ' ';
+        } else if (r % 9 == 0) {
+            text += MARKS[r % 5];
+        } else {
+            unsigned cp = 0x4E00 + next_random(&state) % 0x51A6;
+            text += (char)(0xE0 | (cp >> 12));
+            text += (char)(0x80 | ((cp >> 6) & 0x3F));
+            text += (char)(0x80 | (cp & 0x3F));
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     std::string book = argc > 1 ? argv[1] : LECTOV_SHARED_BOOKS "/war-and-peace.txt";
+    std::string made_up;
+    if (argc > 2 && strcmp(argv[1], "--generate") == 0) {
+        made_up = made_up_book(strcmp(argv[2], "chinese") == 0);
+        book = std::string("made-up ") + argv[2];
+    }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
@@ -63,7 +106,14 @@ int main(int argc, char **argv) {
         fprintf(stderr, "no 45 x 24 grid: the build's unifont.bin is missing\n");
         return 2;
     }
-    SDL_MemSpan *span = SDL_mmap_mapfile(book.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+    SDL_MemSpan text = {};
+    SDL_MemSpan *span = &text;
+    if (made_up.empty()) {
+        span = SDL_mmap_mapfile(book.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+    } else {
+        text.data = (Uint8 *)&made_up[0];
+        text.length = (Sint32)made_up.size();
+    }
     if (span == NULL) {
         fprintf(stderr, "%s: %s\n", book.c_str(), SDL_GetError());
         return 3;
@@ -82,7 +132,8 @@ int main(int argc, char **argv) {
            (int)pages[0], ctx->columns, ctx->rows, (int)pages[page],
            (int)(page < pages[0] ? pages[page + 1] : span->length));
     free(pages);
-    SDL_mmap_freefile(span);
+    if (made_up.empty())
+        SDL_mmap_freefile(span);
     charactron_free(ctx);
     SDL_Quit();
     return 0;

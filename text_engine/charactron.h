@@ -38,6 +38,12 @@ typedef struct Charactron {
     Sint16 rows;
     Uint32 paper; /* pixel value in the canvas format */
     Uint32 flags;
+    /* Made on first use by the direct drawing and present paths: the canvas
+     * pixel of the sheet's ink, keyed by the palette entry it was mapped from,
+     * and the tables of the 2/3 scale onto the display. */
+    Uint32 ink_key; /* palette entry 0 as 0x01BBGGRR; 0 until mapped */
+    Uint32 ink_pixel;
+    struct PresentPlan *present_plan;
 } Charactron;
 
 /* The character grid. */

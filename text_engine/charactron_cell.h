@@ -4,16 +4,24 @@
 
 #include "text_engine/charactron.h"
 #include "text_engine/font_bits.h"
+#include "text_engine/glyph_blit.h"
 
-/* One blit of glyph code glyph from the sheet to canvas pixel (x, y). x is an
- * int so that a cursor far past the line cannot wrap back into the canvas as a
+/* One blit of glyph code glyph from the sheet to canvas pixel (x, y). */
+static inline void charactron_blit_cell(Charactron *ctx, Uint32 glyph, int x, int y) {
+    SDL_Rect src = charactron_glyphrect(glyph);
+    SDL_Rect dst = {(Sint16)x, (Sint16)y, CHARACTRON_CELL_W, CHARACTRON_CELL_H};
+    SDL_UpperBlit(ctx->glyphs, &src, ctx->canvas, &dst);
+}
+
+/* Glyph code glyph drawn at canvas pixel (x, y): straight from the sheet's
+ * bits, or by the blit where that way does not cover the canvas. x is an int
+ * so that a cursor far past the line cannot wrap back into the canvas as a
  * 16-bit rectangle coordinate; cells wholly outside the canvas are clipped. */
 static inline void charactron_draw_cell(Charactron *ctx, Uint32 glyph, int x, int y) {
     if (x <= -CHARACTRON_CELL_W || x >= ctx->canvas->w)
         return;
-    SDL_Rect src = charactron_glyphrect(glyph);
-    SDL_Rect dst = {(Sint16)x, (Sint16)y, CHARACTRON_CELL_W, CHARACTRON_CELL_H};
-    SDL_UpperBlit(ctx->glyphs, &src, ctx->canvas, &dst);
+    if (glyph_blit_cell(ctx, glyph, x, y) < 0)
+        charactron_blit_cell(ctx, glyph, x, y);
 }
 
 /* Lowers cells_left by count. A run put past the end of a line may overrun it

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text_engine/canvas_fill.h"
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
+#include "text_engine/present_two_thirds.h"
 
 static const int CHARACTRON_MAX_COLUMNS = 127;
 
@@ -96,6 +98,7 @@ void charactron_free(Charactron *ctx) {
         SDL_FreeSurface(ctx->glyphs);
     if (ctx->canvas)
         SDL_FreeSurface(ctx->canvas);
+    present_plan_free(ctx->present_plan);
     free(ctx);
 }
 
@@ -125,7 +128,7 @@ int charactron_newline(Charactron *ctx) {
 }
 
 int charactron_clear(Charactron *ctx) {
-    if (ctx->flags & CHARACTRON_DRAW)
+    if ((ctx->flags & CHARACTRON_DRAW) && canvas_fill(ctx->canvas, ctx->paper) < 0)
         SDL_FillRect(ctx->canvas, NULL, ctx->paper);
     ctx->column = charactron_start_column(ctx);
     ctx->cells_left = (Sint8)ctx->columns;
@@ -133,7 +136,7 @@ int charactron_clear(Charactron *ctx) {
     return 0;
 }
 
-void charactron_present(Charactron *ctx) {
+void present_zoom_surface(Charactron *ctx) {
     /* The double nearest 2/3 (0x3FE5555555555555): 360 x 396 scales to 240 x 264. */
     const double two_thirds = 2.0 / 3.0;
     SDL_Surface *scaled = zoomSurface(ctx->canvas, two_thirds, two_thirds, SMOOTHING_ON);
@@ -145,4 +148,9 @@ void charactron_present(Charactron *ctx) {
     SDL_SetAlpha(scaled, 0, SDL_ALPHA_OPAQUE);
     SDL_UpperBlit(scaled, NULL, ctx->display, NULL);
     SDL_FreeSurface(scaled);
+}
+
+void charactron_present(Charactron *ctx) {
+    if (present_two_thirds(ctx) < 0)
+        present_zoom_surface(ctx);
 }

@@ -1,0 +1,132 @@
+/* Cells drawn from the 1-bit glyph sheet by expanding its bits into canvas
+ * pixels, instead of one colour-keyed SDL_UpperBlit per cell. It stands for
+ * the blit SDL makes (BlitBto2Key and its 3- and 4-byte siblings: a bit
+ * other than the key 1 writes the palette entry mapped to the canvas);
+ * tests/text_engine/cell_paths_test.cpp holds the two equal. */
+#include <SDL.h>
+#include <string.h>
+
+#include "text_engine/glyph_blit.h"
+
+/* For each sheet byte, the 16-bit lanes of its 8 pixels as two 64-bit
+ * masks, 0xFFFF where the bit is 0 (ink): the most significant bit is the
+ * first pixel in memory. */
+struct GlyphLanes {
+    Uint64 mask[256][2];
+};
+
+static GlyphLanes glyph_lanes(void) {
+    GlyphLanes lanes;
+    for (int byte = 0; byte < 256; ++byte) {
+        Uint16 lane[8];
+        for (int i = 0; i < 8; ++i)
+            lane[i] = (byte & (0x80 >> i)) ? 0 : 0xFFFF;
+        memcpy(lanes.mask[byte], lane, 16);
+    }
+    return lanes;
+}
+
+static const GlyphLanes GLYPH_LANES = glyph_lanes();
+
+/* The pixel SDL maps palette entry 0 of the sheet to in the canvas, as its
+ * 1-bit to N-byte blit map does: for 3 bytes, the channels' bytes in memory
+ * order, as a little-endian value. -1 for a canvas without a blit of this
+ * kind (a palette). */
+static int glyph_ink(Charactron *ctx, Uint32 *pixel) {
+    const SDL_PixelFormat *f = ctx->canvas->format;
+    const SDL_Color *c = &ctx->glyphs->format->palette->colors[0];
+    Uint32 key = (Uint32)c->r | (Uint32)c->g << 8 | (Uint32)c->b << 16 | 1u << 24;
+    if (f->palette || f->BytesPerPixel < 2)
+        return -1;
+    if (key == ctx->ink_key && !f->Amask) {
+        *pixel = ctx->ink_pixel;
+        return 0;
+    }
+    if (f->BytesPerPixel == 3) {
+        Uint8 bytes[4] = {0, 0, 0, 0};
+        const int big = SDL_BYTEORDER == SDL_BIG_ENDIAN;
+        bytes[big ? 2 - f->Rshift / 8 : f->Rshift / 8] = c->r;
+        bytes[big ? 2 - f->Gshift / 8 : f->Gshift / 8] = c->g;
+        bytes[big ? 2 - f->Bshift / 8 : f->Bshift / 8] = c->b;
+        *pixel = (Uint32)bytes[0] | (Uint32)bytes[1] << 8 | (Uint32)bytes[2] << 16;
+    } else {
+        Uint32 alpha = f->Amask ? ctx->glyphs->format->alpha : 0;
+        *pixel = (Uint32)(c->r >> f->Rloss) << f->Rshift | (Uint32)(c->g >> f->Gloss) << f->Gshift |
+                 (Uint32)(c->b >> f->Bloss) << f->Bshift | (alpha >> f->Aloss) << f->Ashift;
+    }
+    ctx->ink_key = key;
+    ctx->ink_pixel = *pixel;
+    return 0;
+}
+
+/* A whole 16-bit cell: per row with ink, two 4-pixel words each set to the
+ * ink in the lanes of its 0 bits. */
+static void glyph_rows16(const Uint8 *src, int src_pitch, Uint8 *dst, int dst_pitch, int rows,
+                         Uint32 ink) {
+    const Uint64 ink4 = (Uint64)(Uint16)ink * 0x0001000100010001ull;
+    for (int r = 0; r < rows; ++r, src += src_pitch, dst += dst_pitch) {
+        const unsigned byte = *src;
+        if (byte == 0xFF)
+            continue;
+        const Uint64 *mask = GLYPH_LANES.mask[byte];
+        Uint64 w0, w1;
+        memcpy(&w0, dst, 8);
+        memcpy(&w1, dst + 8, 8);
+        w0 ^= (w0 ^ ink4) & mask[0];
+        w1 ^= (w1 ^ ink4) & mask[1];
+        memcpy(dst, &w0, 8);
+        memcpy(dst + 8, &w1, 8);
+    }
+}
+
+/* Any cell: the first width pixels of each row, one by one. */
+static void glyph_rows(const Uint8 *src, int src_pitch, Uint8 *dst, int dst_pitch, int rows,
+                       int width, int bytes, Uint32 ink) {
+    Uint8 ink_bytes[4];
+    if (bytes == 3) {
+        ink_bytes[0] = (Uint8)ink, ink_bytes[1] = (Uint8)(ink >> 8),
+        ink_bytes[2] = (Uint8)(ink >> 16);
+    } else if (bytes == 2) {
+        Uint16 v = (Uint16)ink;
+        memcpy(ink_bytes, &v, 2);
+    } else {
+        memcpy(ink_bytes, &ink, 4);
+    }
+    for (int r = 0; r < rows; ++r, src += src_pitch, dst += dst_pitch) {
+        unsigned bits = (Uint8) ~*src;
+        for (int i = 0; i < width; ++i)
+            if (bits & (0x80u >> i))
+                memcpy(dst + i * bytes, ink_bytes, bytes);
+    }
+}
+
+int glyph_blit_cell(Charactron *ctx, Uint32 glyph, int x, int y) {
+    const SDL_Surface *sheet = ctx->glyphs;
+    SDL_Surface *canvas = ctx->canvas;
+    if ((sheet->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA)) != SDL_SRCCOLORKEY ||
+        sheet->format->colorkey != 1 || SDL_MUSTLOCK(canvas))
+        return -1;
+    const SDL_Rect *clip = &canvas->clip_rect;
+    int left = x > clip->x ? x : clip->x;
+    int right =
+        x + CHARACTRON_CELL_W < clip->x + clip->w ? x + CHARACTRON_CELL_W : clip->x + clip->w;
+    int top = y > clip->y ? y : clip->y;
+    int bottom =
+        y + CHARACTRON_CELL_H < clip->y + clip->h ? y + CHARACTRON_CELL_H : clip->y + clip->h;
+    if (right <= left || bottom <= top)
+        return 0;
+    Uint32 ink;
+    if (left != x || glyph_ink(ctx, &ink) < 0)
+        return -1;
+
+    /* The sheet rows and the byte column of charactron_glyphrect. */
+    const Uint8 *src = (const Uint8 *)sheet->pixels +
+                       ((glyph >> 8) * CHARACTRON_CELL_H + top - y) * sheet->pitch + (glyph & 0xFF);
+    const int bytes = canvas->format->BytesPerPixel;
+    Uint8 *dst = (Uint8 *)canvas->pixels + top * canvas->pitch + left * bytes;
+    if (bytes == 2 && right - left == CHARACTRON_CELL_W)
+        glyph_rows16(src, sheet->pitch, dst, canvas->pitch, bottom - top, ink);
+    else
+        glyph_rows(src, sheet->pitch, dst, canvas->pitch, bottom - top, right - left, bytes, ink);
+    return 0;
+}

@@ -1,0 +1,676 @@
+/* The 2/3 scale of the canvas computed straight into the display: the frame
+ * of present_zoom_surface (zoomSurface with smoothing, then SDL's blit of the
+ * 32-bit copy onto the display) without the 16 -> 32-bit copy of the canvas,
+ * the scaled surface and the 32 -> 16-bit blit back. It stands for all three
+ * steps; tests/text_engine/present_paths_test.cpp holds it equal to them.
+ *
+ * zoomSurface's smoothing, for display pixel (x, y): the 16.16 step
+ *   sx = (int)(65536.0 * (canvas w - 1) / (scaled w - 1)),   sy likewise,
+ * gives the position X = min(x * sx, (canvas w << 16) - 1), which samples
+ * canvas column c = X >> 16 and c + 1 (c itself on the last column) with the
+ * weight f = X & 0xFFFF; Y gives rows r, r + 1 and the weight g. Each 8-bit
+ * channel of the 32-bit copy becomes
+ *   top    = (a * (65536 - f) + b * f) >> 16      a, b: row r, columns c, c + 1
+ *   bottom = likewise from row r + 1
+ *   result = (top * (65536 - g) + bottom * g) >> 16,
+ * zoomSurface's a + (((b - a) * f) >> 16) written without a negative product.
+ *
+ * A pixel's four channels travel as two 64-bit words, channels 0 and 2 in
+ * one and 1 and 3 in the other, so that one multiplication weighs two
+ * channels whose products (below 2^24) stay apart:
+ *   bits 63..56 55..32    31..24 23..0
+ *        0      chan 2|3  0      chan 0|1
+ * 16-bit canvases: the channels are those SDL's blit gives the canvas pixel
+ * in zoomSurface's RGBA layout (R, G, B; the alpha the display drops is left
+ * 0), tabulated per low and high byte, and the result goes back through a
+ * table per channel of SDL's own 32 -> 16-bit blit. 24- and 32-bit canvases:
+ * the channels are the pixel's bytes, which both blits keep as they are.
+ *
+ * Shortcuts that give the same pixels for any canvas: samples of one colour
+ * weigh to that colour; the horizontal result of two different pixels is
+ * kept per display column for each order of the two (ink then paper, paper
+ * then ink); the result between two flat pairs is kept for the row. */
+#include <SDL.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "text_engine/present_two_thirds.h"
+
+static const Uint64 PRESENT_FIELDS = 0x000000FF000000FFull;
+
+/* The steps of one display pixel, inlined into the loop over a row even where
+ * a compiler would rather call them; and a function kept apart from the loop
+ * that calls it. */
+#if defined(__GNUC__)
+#define PRESENT_INLINE inline __attribute__((always_inline))
+#define PRESENT_APART __attribute__((noinline))
+#else
+#define PRESENT_INLINE inline
+#define PRESENT_APART
+#endif
+
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+static const Uint32 ZOOM_RMASK = 0x000000FF, ZOOM_GMASK = 0x0000FF00, ZOOM_BMASK = 0x00FF0000,
+                    ZOOM_AMASK = 0xFF000000;
+#else
+static const Uint32 ZOOM_RMASK = 0xFF000000, ZOOM_GMASK = 0x00FF0000, ZOOM_BMASK = 0x0000FF00,
+                    ZOOM_AMASK = 0x000000FF;
+#endif
+
+/* A horizontal result of two different pixels at one display column, and
+ * that result as a display pixel for when the row below is the same. */
+struct PresentMemo {
+    Uint64 key, even, odd;
+    Uint32 pixel;
+};
+
+/* Within one display row: the display pixel between a flat pair above and
+ * another below. */
+struct PresentStep {
+    Uint64 top, bottom;
+    Uint32 pixel;
+};
+
+struct PresentPlan {
+    /* What the plan was made for. */
+    const SDL_Surface *display;
+    int display_w, display_h, display_pitch;
+    Uint32 display_flags;
+    SDL_Rect clip;
+    Uint8 bits;
+    Uint32 masks[4];
+    int covered;
+
+    int bytes;          /* per pixel, canvas and display */
+    Uint64 keep;        /* the bits of a flat colour the conversions keep, 4 times */
+    int x0, x1, y0, y1; /* the display pixels drawn */
+    int pair_end;       /* from here on every column samples the last canvas column */
+    /* Per display column, the byte offset of canvas column c in a row and the
+     * weight of c + 1; per display row, the canvas rows r and r + 1. */
+    Uint32 *at;
+    Uint32 *weight_x;
+    Uint16 *row, *row1;
+    Uint32 *weight_y;
+    /* 16-bit: whether every 4 display columns from x0 up to pair_end sample
+     * canvas columns c, c + 1 | c + 1, c + 2 | c + 3, c + 4 | c + 4, c + 5,
+     * as the 3 to 2 scale does, so that present_words may read them. */
+    int chunked;
+
+    /* Two per display column, one for each order of the two pixels, so that
+     * the pairs of ink and paper both stay. */
+    PresentMemo *memo;
+
+    /* 16-bit canvases: the channel words of a pixel's low and high byte, and
+     * the display pixel bits of channel values 0..255 (R, G, B). */
+    Uint64 even_lo[256], even_hi[256], odd_lo[256], odd_hi[256];
+    Uint32 narrow[3][256];
+};
+
+void present_plan_free(PresentPlan *plan) {
+    if (!plan)
+        return;
+    free(plan->at);
+    free(plan->weight_x);
+    free(plan->row);
+    free(plan->row1);
+    free(plan->weight_y);
+    free(plan->memo);
+    free(plan);
+}
+
+/* ---- The pixels, by bytes per pixel ---- */
+
+template <int BYTES> static inline Uint32 present_pixel(const Uint8 *p) {
+    if (BYTES == 2) {
+        Uint16 v;
+        memcpy(&v, p, 2);
+        return v;
+    }
+    if (BYTES == 3)
+        return (Uint32)p[0] | (Uint32)p[1] << 8 | (Uint32)p[2] << 16;
+    Uint32 v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+template <int BYTES> static inline void present_put(Uint8 *p, Uint32 pixel) {
+    if (BYTES == 2) {
+        Uint16 v = (Uint16)pixel;
+        memcpy(p, &v, 2);
+    } else if (BYTES == 3) {
+        p[0] = (Uint8)pixel;
+        p[1] = (Uint8)(pixel >> 8);
+        p[2] = (Uint8)(pixel >> 16);
+    } else {
+        memcpy(p, &pixel, 4);
+    }
+}
+
+/* A pixel and its right neighbour as one key: the 2 or 4 bytes of each as
+ * one native load of both, or for 3 bytes the first in bits 0..23 and the
+ * second above. */
+template <int BYTES> static inline Uint64 present_pair(const Uint8 *p) {
+    if (BYTES == 2) {
+        Uint32 v;
+        memcpy(&v, p, 4);
+        return v;
+    }
+    if (BYTES == 3)
+        return present_pixel<3>(p) | (Uint64)present_pixel<3>(p + 3) << 24;
+    Uint64 v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+template <int BYTES> static inline int present_pair_shift() {
+    return BYTES == 3 ? 24 : BYTES * 8;
+}
+
+/* The first and the second pixel of a pair key. */
+template <int BYTES> static inline Uint32 present_pair_pixel(Uint64 pair, int second) {
+    const int shift = present_pair_shift<BYTES>();
+    const int high = BYTES != 3 && SDL_BYTEORDER == SDL_BIG_ENDIAN ? !second : second;
+    return (Uint32)((high ? pair >> shift : pair) & ((1ull << shift) - 1));
+}
+
+template <int BYTES> static inline int present_pair_flat(Uint64 pair) {
+    const int shift = present_pair_shift<BYTES>();
+    return (pair >> shift) == (pair & ((1ull << shift) - 1));
+}
+
+template <int BYTES> static inline int present_pair_order(Uint64 pair) {
+    const int shift = present_pair_shift<BYTES>();
+    return (pair >> shift) > (pair & ((1ull << shift) - 1));
+}
+
+template <int BYTES>
+static inline void present_channels(const PresentPlan *plan, Uint32 pixel, Uint64 *even,
+                                    Uint64 *odd) {
+    if (BYTES == 2) {
+        *even = plan->even_lo[pixel & 0xFF] + plan->even_hi[pixel >> 8];
+        *odd = plan->odd_lo[pixel & 0xFF] + plan->odd_hi[pixel >> 8];
+    } else {
+        *even = (pixel & 0xFF) | (Uint64)((pixel >> 16) & 0xFF) << 32;
+        *odd = ((pixel >> 8) & 0xFF) | (Uint64)(pixel >> 24) << 32;
+    }
+}
+
+template <int BYTES>
+static inline Uint32 present_join(const PresentPlan *plan, Uint64 even, Uint64 odd) {
+    if (BYTES == 2)
+        return plan->narrow[0][even & 0xFF] | plan->narrow[1][odd & 0xFF] |
+               plan->narrow[2][even >> 32];
+    return (Uint32)(even & 0xFF) | (Uint32)(odd & 0xFF) << 8 | (Uint32)(even >> 32) << 16 |
+           (Uint32)(odd >> 32) << 24;
+}
+
+/* Both channels of a word, weighted (65536 - w) and w. */
+static inline Uint64 present_lerp(Uint64 a, Uint64 b, Uint32 w) {
+    return ((a * (65536 - w) + b * w) >> 16) & PRESENT_FIELDS;
+}
+
+/* The horizontal result at display column x of two different pixels. */
+template <int BYTES>
+static PRESENT_INLINE const PresentMemo *present_across(PresentPlan *plan, int x, Uint64 pair) {
+    PresentMemo *memo = &plan->memo[2 * x + present_pair_order<BYTES>(pair)];
+    if (memo->key != pair) {
+        Uint64 ae, ao, be, bo;
+        present_channels<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0), &ae, &ao);
+        present_channels<BYTES>(plan, present_pair_pixel<BYTES>(pair, 1), &be, &bo);
+        Uint32 w = plan->weight_x[x];
+        memo->key = pair;
+        memo->even = present_lerp(ae, be, w);
+        memo->odd = present_lerp(ao, bo, w);
+        memo->pixel = present_join<BYTES>(plan, memo->even, memo->odd);
+    }
+    return memo;
+}
+
+/* The horizontal result of a pair, or its pixel's channels when the pair is
+ * flat, which weigh to themselves. */
+template <int BYTES>
+static PRESENT_INLINE void present_across_any(PresentPlan *plan, int x, Uint64 pair, Uint64 *even,
+                                              Uint64 *odd) {
+    if (present_pair_flat<BYTES>(pair)) {
+        present_channels<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0), even, odd);
+        return;
+    }
+    const PresentMemo *memo = present_across<BYTES>(plan, x, pair);
+    *even = memo->even;
+    *odd = memo->odd;
+}
+
+/* Display pixel x from its canvas pairs t at top and b at bottom, weighted
+ * w; steps holds this row's results between two flat pairs. Equal pairs
+ * weigh to their horizontal result. */
+template <int BYTES>
+static PRESENT_INLINE Uint32 present_sample(PresentPlan *plan, PresentStep *steps, int x, Uint64 t,
+                                            Uint64 b, Uint32 w) {
+    if (t == b) {
+        if (present_pair_flat<BYTES>(t))
+            return present_pair_pixel<BYTES>(t, 0) & (Uint32)plan->keep;
+        return present_across<BYTES>(plan, x, t)->pixel;
+    }
+    PresentStep *step = NULL;
+    if (present_pair_flat<BYTES>(t) && present_pair_flat<BYTES>(b)) {
+        step = &steps[t > b];
+        if (step->top == t && step->bottom == b)
+            return step->pixel;
+    }
+    Uint64 te, to, be, bo;
+    present_across_any<BYTES>(plan, x, t, &te, &to);
+    present_across_any<BYTES>(plan, x, b, &be, &bo);
+    Uint32 pixel = present_join<BYTES>(plan, present_lerp(te, be, w), present_lerp(to, bo, w));
+    if (step) {
+        step->top = t;
+        step->bottom = b;
+        step->pixel = pixel;
+    }
+    return pixel;
+}
+
+/* The pair key of 16-bit lanes i and i + 1 of a native 64-bit load. */
+static inline Uint64 present_lanes(Uint64 word, int i) {
+    const int shift = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 32 - 16 * i : 16 * i;
+    return (word >> shift) & 0xFFFFFFFF;
+}
+
+/* The canvas pixels of four 16-bit display pixels that sample columns 0, 1 |
+ * 1, 2 | 3, 4 | 4, 5 from the first of them, as two 8-byte words per row,
+ * the second from column 2; whether all six pixels of both rows are one
+ * colour. */
+static inline int present_words(const Uint8 *top, const Uint8 *bottom, Uint64 *words) {
+    memcpy(&words[0], top, 8);
+    memcpy(&words[1], top + 4, 8);
+    memcpy(&words[2], bottom, 8);
+    memcpy(&words[3], bottom + 4, 8);
+    const Uint64 a = words[0];
+    return a == words[1] && a == words[2] && a == words[3] && a == (a << 16 | a >> 48);
+}
+
+/* The fours of a 16-bit row from x on, up to the first four that is one
+ * colour or the end; the column reached. Kept out of the loop over flat
+ * fours, which then holds its values in registers. */
+PRESENT_APART static int present_mixed_fours(PresentPlan *plan, PresentStep *steps, int x, int end,
+                                             const Uint8 *top, const Uint8 *bottom, Uint32 w,
+                                             Uint8 *out) {
+    const Uint32 *at = plan->at;
+    Uint64 words[4];
+    present_words(top + at[x], bottom + at[x], words);
+    do {
+        const Uint64 a = words[0], b = words[1], c = words[2], d = words[3];
+        Uint8 *p = out + x * 2;
+        present_put<2>(
+            p, present_sample<2>(plan, steps, x, present_lanes(a, 0), present_lanes(c, 0), w));
+        present_put<2>(p + 2, present_sample<2>(plan, steps, x + 1, present_lanes(a, 1),
+                                                present_lanes(c, 1), w));
+        present_put<2>(p + 4, present_sample<2>(plan, steps, x + 2, present_lanes(b, 1),
+                                                present_lanes(d, 1), w));
+        present_put<2>(p + 6, present_sample<2>(plan, steps, x + 3, present_lanes(b, 2),
+                                                present_lanes(d, 2), w));
+        x += 4;
+    } while (x < end && !present_words(top + at[x], bottom + at[x], words));
+    return x;
+}
+
+/* The 16-bit row in fours, each at once when its six pixels on both rows are
+ * one colour (less the bits the conversions drop); the column after the
+ * last four done. */
+static int present_chunks(PresentPlan *plan, PresentStep *steps, const Uint8 *top,
+                          const Uint8 *bottom, Uint32 w, Uint8 *out) {
+    const Uint32 *at = plan->at;
+    const Uint64 keep = plan->keep;
+    const int end = plan->pair_end - 3;
+    int x = plan->x0;
+    while (x < end) {
+        Uint64 words[4];
+        if (present_words(top + at[x], bottom + at[x], words)) {
+            const Uint64 flat = words[0] & keep;
+            memcpy(out + x * 2, &flat, 8);
+            x += 4;
+        } else {
+            x = present_mixed_fours(plan, steps, x, end, top, bottom, w, out);
+        }
+    }
+    return x;
+}
+
+template <int BYTES>
+static void present_row(PresentPlan *plan, const Uint8 *top, const Uint8 *bottom, Uint32 w,
+                        Uint8 *out) {
+    const Uint32 *at = plan->at;
+    PresentStep steps[2] = {};
+    int x = plan->x0;
+    if (BYTES == 2 && plan->chunked)
+        x = present_chunks(plan, steps, top, bottom, w, out);
+    for (; x < plan->pair_end; ++x)
+        present_put<BYTES>(out + x * BYTES,
+                           present_sample<BYTES>(plan, steps, x, present_pair<BYTES>(top + at[x]),
+                                                 present_pair<BYTES>(bottom + at[x]), w));
+    for (; x < plan->x1; ++x) {
+        Uint64 te, to, be, bo;
+        present_channels<BYTES>(plan, present_pixel<BYTES>(top + at[x]), &te, &to);
+        present_channels<BYTES>(plan, present_pixel<BYTES>(bottom + at[x]), &be, &bo);
+        present_put<BYTES>(out + x * BYTES, present_join<BYTES>(plan, present_lerp(te, be, w),
+                                                                present_lerp(to, bo, w)));
+    }
+}
+
+template <int BYTES>
+static void present_rows(PresentPlan *plan, SDL_Surface *canvas, SDL_Surface *display) {
+    const Uint8 *pixels = (const Uint8 *)canvas->pixels;
+    for (int y = plan->y0; y < plan->y1; ++y)
+        present_row<BYTES>(plan, pixels + plan->row[y] * canvas->pitch,
+                           pixels + plan->row1[y] * canvas->pitch, plan->weight_y[y],
+                           (Uint8 *)display->pixels + y * display->pitch);
+}
+
+/* ---- The plan ---- */
+
+/* zoomSurface's sample positions along one side: the canvas index, the one
+ * after it (the same on the last) and the weight of that one, for display
+ * indices 0..scaled - 1. */
+static int present_side(int canvas, int scaled, Uint16 *first, Uint16 *second, Uint32 *weight) {
+    if (!first || !second || !weight)
+        return -1;
+    const int step = (int)(65536.0 * (float)(canvas - 1) / (float)(scaled - 1));
+    const Sint32 most = (canvas << 16) - 1;
+    Sint32 at = 0;
+    for (int i = 0; i < scaled; ++i) {
+        first[i] = (Uint16)(at >> 16);
+        second[i] = (Uint16)((at >> 16) + ((at >> 16) < canvas - 1));
+        weight[i] = (Uint32)(at & 0xFFFF);
+        at += step;
+        if (at > most)
+            at = most;
+    }
+    return 0;
+}
+
+static int present_channel(Uint32 pixel, Uint32 mask, Uint8 shift) {
+    return (int)((pixel & mask) >> shift);
+}
+
+static Uint32 present_surface_pixel(const SDL_Surface *s, int x, int y) {
+    const Uint8 *p = (const Uint8 *)s->pixels + y * s->pitch + x * s->format->BytesPerPixel;
+    if (s->format->BytesPerPixel == 2) {
+        Uint16 v;
+        memcpy(&v, p, 2);
+        return v;
+    }
+    Uint32 v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+static SDL_Surface *present_square(int bits, const Uint32 *masks) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, bits, masks[0], masks[1], masks[2],
+                                masks[3]);
+}
+
+static const Uint32 ZOOM_MASKS[4] = {ZOOM_RMASK, ZOOM_GMASK, ZOOM_BMASK, ZOOM_AMASK};
+
+/* The R, G and B that SDL's blit gives every 16-bit canvas pixel value in
+ * zoomSurface's layout, as zoomSurface converts the canvas. -1 unless each is
+ * the sum of those of the pixel's low and high byte. */
+static int present_expansion(PresentPlan *plan, const Uint32 *canvas_masks, Uint8 (*rgb)[3]) {
+    SDL_Surface *every = present_square(16, canvas_masks);
+    SDL_Surface *wide = present_square(32, ZOOM_MASKS);
+    int result = -1;
+    if (every && wide) {
+        for (int v = 0; v < 65536; ++v) {
+            Uint16 pixel = (Uint16)v;
+            memcpy((Uint8 *)every->pixels + (v >> 8) * every->pitch + (v & 0xFF) * 2, &pixel, 2);
+        }
+        result = SDL_BlitSurface(every, NULL, wide, NULL) < 0 ? -1 : 0;
+    }
+    if (result == 0) {
+        const SDL_PixelFormat *z = wide->format;
+        for (int v = 0; v < 65536; ++v) {
+            Uint32 e = present_surface_pixel(wide, v & 0xFF, v >> 8);
+            rgb[v][0] = (Uint8)present_channel(e, z->Rmask, z->Rshift);
+            rgb[v][1] = (Uint8)present_channel(e, z->Gmask, z->Gshift);
+            rgb[v][2] = (Uint8)present_channel(e, z->Bmask, z->Bshift);
+        }
+        for (int v = 0; v < 65536 && result == 0; ++v)
+            for (int k = 0; k < 3; ++k)
+                if (rgb[v][k] != rgb[v & 0xFF][k] + rgb[v & 0xFF00][k])
+                    result = -1;
+    }
+    for (int i = 0; i < 256 && result == 0; ++i) {
+        const Uint8 *lo = rgb[i], *hi = rgb[i << 8];
+        plan->even_lo[i] = (Uint64)lo[0] | (Uint64)lo[2] << 32;
+        plan->even_hi[i] = (Uint64)hi[0] | (Uint64)hi[2] << 32;
+        plan->odd_lo[i] = lo[1];
+        plan->odd_hi[i] = hi[1];
+    }
+    SDL_FreeSurface(every);
+    SDL_FreeSurface(wide);
+    return result;
+}
+
+/* Channel levels for the narrowing: row k (0..2) has channel k at x and the
+ * others 0; the rows below mix all three and vary the alpha. */
+static void present_levels(SDL_Surface *levels) {
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            Uint8 c[3] = {(Uint8)(y == 0 ? x : 0), (Uint8)(y == 1 ? x : 0),
+                          (Uint8)(y == 2 ? x : 0)};
+            Uint8 a = 255;
+            if (y >= 3) {
+                c[0] = (Uint8)x, c[1] = (Uint8)y, c[2] = (Uint8)(x * 7 + y * 13);
+                a = (Uint8)(x ^ y);
+            }
+            Uint32 e = SDL_MapRGBA(levels->format, c[0], c[1], c[2], a);
+            memcpy((Uint8 *)levels->pixels + y * levels->pitch + x * 4, &e, 4);
+        }
+}
+
+/* The display pixel bits of each channel level, as SDL's blit writes the
+ * scaled copy onto the display. -1 unless joining the three by OR gives the
+ * blit's pixel for the mixed levels whatever their alpha. */
+static int present_narrowing(PresentPlan *plan, const Uint32 *display_masks) {
+    SDL_Surface *levels = present_square(32, ZOOM_MASKS);
+    SDL_Surface *narrowed = present_square(16, display_masks);
+    int result = -1;
+    if (levels && narrowed) {
+        present_levels(levels);
+        SDL_SetAlpha(levels, 0, SDL_ALPHA_OPAQUE);
+        result = SDL_BlitSurface(levels, NULL, narrowed, NULL) < 0 ? -1 : 0;
+    }
+    if (result == 0) {
+        for (int k = 0; k < 3; ++k)
+            for (int v = 0; v < 256; ++v)
+                plan->narrow[k][v] = present_surface_pixel(narrowed, v, k);
+        const SDL_PixelFormat *z = levels->format;
+        for (int y = 3; y < 256 && result == 0; ++y)
+            for (int x = 0; x < 256; ++x) {
+                Uint32 e = present_surface_pixel(levels, x, y);
+                Uint32 joined = plan->narrow[0][present_channel(e, z->Rmask, z->Rshift)] |
+                                plan->narrow[1][present_channel(e, z->Gmask, z->Gshift)] |
+                                plan->narrow[2][present_channel(e, z->Bmask, z->Bshift)];
+                if (joined != present_surface_pixel(narrowed, x, y))
+                    result = -1;
+            }
+    }
+    SDL_FreeSurface(levels);
+    SDL_FreeSurface(narrowed);
+    return result;
+}
+
+/* The 16-bit tables; -1 unless SDL's conversions have the shapes they
+ * assume and every canvas pixel comes back from them with just its unused
+ * bits cleared, which the one-colour shortcut relies on. */
+static int present_tables16(PresentPlan *plan, const Uint32 *canvas_masks) {
+    Uint8(*rgb)[3] = (Uint8(*)[3])malloc(65536 * sizeof *rgb);
+    int result = -1;
+    const Uint32 used = canvas_masks[0] | canvas_masks[1] | canvas_masks[2];
+    if (rgb && present_expansion(plan, canvas_masks, rgb) == 0 &&
+        present_narrowing(plan, plan->masks) == 0) {
+        result = 0;
+        for (int v = 0; v < 65536 && result == 0; ++v)
+            if ((plan->narrow[0][rgb[v][0]] | plan->narrow[1][rgb[v][1]] |
+                 plan->narrow[2][rgb[v][2]]) != (v & used))
+                result = -1;
+    }
+    plan->keep = used * 0x0001000100010001ull;
+    free(rgb);
+    return result;
+}
+
+static void present_masks(const SDL_PixelFormat *f, Uint32 *masks) {
+    masks[0] = f->Rmask, masks[1] = f->Gmask, masks[2] = f->Bmask, masks[3] = f->Amask;
+}
+
+static int present_byte_mask(Uint32 mask) {
+    return mask == 0xFF || mask == 0xFF00 || mask == 0xFF0000;
+}
+
+/* Whether the canvas and display formats are ones the tables cover. */
+static int present_formats_covered(const SDL_Surface *canvas, const SDL_Surface *display) {
+    const SDL_PixelFormat *c = canvas->format, *d = display->format;
+    if (c->BitsPerPixel != d->BitsPerPixel || c->Rmask != d->Rmask || c->Gmask != d->Gmask ||
+        c->Bmask != d->Bmask || c->Amask != d->Amask || c->palette || d->palette)
+        return 0;
+    if ((display->flags & SDL_HWSURFACE) || SDL_MUSTLOCK(canvas))
+        return 0;
+    switch (c->BitsPerPixel) {
+    case 16:
+        return c->Amask == 0;
+    case 24:
+        return c->Amask == 0 && present_byte_mask(c->Rmask) && present_byte_mask(c->Gmask) &&
+               present_byte_mask(c->Bmask);
+    case 32:
+        return 1;
+    }
+    return 0;
+}
+
+/* Whether every 4 display columns from x0 up to pair_end sample the canvas
+ * columns present_words reads. */
+static int present_chunked(const PresentPlan *plan) {
+    for (int x = plan->x0; x + 4 <= plan->pair_end; x += 4) {
+        const Uint32 first = plan->at[x];
+        if (plan->at[x + 1] != first + 2 || plan->at[x + 2] != first + 6 ||
+            plan->at[x + 3] != first + 8)
+            return 0;
+    }
+    return 1;
+}
+
+/* The display pixels the blit of the scaled copy reaches, and the sample
+ * tables for them. -1 for a scale whose step divides by zero. */
+static int present_geometry(PresentPlan *plan, const SDL_Surface *canvas,
+                            const SDL_Surface *display) {
+    const double two_thirds = 2.0 / 3.0;
+    int scaled_w = (int)floor(canvas->w * two_thirds + 0.5);
+    int scaled_h = (int)floor(canvas->h * two_thirds + 0.5);
+    if (scaled_w < 2 || scaled_h < 2)
+        return -1;
+    const SDL_Rect *clip = &display->clip_rect;
+    plan->x0 = clip->x;
+    plan->y0 = clip->y;
+    plan->x1 = clip->x + clip->w < scaled_w ? clip->x + clip->w : scaled_w;
+    plan->y1 = clip->y + clip->h < scaled_h ? clip->y + clip->h : scaled_h;
+
+    Uint16 *column = (Uint16 *)malloc(scaled_w * sizeof *column);
+    Uint16 *column1 = (Uint16 *)malloc(scaled_w * sizeof *column1);
+    plan->at = (Uint32 *)malloc(scaled_w * sizeof *plan->at);
+    plan->weight_x = (Uint32 *)malloc(scaled_w * sizeof *plan->weight_x);
+    plan->row = (Uint16 *)malloc(scaled_h * sizeof *plan->row);
+    plan->row1 = (Uint16 *)malloc(scaled_h * sizeof *plan->row1);
+    plan->weight_y = (Uint32 *)malloc(scaled_h * sizeof *plan->weight_y);
+    int result = -1;
+    if (plan->at && present_side(canvas->w, scaled_w, column, column1, plan->weight_x) == 0 &&
+        present_side(canvas->h, scaled_h, plan->row, plan->row1, plan->weight_y) == 0) {
+        for (int x = 0; x < scaled_w; ++x)
+            plan->at[x] = (Uint32)column[x] * plan->bytes;
+        plan->pair_end = plan->x0 > plan->x1 ? plan->x0 : plan->x1;
+        for (int x = plan->x0; x < plan->x1; ++x)
+            if (column1[x] == column[x]) {
+                plan->pair_end = x;
+                break;
+            }
+        plan->chunked = plan->bytes == 2 && present_chunked(plan);
+        result = 0;
+    }
+    free(column);
+    free(column1);
+    return result;
+}
+
+static void present_key(PresentPlan *plan, const SDL_Surface *display) {
+    plan->display = display;
+    plan->display_w = display->w;
+    plan->display_h = display->h;
+    plan->display_pitch = display->pitch;
+    plan->display_flags = display->flags;
+    plan->clip = display->clip_rect;
+    plan->bits = display->format->BitsPerPixel;
+    present_masks(display->format, plan->masks);
+}
+
+static int present_key_matches(const PresentPlan *plan, const SDL_Surface *display) {
+    const SDL_PixelFormat *f = display->format;
+    const SDL_Rect *c = &display->clip_rect;
+    return plan->display == display && plan->display_w == display->w &&
+           plan->display_h == display->h && plan->display_pitch == display->pitch &&
+           plan->display_flags == display->flags && plan->clip.x == c->x && plan->clip.y == c->y &&
+           plan->clip.w == c->w && plan->clip.h == c->h && plan->bits == f->BitsPerPixel &&
+           plan->masks[0] == f->Rmask && plan->masks[1] == f->Gmask && plan->masks[2] == f->Bmask &&
+           plan->masks[3] == f->Amask;
+}
+
+/* A plan for the display, covered or not, or null when out of memory. */
+static PresentPlan *present_plan_make(const SDL_Surface *canvas, const SDL_Surface *display) {
+    PresentPlan *plan = (PresentPlan *)calloc(1, sizeof *plan);
+    if (!plan)
+        return NULL;
+    present_key(plan, display);
+    plan->bytes = canvas->format->BytesPerPixel;
+    plan->keep = ~0ull;
+    if (!present_formats_covered(canvas, display))
+        return plan;
+    Uint32 canvas_masks[4];
+    present_masks(canvas->format, canvas_masks);
+    if (plan->bytes == 2 && present_tables16(plan, canvas_masks) < 0)
+        return plan;
+    plan->memo = (PresentMemo *)calloc(2 * (size_t)display->w + 2, sizeof *plan->memo);
+    if (!plan->memo || present_geometry(plan, canvas, display) < 0)
+        return plan;
+    plan->covered = 1;
+    return plan;
+}
+
+static PresentPlan *present_plan_for(Charactron *ctx) {
+    PresentPlan *plan = ctx->present_plan;
+    if (plan && present_key_matches(plan, ctx->display))
+        return plan;
+    present_plan_free(plan);
+    ctx->present_plan = present_plan_make(ctx->canvas, ctx->display);
+    return ctx->present_plan;
+}
+
+int present_two_thirds(Charactron *ctx) {
+    PresentPlan *plan = present_plan_for(ctx);
+    if (!plan || !plan->covered)
+        return -1;
+    SDL_Surface *display = ctx->display;
+    if (SDL_MUSTLOCK(display) && SDL_LockSurface(display) < 0)
+        return -1;
+    switch (plan->bytes) {
+    case 2:
+        present_rows<2>(plan, ctx->canvas, display);
+        break;
+    case 3:
+        present_rows<3>(plan, ctx->canvas, display);
+        break;
+    default:
+        present_rows<4>(plan, ctx->canvas, display);
+        break;
+    }
+    if (SDL_MUSTLOCK(display))
+        SDL_UnlockSurface(display);
+    return 0;
+}
