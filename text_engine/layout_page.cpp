@@ -6,6 +6,8 @@
 #include "text_engine/font_bits.h"
 #include "text_engine/text_run_ascii.h"
 #include "text_engine/utf8_runs.h"
+#include "text_engine/utf8_warnings.h"
+#include "text_engine/width_class.h"
 
 /* Page state of one call. The pending word is the text [committed, word_end);
  * everything before committed is on the page or consumed. */
@@ -21,8 +23,21 @@ typedef struct LayoutPage {
     /* The pending word holds only printable ASCII taken in runs, so its
      * bytes need no second scan to be measured. */
     int plain;
-    int plain_narrow; /* text_run_ascii_narrow of the font */
+    int plain_narrow;     /* text_run_ascii_narrow of the font */
+    const Uint8 *classes; /* width_class_table of the font */
+    Sint16 start_column;  /* where charactron_newline puts the cursor */
 } LayoutPage;
+
+/* charactron_newline, with the start column that charactron_clear left. */
+static inline int layout_newline(LayoutPage *page) {
+    Charactron *ctx = page->ctx;
+    if (ctx->row >= ctx->rows - 1)
+        return -1;
+    ctx->row++;
+    ctx->column = page->start_column;
+    ctx->cells_left = (Sint8)ctx->columns;
+    return 0;
+}
 
 static Uint32 layout_limit(const SDL_MemSpan *span, const Sint32 *end) {
     Sint32 length = span->length > 0 ? span->length : 0;
@@ -56,20 +71,20 @@ static void layout_blank_cell(Charactron *ctx) {
 /* Ends the pending word at a separator. Returns -1 when the page is full. */
 static inline int layout_separator(LayoutPage *page, Sint32 cp) {
     Charactron *ctx = page->ctx;
-    if (ctx->cells_left < page->width && charactron_newline(ctx) < 0)
+    if (ctx->cells_left < page->width && layout_newline(page) < 0)
         return -1;
     layout_put_word(page);
     page->committed = page->scan;
     page->word_end = page->committed;
     page->plain = 1;
     if (cp == '\n') {
-        if (page->drawn != 0 && charactron_newline(ctx) < 0)
+        if (page->drawn != 0 && layout_newline(page) < 0)
             return -1;
     } else if (cp == '\f') {
         if (page->drawn != 0)
             return -1;
     } else if (ctx->cells_left < 2) {
-        if (charactron_newline(ctx) < 0)
+        if (layout_newline(page) < 0)
             return -1;
     } else {
         layout_blank_cell(ctx);
@@ -129,15 +144,15 @@ static inline int layout_code_point(LayoutPage *page, Sint32 cp) {
 static inline int layout_counted_word(LayoutPage *page, Uint32 *scan, Uint32 width,
                                       Uint8 separator) {
     Charactron *ctx = page->ctx;
-    if (ctx->cells_left < (Sint32)width && charactron_newline(ctx) < 0)
+    if (ctx->cells_left < (Sint32)width && layout_newline(page) < 0)
         return -1;
     charactron_advance(ctx, (int)width);
     page->drawn += (Sint32)width;
     *scan += width + 1;
     if (separator == '\n')
-        return page->drawn != 0 ? charactron_newline(ctx) : 0;
+        return page->drawn != 0 ? layout_newline(page) : 0;
     if (ctx->cells_left < 2)
-        return charactron_newline(ctx);
+        return layout_newline(page);
     layout_blank_cell(ctx);
     return 0;
 }
@@ -209,7 +224,7 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan) {
     ctx->cells_left = (Sint8)(columns - end);
     ctx->column = (Sint16)(ctx->column + (Sint32)end * (2 * ctx->direction + 1));
     *scan += next;
-    return charactron_newline(ctx) < 0 ? LAYOUT_LINE_FULL : LAYOUT_LINE_TAKEN;
+    return layout_newline(page) < 0 ? LAYOUT_LINE_FULL : LAYOUT_LINE_TAKEN;
 }
 
 /* While measuring, a stretch of plain words each ended by a space or a line
@@ -265,117 +280,208 @@ static int layout_plain_words(LayoutPage *page) {
     return full ? -1 : 0;
 }
 
-/* The pending word's characters as a stretch of glyph characters holds them:
- * the cells and the bytes of each. */
-typedef struct LayoutGlyphs {
-    Uint8 cells[128]; /* a line holds at most 127 cells, each character at least one */
-    Uint8 size[128];
-    Uint32 count;
-    int wide3; /* every one is three bytes and two cells, as in most CJK */
-} LayoutGlyphs;
+/* The long word's steps (layout_long_word) over the pending word, taken as
+ * its characters come, from the cursor where the word began: where they would
+ * be put if the word turns out wider than a line. */
+typedef struct LayoutStream {
+    Sint32 left;   /* cells left on the stream's line */
+    Sint32 lines;  /* newlines taken */
+    Uint32 placed; /* just past the last character put */
+    int full;      /* a newline was refused: the page would end at placed */
+} LayoutStream;
 
-/* The long word's steps over characters of three bytes and two cells each:
- * as many as the line holds at a time. */
-static inline int layout_counted_long_wide3(LayoutPage *page, Uint32 count) {
-    Charactron *ctx = page->ctx;
-    Sint32 drawn = 0;
-    while (count > 0) {
-        if (ctx->cells_left < 2 && (charactron_newline(ctx) < 0 || ctx->cells_left < 2))
-            return -1;
-        Uint32 fit = (Uint32)ctx->cells_left / 2;
-        Uint32 taken = fit < count ? fit : count;
-        charactron_advance(ctx, (int)(2 * taken));
-        drawn += (Sint32)(2 * taken);
-        page->committed += 3 * taken;
-        count -= taken;
+static inline void layout_stream_start(LayoutStream *stream, const Charactron *ctx, Uint32 at) {
+    stream->left = ctx->cells_left;
+    stream->lines = 0;
+    stream->placed = at;
+    stream->full = 0;
+}
+
+/* One character of cells cells, ending at at. */
+static inline void layout_stream_put(LayoutStream *stream, const Charactron *ctx, Sint32 cells,
+                                     Uint32 at) {
+    if (stream->full)
+        return;
+    if (stream->left < cells) {
+        if (ctx->row + stream->lines >= ctx->rows - 1) {
+            stream->full = 1;
+            return;
+        }
+        stream->lines++;
+        stream->left = ctx->columns;
     }
-    page->drawn += drawn;
+    stream->left -= cells;
+    stream->placed = at;
+}
+
+/* The cursor where the stream stands. */
+static inline void layout_stream_cursor(const LayoutPage *page, const LayoutStream *stream) {
+    Charactron *ctx = page->ctx;
+    const int step = 2 * ctx->direction + 1;
+    if (stream->lines > 0) {
+        ctx->row = (Sint16)(ctx->row + stream->lines);
+        ctx->column = (Sint16)(page->start_column + (ctx->columns - stream->left) * step);
+    } else {
+        ctx->column = (Sint16)(ctx->column + (ctx->cells_left - stream->left) * step);
+    }
+    ctx->cells_left = (Sint8)stream->left;
+}
+
+/* The separator steps for a pending word of width cells whose run only
+ * counts them, ended by a space or a line feed. Returns -1 when the page is
+ * full; the page end is then committed. */
+static inline int layout_glyph_separator(LayoutPage *page, Sint32 width, Uint32 *committed,
+                                         Uint32 after, Sint32 cp) {
+    Charactron *ctx = page->ctx;
+    if (ctx->cells_left < width && layout_newline(page) < 0)
+        return -1;
+    charactron_advance(ctx, (int)width);
+    page->drawn += width;
+    *committed = after;
+    if (cp == '\n')
+        return page->drawn != 0 ? layout_newline(page) : 0;
+    if (ctx->cells_left < 2)
+        return layout_newline(page);
+    layout_blank_cell(ctx);
     return 0;
 }
 
-/* The long word's steps over the pending characters, while measuring.
- * Returns -1 when the page is full, committed then just past the last one. */
-static inline int layout_counted_long_word(LayoutPage *page, const LayoutGlyphs *word) {
-    if (word->wide3)
-        return layout_counted_long_wide3(page, word->count);
-    Charactron *ctx = page->ctx;
-    Sint32 drawn = 0;
-    for (Uint32 i = 0; i < word->count; i++) {
-        int cells = word->cells[i];
-        if (ctx->cells_left < cells && (charactron_newline(ctx) < 0 || ctx->cells_left < cells))
-            return -1;
-        charactron_advance(ctx, cells);
-        drawn += cells;
-        page->committed += word->size[i];
+/* The character at bytes, four of them readable, when it is one the stretch
+ * of glyph characters takes: its code point, and its size in *size; or -1. */
+static inline Sint32 layout_glyph_decode(const Uint8 *bytes, Uint32 *size) {
+    Uint32 lead = bytes[0];
+    if (lead < 0x80) {
+        *size = 1;
+        return (Sint32)lead;
     }
-    page->drawn += drawn;
-    return 0;
+    /* The bytes as one word, first byte lowest. */
+    Uint32 word;
+    memcpy(&word, bytes, sizeof word);
+    word = SDL_SwapLE32(word);
+    if ((word & 0xC0C0F0) == 0x8080E0) { /* 1110xxxx 10xxxxxx 10xxxxxx */
+        *size = 3;
+        return (Sint32)((word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F));
+    }
+    if ((word & 0xC0E0) == 0x80C0) { /* 110xxxxx 10xxxxxx */
+        *size = 2;
+        return (Sint32)((word & 0x1F) << 6 | (word >> 8 & 0x3F));
+    }
+    return -1;
 }
 
-/* The next character of a stretch of glyph characters: printable ASCII when
- * the font has it narrow, or a three-byte character the font has a glyph
- * for. Its bytes, and its cells in *cells, or 0 for anything else. */
-static inline Uint32 layout_glyph_char(const Uint8 *bytes, const Uint8 *font, int ascii_narrow,
-                                       Uint8 *cells) {
-    Uint32 cp = utf8_word_char3(bytes);
-    if (cp != 0) {
-        if (!font_table_bit(font, CHARACTRON_PRESENCE_TABLE, cp))
-            return 0;
-        *cells = (Uint8)(1 + font_table_bit(font, CHARACTRON_WIDE_TABLE, cp));
-        return 3;
-    }
-    *cells = 1;
-    return ascii_narrow && (Uint8)(bytes[0] - 0x21) < 0x7F - 0x21 ? 1 : 0;
-}
-
-/* While measuring, a stretch of characters that take the same cells by
- * every way of sizing them (printable ASCII in a font that has it narrow, and
- * three-byte characters, most of CJK, that the font has glyphs for) goes
- * through the layout's and the long word's steps with each character decoded
- * once. The stretch starts with no word pending and stops in front of any
- * other byte, handing back the word it holds. Returns -1 when the page is
- * full. */
-static int layout_glyph_words(LayoutPage *page, int ascii_narrow) {
-    /* Held in locals: the stores into the word's byte arrays could alias them. */
+/* While measuring, a stretch of characters that take the same cells by every
+ * way of sizing them (width class 1 or 2), with the zero-width tabs and
+ * carriage returns and the spaces and line feeds between them, goes through
+ * the layout's steps with each character decoded once: the long word's steps
+ * are followed alongside as the word grows, so that a word wider than a line
+ * is placed without a second pass. It starts with no word pending and stops
+ * in front of any other character, handing back the word it holds. Returns
+ * -1 when the page is full. fast_paths_test holds its pages equal to those of
+ * layout_page_steps. */
+static int layout_glyph_words(LayoutPage *page) {
     const Uint8 *bytes = page->bytes;
-    const Uint8 *font = page->ctx->font;
+    const Uint8 *classes = page->classes;
     const Uint32 limit = page->limit;
-    const Sint32 columns = page->ctx->columns;
-    LayoutGlyphs word;
-    word.count = 0;
-    word.wide3 = 1;
+    Charactron *ctx = page->ctx;
+    const Sint32 columns = ctx->columns;
     Uint32 scan = page->scan;
+    Uint32 committed = scan;
     Sint32 width = 0;
+    LayoutStream stream;
+    layout_stream_start(&stream, ctx, scan);
     while (limit - scan >= 4) {
-        Uint8 cells;
-        Uint32 size = layout_glyph_char(bytes + scan, font, ascii_narrow, &cells);
-        if (size == 0)
+        Uint32 size;
+        Sint32 cp = layout_glyph_decode(bytes + scan, &size);
+        if (cp < 0)
             break;
+        Sint32 cells = classes[cp];
+        if (cells == WIDTH_CLASS_OTHER) {
+            if (cp == ' ' || cp == '\n') {
+                if (layout_glyph_separator(page, width, &committed, scan + size, cp) < 0) {
+                    page->committed = committed;
+                    return -1;
+                }
+                scan += size;
+                width = 0;
+                layout_stream_start(&stream, ctx, scan);
+                continue;
+            }
+            if (cp != '\t' && cp != '\r')
+                break;
+            scan += size;
+            continue;
+        }
         scan += size;
         width += cells;
-        word.cells[word.count] = cells;
-        word.size[word.count++] = (Uint8)size;
-        word.wide3 &= size == 3 && cells == 2;
+        layout_stream_put(&stream, ctx, cells, scan);
         if (width <= columns)
             continue;
-        if (layout_counted_long_word(page, &word) < 0)
+        layout_stream_cursor(page, &stream);
+        if (stream.full) {
+            page->committed = stream.placed;
             return -1;
-        word.count = 0;
-        word.wide3 = 1;
+        }
+        page->drawn += 1; /* only whether anything is drawn matters */
+        committed = scan;
         width = 0;
+        layout_stream_start(&stream, ctx, scan);
     }
     page->scan = scan;
+    page->committed = committed;
     page->word_end = scan;
     page->width = width;
-    if (word.count > 0)
+    if (committed != scan)
         page->plain = 0;
     return 0;
 }
 
 static void layout_end_of_text(LayoutPage *page) {
-    if (page->ctx->cells_left < page->width && charactron_newline(page->ctx) < 0)
+    if (page->ctx->cells_left < page->width && layout_newline(page) < 0)
         return;
     layout_put_word(page);
+}
+
+/* The bytes from at, before end, that equal one of a and b. */
+static inline Uint32 layout_byte_run(const Uint8 *bytes, Uint32 at, Uint32 end, Uint8 a, Uint8 b) {
+    Uint32 from = at;
+    while (at < end && (bytes[at] == a || bytes[at] == b))
+        at++;
+    return at - from;
+}
+
+/* With no word pending, a run of one control character that is counted but
+ * never drawn (0..8, 11, 14..31), or of line feeds and form feeds before
+ * anything is drawn on the page, taken at once. The controls are the steps
+ * of a word wider than a line again and again, each time putting nothing,
+ * and the rest is left pending; the feeds have no effect at all. Returns
+ * whether a run was taken. fast_paths_test holds it equal to
+ * layout_page_steps. */
+static inline int layout_idle_run(LayoutPage *page) {
+    if (page->scan >= page->limit)
+        return 0;
+    Uint8 byte = page->bytes[page->scan];
+    if (byte >= ' ')
+        return 0;
+    if (byte == '\n' || byte == '\f') {
+        if (page->drawn != 0)
+            return 0;
+        page->scan += layout_byte_run(page->bytes, page->scan, page->limit, '\n', '\f');
+        page->committed = page->scan;
+        page->word_end = page->scan;
+        return 1;
+    }
+    if (byte == '\t' || byte == '\r')
+        return 0;
+    Uint32 run = layout_byte_run(page->bytes, page->scan, page->limit, byte, byte);
+    Uint32 cells = (Uint32)layout_counted_width(page->ctx, byte);
+    Uint32 word = (Uint32)page->ctx->columns / cells + 1; /* the controls of one long word */
+    Uint32 left = run % word;
+    page->scan += run;
+    page->committed = page->scan - left;
+    page->word_end = page->scan;
+    page->width = (Sint32)(left * cells);
+    page->plain = 0;
+    return 1;
 }
 
 int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end) {
@@ -390,17 +496,24 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
     page.drawn = 0;
     page.plain = 1;
     page.plain_narrow = text_run_ascii_narrow(ctx->font);
+    page.classes = width_class_table(ctx->font);
     charactron_clear(ctx);
+    page.start_column = ctx->column;
     const int ascii_narrow = font_ascii_narrow(ctx->font);
 
     const int counts = charactron_putrun_counts(ctx, page.plain_narrow) && ascii_narrow;
-    const int measuring = charactron_measuring(ctx);
+    const int measuring = charactron_measuring(ctx) && ctx->columns >= 2;
 
+    utf8_warnings_hold();
     for (;;) {
-        if (counts && page.committed == page.scan && layout_plain_words(&page) < 0)
-            break;
-        if (measuring && page.committed == page.scan && layout_glyph_words(&page, ascii_narrow) < 0)
-            break;
+        if (page.committed == page.scan) {
+            if (layout_idle_run(&page))
+                continue;
+            if (counts && layout_plain_words(&page) < 0)
+                break;
+            if (measuring && page.committed == page.scan && layout_glyph_words(&page) < 0)
+                break;
+        }
         /* After a run the next byte ends it, so the scanner reads it next. */
         if (ascii_narrow && layout_at_ascii_word(&page) &&
             layout_ascii_word(&page, utf8_ascii_run(page.bytes, page.scan, page.limit, ' ')) < 0)
@@ -422,6 +535,7 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
         if (layout_code_point(&page, cp) < 0)
             break;
     }
+    utf8_warnings_release();
 
     if (end != NULL)
         *end = (Sint32)page.committed;

@@ -1,0 +1,27 @@
+/* The cells of each code point U+0000..U+FFFF as the layout's fast paths see
+ * it, derived once from a font's wide and presence tables. */
+#ifndef WIDTH_CLASS_H
+#define WIDTH_CLASS_H
+
+#include "text_engine/charactron.h"
+
+/* One byte per code point:
+ *   1 or 2  a character that every way of sizing it (the layout's counted
+ *           width, a measured run, charactron_putc) gives these cells: one
+ *           the font has a glyph for, or one it lacks where its own wide bit
+ *           and U+FFFD's are both clear;
+ *   0       anything else: the code points below U+0021 (separators and
+ *           controls), the characters the scanner drops, and a missing
+ *           glyph sized differently by the three; left to the step-by-step
+ *           path. */
+#define WIDTH_CLASS_OTHER 0
+
+/* Derives the table for font afresh; the grid calls it when it opens on a
+ * font, so a font's tables must not change while a grid is open on it.
+ * Returns null when font is null. */
+const Uint8 *width_class_derive(const Uint8 *font);
+
+/* The table derived for font, deriving it if none is held. */
+const Uint8 *width_class_table(const Uint8 *font);
+
+#endif
