@@ -281,50 +281,42 @@ static int layout_plain_words(LayoutPage *page) {
 }
 
 /* The long word's steps (layout_long_word) over the pending word, taken as
- * its characters come, from the cursor where the word began: where they would
- * be put if the word turns out wider than a line. */
+ * its characters come, from the cursor where the word began: where they
+ * would be put if the word turns out wider than a line. */
 typedef struct LayoutStream {
-    Sint32 left;   /* cells left on the stream's line */
-    Sint32 lines;  /* newlines taken */
-    Uint32 placed; /* just past the last character put */
-    int full;      /* a newline was refused: the page would end at placed */
+    Sint32 left;         /* cells left on the stream's line */
+    Sint32 lines;        /* newlines taken */
+    Sint32 room;         /* newlines the page has left from the word's line */
+    Uint32 placed;       /* just past the last character put */
+    int full;            /* a newline was refused: the page would end at placed */
+    Sint32 stopped_left; /* left when the newline was refused */
 } LayoutStream;
+
+/* Where the stream stops once a newline is refused: beyond any word's reach,
+ * so that no further newline is tried. */
+#define LAYOUT_STREAM_STOPPED 0x40000000
 
 static inline void layout_stream_start(LayoutStream *stream, const Charactron *ctx, Uint32 at) {
     stream->left = ctx->cells_left;
     stream->lines = 0;
+    stream->room = ctx->rows - 1 - ctx->row;
     stream->placed = at;
     stream->full = 0;
 }
 
-/* One character of cells cells, ending at at. */
-static inline void layout_stream_put(LayoutStream *stream, const Charactron *ctx, Sint32 cells,
-                                     Uint32 at) {
-    if (stream->full)
-        return;
-    if (stream->left < cells) {
-        if (ctx->row + stream->lines >= ctx->rows - 1) {
-            stream->full = 1;
-            return;
-        }
-        stream->lines++;
-        stream->left = ctx->columns;
-    }
-    stream->left -= cells;
-    stream->placed = at;
-}
-
-/* The cursor where the stream stands. */
-static inline void layout_stream_cursor(const LayoutPage *page, const LayoutStream *stream) {
+/* The cursor where the stream stands, and whether the page filled up. */
+static inline int layout_stream_cursor(const LayoutPage *page, const LayoutStream *stream) {
     Charactron *ctx = page->ctx;
     const int step = 2 * ctx->direction + 1;
+    Sint32 left = stream->full ? stream->stopped_left : stream->left;
     if (stream->lines > 0) {
         ctx->row = (Sint16)(ctx->row + stream->lines);
-        ctx->column = (Sint16)(page->start_column + (ctx->columns - stream->left) * step);
+        ctx->column = (Sint16)(page->start_column + (ctx->columns - left) * step);
     } else {
-        ctx->column = (Sint16)(ctx->column + (ctx->cells_left - stream->left) * step);
+        ctx->column = (Sint16)(ctx->column + (ctx->cells_left - left) * step);
     }
-    ctx->cells_left = (Sint8)stream->left;
+    ctx->cells_left = (Sint8)left;
+    return stream->full ? -1 : 0;
 }
 
 /* The separator steps for a pending word of width cells whose run only
@@ -346,29 +338,6 @@ static inline int layout_glyph_separator(LayoutPage *page, Sint32 width, Uint32 
     return 0;
 }
 
-/* The character at bytes, four of them readable, when it is one the stretch
- * of glyph characters takes: its code point, and its size in *size; or -1. */
-static inline Sint32 layout_glyph_decode(const Uint8 *bytes, Uint32 *size) {
-    Uint32 lead = bytes[0];
-    if (lead < 0x80) {
-        *size = 1;
-        return (Sint32)lead;
-    }
-    /* The bytes as one word, first byte lowest. */
-    Uint32 word;
-    memcpy(&word, bytes, sizeof word);
-    word = SDL_SwapLE32(word);
-    if ((word & 0xC0C0F0) == 0x8080E0) { /* 1110xxxx 10xxxxxx 10xxxxxx */
-        *size = 3;
-        return (Sint32)((word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F));
-    }
-    if ((word & 0xC0E0) == 0x80C0) { /* 110xxxxx 10xxxxxx */
-        *size = 2;
-        return (Sint32)((word & 0x1F) << 6 | (word >> 8 & 0x3F));
-    }
-    return -1;
-}
-
 /* While measuring, a stretch of characters that take the same cells by every
  * way of sizing them (width class 1 or 2), with the zero-width tabs and
  * carriage returns and the spaces and line feeds between them, goes through
@@ -385,22 +354,34 @@ static int layout_glyph_words(LayoutPage *page) {
     Charactron *ctx = page->ctx;
     const Sint32 columns = ctx->columns;
     Uint32 scan = page->scan;
-    Uint32 committed = scan;
     Sint32 width = 0;
     LayoutStream stream;
     layout_stream_start(&stream, ctx, scan);
+    page->committed = scan;
     while (limit - scan >= 4) {
-        Uint32 size;
-        Sint32 cp = layout_glyph_decode(bytes + scan, &size);
-        if (cp < 0)
+        /* The next bytes as one word, first byte lowest. */
+        Uint32 word;
+        memcpy(&word, bytes + scan, sizeof word);
+        word = SDL_SwapLE32(word);
+        Uint32 cp, size;
+        if ((word & 0xC0C0F0) == 0x8080E0) { /* 1110xxxx 10xxxxxx 10xxxxxx */
+            cp = (word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F);
+            size = 3;
+        } else if ((word & 0x80) == 0) {
+            cp = word & 0x7F;
+            size = 1;
+        } else if ((word & 0xC0E0) == 0x80C0) { /* 110xxxxx 10xxxxxx */
+            cp = (word & 0x1F) << 6 | (word >> 8 & 0x3F);
+            size = 2;
+        } else {
             break;
+        }
         Sint32 cells = classes[cp];
         if (cells == WIDTH_CLASS_OTHER) {
             if (cp == ' ' || cp == '\n') {
-                if (layout_glyph_separator(page, width, &committed, scan + size, cp) < 0) {
-                    page->committed = committed;
+                if (layout_glyph_separator(page, width, &page->committed, scan + size, (Sint32)cp) <
+                    0)
                     return -1;
-                }
                 scan += size;
                 width = 0;
                 layout_stream_start(&stream, ctx, scan);
@@ -413,24 +394,34 @@ static int layout_glyph_words(LayoutPage *page) {
         }
         scan += size;
         width += cells;
-        layout_stream_put(&stream, ctx, cells, scan);
+        if (stream.left < cells) {
+            if (stream.lines < stream.room) {
+                stream.lines++;
+                stream.left = columns;
+            } else {
+                stream.full = 1;
+                stream.stopped_left = stream.left;
+                stream.left = LAYOUT_STREAM_STOPPED;
+            }
+        }
+        stream.left -= cells;
+        if (!stream.full)
+            stream.placed = scan;
         if (width <= columns)
             continue;
-        layout_stream_cursor(page, &stream);
-        if (stream.full) {
+        if (layout_stream_cursor(page, &stream) < 0) {
             page->committed = stream.placed;
             return -1;
         }
         page->drawn += 1; /* only whether anything is drawn matters */
-        committed = scan;
+        page->committed = scan;
         width = 0;
         layout_stream_start(&stream, ctx, scan);
     }
     page->scan = scan;
-    page->committed = committed;
     page->word_end = scan;
     page->width = width;
-    if (committed != scan)
+    if (page->committed != scan)
         page->plain = 0;
     return 0;
 }
