@@ -284,12 +284,13 @@ static int layout_plain_words(LayoutPage *page) {
  * its characters come, from the cursor where the word began: where they
  * would be put if the word turns out wider than a line. */
 typedef struct LayoutStream {
-    Sint32 left;         /* cells left on the stream's line */
-    Sint32 lines;        /* newlines taken */
-    Sint32 room;         /* newlines the page has left from the word's line */
-    Uint32 placed;       /* just past the last character put */
-    int full;            /* a newline was refused: the page would end at placed */
-    Sint32 stopped_left; /* left when the newline was refused */
+    Sint32 left;           /* cells left on the stream's line */
+    Sint32 lines;          /* newlines taken */
+    Sint32 room;           /* newlines the page has left from the word's line */
+    Uint32 placed;         /* just past the last character taken */
+    int full;              /* a newline was refused: the page would end there */
+    Sint32 stopped_left;   /* left when the newline was refused */
+    Uint32 stopped_placed; /* placed then */
 } LayoutStream;
 
 /* Where the stream stops once a newline is refused: beyond any word's reach,
@@ -359,6 +360,29 @@ static int layout_glyph_words(LayoutPage *page) {
     layout_stream_start(&stream, ctx, scan);
     page->committed = scan;
     while (limit - scan >= 4) {
+        /* Two characters of three bytes each that fit both in the word's
+         * line and on the stream's, the commonest case in CJK: the same
+         * steps as for each in turn. */
+        if (limit - scan >= 8) {
+            Uint64 pair;
+            memcpy(&pair, bytes + scan, sizeof pair);
+            pair = SDL_SwapLE64(pair);
+            if ((pair & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {
+                Uint32 first = (Uint32)pair, second = (Uint32)(pair >> 24);
+                Sint32 cells =
+                    classes[(first & 0x0F) << 12 | (first >> 2 & 0xFC0) | (first >> 16 & 0x3F)];
+                Sint32 more =
+                    classes[(second & 0x0F) << 12 | (second >> 2 & 0xFC0) | (second >> 16 & 0x3F)];
+                Sint32 both = cells + more;
+                if (cells != 0 && more != 0 && width + both <= columns && stream.left >= both) {
+                    scan += 6;
+                    width += both;
+                    stream.left -= both;
+                    stream.placed = scan;
+                    continue;
+                }
+            }
+        }
         /* The next bytes as one word, first byte lowest. */
         Uint32 word;
         memcpy(&word, bytes + scan, sizeof word);
@@ -401,16 +425,16 @@ static int layout_glyph_words(LayoutPage *page) {
             } else {
                 stream.full = 1;
                 stream.stopped_left = stream.left;
+                stream.stopped_placed = stream.placed;
                 stream.left = LAYOUT_STREAM_STOPPED;
             }
         }
         stream.left -= cells;
-        if (!stream.full)
-            stream.placed = scan;
+        stream.placed = scan;
         if (width <= columns)
             continue;
         if (layout_stream_cursor(page, &stream) < 0) {
-            page->committed = stream.placed;
+            page->committed = stream.stopped_placed;
             return -1;
         }
         page->drawn += 1; /* only whether anything is drawn matters */
