@@ -339,6 +339,47 @@ static inline int layout_glyph_separator(LayoutPage *page, Sint32 width, Uint32 
     return 0;
 }
 
+/* Characters of three bytes from code point blocks of one width class
+ * (most of CJK), four at a time while their cells stay within budget: the
+ * cells taken, with *at moved past them. */
+static inline Sint32 layout_block_run(const Uint8 *bytes, Uint32 *at, Uint32 limit,
+                                      const Uint8 *blocks, Sint32 budget) {
+    Uint32 scan = *at;
+    Sint32 taken = 0;
+    while (limit - scan >= 14) {
+        /* Bytes 0..7 and 6..13, first byte lowest: 1110xxxx 10xxxxxx 10xxxxxx
+         * twice in the low six bytes of each. */
+        Uint64 front, back;
+        memcpy(&front, bytes + scan, sizeof front);
+        memcpy(&back, bytes + scan + 6, sizeof back);
+        front = SDL_SwapLE64(front);
+        back = SDL_SwapLE64(back);
+        if ((front & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull ||
+            (back & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull)
+            break;
+        Uint32 c0 = blocks[(Uint16)front], c1 = blocks[(Uint16)(front >> 24)];
+        Uint32 c2 = blocks[(Uint16)back], c3 = blocks[(Uint16)(back >> 24)];
+        /* A class of 0 becomes all ones. */
+        if (((c0 - 1) | (c1 - 1) | (c2 - 1) | (c3 - 1)) > 1)
+            break;
+        Sint32 cells = (Sint32)(c0 + c1 + c2 + c3);
+        if (taken + cells <= budget) {
+            taken += cells;
+            scan += 12;
+            continue;
+        }
+        /* The first of the four that do not fit ends the run. */
+        const Uint32 each[3] = {c0, c1, c2};
+        for (int i = 0; i < 3 && taken + (Sint32)each[i] <= budget; i++) {
+            taken += (Sint32)each[i];
+            scan += 3;
+        }
+        break;
+    }
+    *at = scan;
+    return taken;
+}
+
 /* While measuring, a stretch of characters that take the same cells by every
  * way of sizing them (width class 1 or 2), with the zero-width tabs and
  * carriage returns and the spaces and line feeds between them, goes through
@@ -351,6 +392,7 @@ static inline int layout_glyph_separator(LayoutPage *page, Sint32 width, Uint32 
 static int layout_glyph_words(LayoutPage *page) {
     const Uint8 *bytes = page->bytes;
     const Uint8 *classes = page->classes;
+    const Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
     const Uint32 limit = page->limit;
     Charactron *ctx = page->ctx;
     const Sint32 columns = ctx->columns;
@@ -360,27 +402,17 @@ static int layout_glyph_words(LayoutPage *page) {
     layout_stream_start(&stream, ctx, scan);
     page->committed = scan;
     while (limit - scan >= 4) {
-        /* Two characters of three bytes each that fit both in the word's
-         * line and on the stream's, the commonest case in CJK: the same
-         * steps as for each in turn. */
-        if (limit - scan >= 8) {
-            Uint64 pair;
-            memcpy(&pair, bytes + scan, sizeof pair);
-            pair = SDL_SwapLE64(pair);
-            if ((pair & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {
-                Uint32 first = (Uint32)pair, second = (Uint32)(pair >> 24);
-                Sint32 cells =
-                    classes[(first & 0x0F) << 12 | (first >> 2 & 0xFC0) | (first >> 16 & 0x3F)];
-                Sint32 more =
-                    classes[(second & 0x0F) << 12 | (second >> 2 & 0xFC0) | (second >> 16 & 0x3F)];
-                Sint32 both = cells + more;
-                if (cells != 0 && more != 0 && width + both <= columns && stream.left >= both) {
-                    scan += 6;
-                    width += both;
-                    stream.left -= both;
-                    stream.placed = scan;
-                    continue;
-                }
+        /* As many whole characters as fit in the word's line and on the
+         * stream's line: the same steps as for each in turn. */
+        if (bytes[scan] >= 0xE0) {
+            Sint32 budget = columns - width < stream.left ? columns - width : stream.left;
+            Sint32 cells = layout_block_run(bytes, &scan, limit, blocks, budget);
+            if (cells > 0) {
+                width += cells;
+                stream.left -= cells;
+                stream.placed = scan;
+                if (limit - scan < 4)
+                    break;
             }
         }
         /* The next bytes as one word, first byte lowest. */

@@ -12,7 +12,7 @@
 
 typedef struct WidthClassSlot {
     const Uint8 *font;
-    Uint8 classes[0x10000];
+    Uint8 classes[2 * 0x10000];
 } WidthClassSlot;
 
 static WidthClassSlot width_class_slots[WIDTH_CLASS_SLOTS];
@@ -30,6 +30,17 @@ static void width_class_fill(Uint8 *classes, const Uint8 *font) {
     const Uint32 dropped[] = {0xA0, 0x200B, 0x200D, 0xFEFF};
     for (Uint32 cp : dropped)
         classes[cp] = WIDTH_CLASS_OTHER;
+
+    Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
+    memset(blocks, WIDTH_CLASS_OTHER, 0x10000);
+    for (Uint32 block = 0; block < 0x10000; block += 64) {
+        Uint8 shared = classes[block];
+        for (Uint32 cp = block + 1; cp < block + 64; cp++)
+            if (classes[cp] != shared)
+                shared = WIDTH_CLASS_OTHER;
+        Uint32 lead = 0xE0 | block >> 12, second = 0x80 | (block >> 6 & 0x3F);
+        blocks[lead | second << 8] = shared;
+    }
 }
 
 /* Moves slot i to the front of the order. */
