@@ -291,6 +291,7 @@ typedef struct LayoutStream {
     int full;              /* a newline was refused: the page would end there */
     Sint32 stopped_left;   /* left when the newline was refused */
     Uint32 stopped_placed; /* placed then */
+    Uint32 stopped_end;    /* just past the character that did not fit */
 } LayoutStream;
 
 /* Where the stream stops once a newline is refused: beyond any word's reach,
@@ -303,6 +304,9 @@ static inline void layout_stream_start(LayoutStream *stream, const Charactron *c
     stream->room = ctx->rows - 1 - ctx->row;
     stream->placed = at;
     stream->full = 0;
+    stream->stopped_left = 0;
+    stream->stopped_placed = at;
+    stream->stopped_end = at;
 }
 
 /* The cursor where the stream stands, and whether the page filled up. */
@@ -320,14 +324,31 @@ static inline int layout_stream_cursor(const LayoutPage *page, const LayoutStrea
     return stream->full ? -1 : 0;
 }
 
+/* The scanner's warnings for the characters above U+FFFF among the
+ * well-formed characters [from, to), as reading them again gives them. */
+static void layout_warn_again(const Uint8 *bytes, Uint32 from, Uint32 to) {
+    while (from < to) {
+        Uint32 lead = bytes[from];
+        if (lead >= 0xF0) {
+            utf8_warn((lead & 0x07) << 18 | (bytes[from + 1] & 0x3Fu) << 12 |
+                      (bytes[from + 2] & 0x3Fu) << 6 | (bytes[from + 3] & 0x3Fu));
+            from += 4;
+        } else {
+            from += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        }
+    }
+}
+
 /* The separator steps for a pending word of width cells whose run only
  * counts them, ended by a space or a line feed. Returns -1 when the page is
  * full; the page end is then committed. */
 static inline int layout_glyph_separator(LayoutPage *page, Sint32 width, Uint32 *committed,
-                                         Uint32 after, Sint32 cp) {
+                                         Uint32 word_end, Uint32 after, Sint32 cp, int astral) {
     Charactron *ctx = page->ctx;
     if (ctx->cells_left < width && layout_newline(page) < 0)
         return -1;
+    if (astral)
+        layout_warn_again(page->bytes, *committed, word_end);
     charactron_advance(ctx, (int)width);
     page->drawn += width;
     *committed = after;
@@ -398,6 +419,7 @@ static int layout_glyph_words(LayoutPage *page) {
     const Sint32 columns = ctx->columns;
     Uint32 scan = page->scan;
     Sint32 width = 0;
+    int astral = 0; /* characters above U+FFFF in the pending word */
     LayoutStream stream;
     layout_stream_start(&stream, ctx, scan);
     page->committed = scan;
@@ -429,17 +451,29 @@ static int layout_glyph_words(LayoutPage *page) {
         } else if ((word & 0xC0E0) == 0x80C0) { /* 110xxxxx 10xxxxxx */
             cp = (word & 0x1F) << 6 | (word >> 8 & 0x3F);
             size = 2;
+        } else if ((word & 0xC0C0C0F8) == 0x808080F0) { /* 11110xxx and three 10xxxxxx */
+            cp = (word & 0x07) << 18 | (word << 4 & 0x3F000) | (word >> 10 & 0xFC0) |
+                 (word >> 24 & 0x3F);
+            /* Sized as the glyph drawn for it, with the scanner's warning;
+             * an overlong form of a smaller value is left to the scanner. */
+            if (cp <= 0xFFFF || classes[FONT_REPLACEMENT] == WIDTH_CLASS_OTHER)
+                break;
+            utf8_warn(cp);
+            astral++;
+            size = 4;
+            cp = FONT_REPLACEMENT;
         } else {
             break;
         }
         Sint32 cells = classes[cp];
         if (cells == WIDTH_CLASS_OTHER) {
             if (cp == ' ' || cp == '\n') {
-                if (layout_glyph_separator(page, width, &page->committed, scan + size, (Sint32)cp) <
-                    0)
+                if (layout_glyph_separator(page, width, &page->committed, scan, scan + size,
+                                           (Sint32)cp, astral) < 0)
                     return -1;
                 scan += size;
                 width = 0;
+                astral = 0;
                 layout_stream_start(&stream, ctx, scan);
                 continue;
             }
@@ -458,6 +492,7 @@ static int layout_glyph_words(LayoutPage *page) {
                 stream.full = 1;
                 stream.stopped_left = stream.left;
                 stream.stopped_placed = stream.placed;
+                stream.stopped_end = scan;
                 stream.left = LAYOUT_STREAM_STOPPED;
             }
         }
@@ -465,6 +500,8 @@ static int layout_glyph_words(LayoutPage *page) {
         stream.placed = scan;
         if (width <= columns)
             continue;
+        if (astral)
+            layout_warn_again(bytes, page->committed, stream.full ? stream.stopped_end : scan);
         if (layout_stream_cursor(page, &stream) < 0) {
             page->committed = stream.stopped_placed;
             return -1;
@@ -472,6 +509,7 @@ static int layout_glyph_words(LayoutPage *page) {
         page->drawn += 1; /* only whether anything is drawn matters */
         page->committed = scan;
         width = 0;
+        astral = 0;
         layout_stream_start(&stream, ctx, scan);
     }
     page->scan = scan;

@@ -12,10 +12,10 @@ static int utf8_warnings_held;
 static size_t utf8_warnings_used;
 static char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
 
-/* The last line formatted: such characters come in runs of few values. */
-static Uint32 utf8_warning_value;
-static char utf8_warning_line[32];
-static size_t utf8_warning_size;
+static const char UTF8_WARNING_PREFIX[] = "WARNING octet=";
+
+/* Room for the longest line as it is copied: the prefix and 8 bytes. */
+#define UTF8_WARNING_LONGEST (sizeof UTF8_WARNING_PREFIX + 8)
 
 static void utf8_warnings_flush(void) {
     if (utf8_warnings_used > 0)
@@ -32,19 +32,50 @@ void utf8_warnings_release(void) {
         utf8_warnings_flush();
 }
 
+/* The digits and newline of recent values, direct-mapped by the low bits:
+ * such characters come in runs of few values. Values the scanner decodes
+ * are at most 0x1FFFFF, 7 digits. */
+#define UTF8_WARNING_CACHE 64
+
+typedef struct Utf8WarningDigits {
+    Uint32 value;
+    Uint32 size;  /* digits and the newline */
+    char text[8]; /* digits, newline */
+} Utf8WarningDigits;
+
+static Utf8WarningDigits utf8_warning_cache[UTF8_WARNING_CACHE];
+
+static const Utf8WarningDigits *utf8_warning_digits(Uint32 value) {
+    Utf8WarningDigits *entry = &utf8_warning_cache[value % UTF8_WARNING_CACHE];
+    if (entry->size != 0 && entry->value == value)
+        return entry;
+    char digits[8];
+    int count = 0;
+    Uint32 rest = value;
+    do {
+        digits[count++] = (char)('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0 && count < 7);
+    entry->value = value;
+    entry->size = (Uint32)count + 1;
+    for (int i = 0; i < count; i++)
+        entry->text[i] = digits[count - 1 - i];
+    entry->text[count] = '\n';
+    return entry;
+}
+
+/* The line that "WARNING octet=%d\n" makes of the value. */
 void utf8_warn(Uint32 value) {
-    if (!utf8_warnings_held) {
+    if (!utf8_warnings_held || value > 9999999) {
+        utf8_warnings_flush();
         fprintf(stderr, "WARNING octet=%d\n", (int)value);
         return;
     }
-    if (value != utf8_warning_value || utf8_warning_size == 0) {
-        int size =
-            snprintf(utf8_warning_line, sizeof utf8_warning_line, "WARNING octet=%d\n", (int)value);
-        utf8_warning_size = size > 0 ? (size_t)size : 0;
-        utf8_warning_value = value;
-    }
-    if (utf8_warnings_used + utf8_warning_size > sizeof utf8_warnings_buffer)
+    if (utf8_warnings_used + UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer)
         utf8_warnings_flush();
-    memcpy(utf8_warnings_buffer + utf8_warnings_used, utf8_warning_line, utf8_warning_size);
-    utf8_warnings_used += utf8_warning_size;
+    const Utf8WarningDigits *digits = utf8_warning_digits(value);
+    char *line = utf8_warnings_buffer + utf8_warnings_used;
+    memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX - 1);
+    memcpy(line + sizeof UTF8_WARNING_PREFIX - 1, digits->text, sizeof digits->text);
+    utf8_warnings_used += sizeof UTF8_WARNING_PREFIX - 1 + digits->size;
 }
