@@ -292,6 +292,7 @@ typedef struct LayoutStream {
     Sint32 stopped_left;   /* left when the newline was refused */
     Uint32 stopped_placed; /* placed then */
     Uint32 stopped_end;    /* just past the character that did not fit */
+    Uint64 stopped_mark;   /* the warnings written up to it */
 } LayoutStream;
 
 /* Where the stream stops once a newline is refused: beyond any word's reach,
@@ -307,6 +308,7 @@ static inline void layout_stream_start(LayoutStream *stream, const Charactron *c
     stream->stopped_left = 0;
     stream->stopped_placed = at;
     stream->stopped_end = at;
+    stream->stopped_mark = 0;
 }
 
 /* The cursor where the stream stands, and whether the page filled up. */
@@ -325,8 +327,12 @@ static inline int layout_stream_cursor(const LayoutPage *page, const LayoutStrea
 }
 
 /* The scanner's warnings for the characters above U+FFFF among the
- * well-formed characters [from, to), as reading them again gives them. */
-static void layout_warn_again(const Uint8 *bytes, Uint32 from, Uint32 to) {
+ * well-formed characters [from, to), as reading them again gives them: the
+ * lines written between the two marks when they were read the first time. */
+static void layout_warn_again(const Uint8 *bytes, Uint32 from, Uint32 to, Uint64 first,
+                              Uint64 last) {
+    if (utf8_warnings_repeat(first, last) == 0)
+        return;
     while (from < to) {
         Uint32 lead = bytes[from];
         if (lead >= 0xF0) {
@@ -343,12 +349,13 @@ static void layout_warn_again(const Uint8 *bytes, Uint32 from, Uint32 to) {
  * counts them, ended by a space or a line feed. Returns -1 when the page is
  * full; the page end is then committed. */
 static inline int layout_glyph_separator(LayoutPage *page, Sint32 width, Uint32 *committed,
-                                         Uint32 word_end, Uint32 after, Sint32 cp, int astral) {
+                                         Uint32 word_end, Uint32 after, Sint32 cp, int astral,
+                                         Uint64 astral_mark) {
     Charactron *ctx = page->ctx;
     if (ctx->cells_left < width && layout_newline(page) < 0)
         return -1;
     if (astral)
-        layout_warn_again(page->bytes, *committed, word_end);
+        layout_warn_again(page->bytes, *committed, word_end, astral_mark, utf8_warnings_mark());
     charactron_advance(ctx, (int)width);
     page->drawn += width;
     *committed = after;
@@ -419,7 +426,8 @@ static int layout_glyph_words(LayoutPage *page) {
     const Sint32 columns = ctx->columns;
     Uint32 scan = page->scan;
     Sint32 width = 0;
-    int astral = 0; /* characters above U+FFFF in the pending word */
+    int astral = 0;         /* characters above U+FFFF in the pending word */
+    Uint64 astral_mark = 0; /* the warnings written from the first of them */
     LayoutStream stream;
     layout_stream_start(&stream, ctx, scan);
     page->committed = scan;
@@ -458,8 +466,9 @@ static int layout_glyph_words(LayoutPage *page) {
              * an overlong form of a smaller value is left to the scanner. */
             if (cp <= 0xFFFF || classes[FONT_REPLACEMENT] == WIDTH_CLASS_OTHER)
                 break;
+            if (astral++ == 0)
+                astral_mark = utf8_warnings_mark();
             utf8_warn(cp);
-            astral++;
             size = 4;
             cp = FONT_REPLACEMENT;
         } else {
@@ -469,7 +478,7 @@ static int layout_glyph_words(LayoutPage *page) {
         if (cells == WIDTH_CLASS_OTHER) {
             if (cp == ' ' || cp == '\n') {
                 if (layout_glyph_separator(page, width, &page->committed, scan, scan + size,
-                                           (Sint32)cp, astral) < 0)
+                                           (Sint32)cp, astral, astral_mark) < 0)
                     return -1;
                 scan += size;
                 width = 0;
@@ -493,6 +502,7 @@ static int layout_glyph_words(LayoutPage *page) {
                 stream.stopped_left = stream.left;
                 stream.stopped_placed = stream.placed;
                 stream.stopped_end = scan;
+                stream.stopped_mark = astral ? utf8_warnings_mark() : 0;
                 stream.left = LAYOUT_STREAM_STOPPED;
             }
         }
@@ -501,7 +511,9 @@ static int layout_glyph_words(LayoutPage *page) {
         if (width <= columns)
             continue;
         if (astral)
-            layout_warn_again(bytes, page->committed, stream.full ? stream.stopped_end : scan);
+            layout_warn_again(bytes, page->committed, stream.full ? stream.stopped_end : scan,
+                              astral_mark,
+                              stream.full ? stream.stopped_mark : utf8_warnings_mark());
         if (layout_stream_cursor(page, &stream) < 0) {
             page->committed = stream.stopped_placed;
             return -1;

@@ -10,6 +10,7 @@
 
 static int utf8_warnings_held;
 static size_t utf8_warnings_used;
+static Uint64 utf8_warnings_flushed; /* bytes written out before the buffer's first */
 static char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
 
 static const char UTF8_WARNING_PREFIX[] = "WARNING octet=";
@@ -20,6 +21,7 @@ static const char UTF8_WARNING_PREFIX[] = "WARNING octet=";
 static void utf8_warnings_flush(void) {
     if (utf8_warnings_used > 0)
         fwrite(utf8_warnings_buffer, 1, utf8_warnings_used, stderr);
+    utf8_warnings_flushed += utf8_warnings_used;
     utf8_warnings_used = 0;
 }
 
@@ -78,4 +80,30 @@ void utf8_warn(Uint32 value) {
     memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX - 1);
     memcpy(line + sizeof UTF8_WARNING_PREFIX - 1, digits->text, sizeof digits->text);
     utf8_warnings_used += sizeof UTF8_WARNING_PREFIX - 1 + digits->size;
+}
+
+Uint64 utf8_warnings_mark(void) {
+    return utf8_warnings_flushed + utf8_warnings_used;
+}
+
+int utf8_warnings_repeat(Uint64 from, Uint64 to) {
+    if (!utf8_warnings_held || from < utf8_warnings_flushed || to < from ||
+        to > utf8_warnings_mark())
+        return -1;
+    size_t size = (size_t)(to - from);
+    if (utf8_warnings_used + size > sizeof utf8_warnings_buffer) {
+        if (size > sizeof utf8_warnings_buffer / 2)
+            return -1;
+        /* Out with what is there, the repeated lines first moved to the front. */
+        size_t at = (size_t)(from - utf8_warnings_flushed);
+        fwrite(utf8_warnings_buffer, 1, utf8_warnings_used, stderr);
+        utf8_warnings_flushed += utf8_warnings_used;
+        memmove(utf8_warnings_buffer, utf8_warnings_buffer + at, size);
+        utf8_warnings_used = size;
+        return 0;
+    }
+    memcpy(utf8_warnings_buffer + utf8_warnings_used,
+           utf8_warnings_buffer + (from - utf8_warnings_flushed), size);
+    utf8_warnings_used += size;
+    return 0;
 }

@@ -14,4 +14,10 @@ void utf8_warnings_release(void);
 
 void utf8_warn(Uint32 value);
 
+/* While held: the count of bytes of warnings written so far, as a mark; and
+ * the warnings between two marks written once more, when they are still in
+ * the buffer. Returns 0, or -1 (nothing written) when they are not. */
+Uint64 utf8_warnings_mark(void);
+int utf8_warnings_repeat(Uint64 from, Uint64 to);
+
 #endif
