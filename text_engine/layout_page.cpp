@@ -367,45 +367,107 @@ static inline int layout_glyph_separator(LayoutPage *page, Sint32 width, Uint32 
     return 0;
 }
 
+/* The first two bytes of a three-byte sequence as the blocks table reads
+ * them. */
+static inline Uint16 layout_lead_pair(const Uint8 *bytes) {
+    Uint16 pair;
+    memcpy(&pair, bytes, sizeof pair);
+    return SDL_SwapLE16(pair);
+}
+
+/* The long word's steps for one more character of the pending word, of
+ * cells cells and ending at at. */
+static inline void layout_stream_take(LayoutStream *stream, const Charactron *ctx, Sint32 cells,
+                                      Uint32 at, int astral) {
+    if (stream->left < cells) {
+        if (stream->lines < stream->room) {
+            stream->lines++;
+            stream->left = ctx->columns;
+        } else {
+            stream->full = 1;
+            stream->stopped_left = stream->left;
+            stream->stopped_placed = stream->placed;
+            stream->stopped_end = at;
+            stream->stopped_mark = astral ? utf8_warnings_mark() : 0;
+            stream->left = LAYOUT_STREAM_STOPPED;
+        }
+    }
+    stream->left -= cells;
+    stream->placed = at;
+}
+
 /* Characters of three bytes from code point blocks of one width class
- * (most of CJK), four at a time while their cells stay within budget: the
- * cells taken, with *at moved past them. */
-static inline Sint32 layout_block_run(const Uint8 *bytes, Uint32 *at, Uint32 limit,
-                                      const Uint8 *blocks, Sint32 budget) {
-    Uint32 scan = *at;
-    Sint32 taken = 0;
-    while (limit - scan >= 14) {
+ * (most of CJK), four at a time while they fit in the word's line and on the
+ * stream's line, one at a time across a line end: the same steps as for each
+ * in turn. Returns 1 when the pending word has just grown wider than a line,
+ * *scan then just past the character that made it so; 0 in front of any
+ * other character. */
+static inline int layout_block_run(const Uint8 *bytes, Uint32 *scan, Uint32 limit,
+                                   const Uint8 *blocks, const Charactron *ctx, Sint32 *width,
+                                   LayoutStream *stream, int astral) {
+    const Sint32 columns = ctx->columns;
+    Uint32 at = *scan;
+    while (limit - at >= 14) {
         /* Bytes 0..7 and 6..13, first byte lowest: 1110xxxx 10xxxxxx 10xxxxxx
          * twice in the low six bytes of each. */
         Uint64 front, back;
-        memcpy(&front, bytes + scan, sizeof front);
-        memcpy(&back, bytes + scan + 6, sizeof back);
+        memcpy(&front, bytes + at, sizeof front);
+        memcpy(&back, bytes + at + 6, sizeof back);
         front = SDL_SwapLE64(front);
         back = SDL_SwapLE64(back);
         if ((front & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull ||
             (back & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull)
             break;
-        Uint32 c0 = blocks[(Uint16)front], c1 = blocks[(Uint16)(front >> 24)];
-        Uint32 c2 = blocks[(Uint16)back], c3 = blocks[(Uint16)(back >> 24)];
-        /* A class of 0 becomes all ones. */
-        if (((c0 - 1) | (c1 - 1) | (c2 - 1) | (c3 - 1)) > 1)
-            break;
-        Sint32 cells = (Sint32)(c0 + c1 + c2 + c3);
-        if (taken + cells <= budget) {
-            taken += cells;
-            scan += 12;
+        Sint32 c0 = blocks[layout_lead_pair(bytes + at)];
+        Sint32 c1 = blocks[layout_lead_pair(bytes + at + 3)];
+        Sint32 c2 = blocks[layout_lead_pair(bytes + at + 6)];
+        Sint32 c3 = blocks[layout_lead_pair(bytes + at + 9)];
+        /* A mixed block makes the sum more than a line holds. */
+        Sint32 cells = c0 + c1 + c2 + c3;
+        if (*width + cells <= columns && stream->left >= cells) {
+            *width += cells;
+            stream->left -= cells;
+            at += 12;
+            stream->placed = at;
             continue;
         }
-        /* The first of the four that do not fit ends the run. */
-        const Uint32 each[3] = {c0, c1, c2};
-        for (int i = 0; i < 3 && taken + (Sint32)each[i] <= budget; i++) {
-            taken += (Sint32)each[i];
-            scan += 3;
+        const Sint32 each[4] = {c0, c1, c2, c3};
+        for (int i = 0; i < 4; i++) {
+            if (each[i] == WIDTH_CLASS_MIXED) {
+                *scan = at;
+                return 0;
+            }
+            at += 3;
+            *width += each[i];
+            layout_stream_take(stream, ctx, each[i], at, astral);
+            if (*width > columns) {
+                *scan = at;
+                return 1;
+            }
         }
-        break;
     }
-    *at = scan;
-    return taken;
+    *scan = at;
+    return 0;
+}
+
+/* The pending word has grown wider than a line at scan: it is put where the
+ * stream has followed it, and a new word begins. Returns -1 when the page
+ * filled up inside it. */
+static inline int layout_flush_long_word(LayoutPage *page, LayoutStream *stream, Sint32 *width,
+                                         Uint32 scan, int *astral, Uint64 astral_mark) {
+    if (*astral)
+        layout_warn_again(page->bytes, page->committed, stream->full ? stream->stopped_end : scan,
+                          astral_mark, stream->full ? stream->stopped_mark : utf8_warnings_mark());
+    if (layout_stream_cursor(page, stream) < 0) {
+        page->committed = stream->stopped_placed;
+        return -1;
+    }
+    page->drawn += 1; /* only whether anything is drawn matters */
+    page->committed = scan;
+    *width = 0;
+    *astral = 0;
+    layout_stream_start(stream, page->ctx, scan);
+    return 0;
 }
 
 /* While measuring, a stretch of characters that take the same cells by every
@@ -432,19 +494,14 @@ static int layout_glyph_words(LayoutPage *page) {
     layout_stream_start(&stream, ctx, scan);
     page->committed = scan;
     while (limit - scan >= 4) {
-        /* As many whole characters as fit in the word's line and on the
-         * stream's line: the same steps as for each in turn. */
-        if (bytes[scan] >= 0xE0) {
-            Sint32 budget = columns - width < stream.left ? columns - width : stream.left;
-            Sint32 cells = layout_block_run(bytes, &scan, limit, blocks, budget);
-            if (cells > 0) {
-                width += cells;
-                stream.left -= cells;
-                stream.placed = scan;
-                if (limit - scan < 4)
-                    break;
-            }
+        if (bytes[scan] >= 0xE0 &&
+            layout_block_run(bytes, &scan, limit, blocks, ctx, &width, &stream, astral)) {
+            if (layout_flush_long_word(page, &stream, &width, scan, &astral, astral_mark) < 0)
+                return -1;
+            continue;
         }
+        if (limit - scan < 4)
+            break;
         /* The next bytes as one word, first byte lowest. */
         Uint32 word;
         memcpy(&word, bytes + scan, sizeof word);
@@ -493,36 +550,10 @@ static int layout_glyph_words(LayoutPage *page) {
         }
         scan += size;
         width += cells;
-        if (stream.left < cells) {
-            if (stream.lines < stream.room) {
-                stream.lines++;
-                stream.left = columns;
-            } else {
-                stream.full = 1;
-                stream.stopped_left = stream.left;
-                stream.stopped_placed = stream.placed;
-                stream.stopped_end = scan;
-                stream.stopped_mark = astral ? utf8_warnings_mark() : 0;
-                stream.left = LAYOUT_STREAM_STOPPED;
-            }
-        }
-        stream.left -= cells;
-        stream.placed = scan;
-        if (width <= columns)
-            continue;
-        if (astral)
-            layout_warn_again(bytes, page->committed, stream.full ? stream.stopped_end : scan,
-                              astral_mark,
-                              stream.full ? stream.stopped_mark : utf8_warnings_mark());
-        if (layout_stream_cursor(page, &stream) < 0) {
-            page->committed = stream.stopped_placed;
+        layout_stream_take(&stream, ctx, cells, scan, astral);
+        if (width > columns &&
+            layout_flush_long_word(page, &stream, &width, scan, &astral, astral_mark) < 0)
             return -1;
-        }
-        page->drawn += 1; /* only whether anything is drawn matters */
-        page->committed = scan;
-        width = 0;
-        astral = 0;
-        layout_stream_start(&stream, ctx, scan);
     }
     page->scan = scan;
     page->word_end = scan;

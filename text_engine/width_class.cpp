@@ -32,12 +32,14 @@ static void width_class_fill(Uint8 *classes, const Uint8 *font) {
         classes[cp] = WIDTH_CLASS_OTHER;
 
     Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
-    memset(blocks, WIDTH_CLASS_OTHER, 0x10000);
+    memset(blocks, WIDTH_CLASS_MIXED, 0x10000);
     for (Uint32 block = 0; block < 0x10000; block += 64) {
         Uint8 shared = classes[block];
         for (Uint32 cp = block + 1; cp < block + 64; cp++)
             if (classes[cp] != shared)
                 shared = WIDTH_CLASS_OTHER;
+        if (shared == WIDTH_CLASS_OTHER)
+            shared = WIDTH_CLASS_MIXED;
         Uint32 lead = 0xE0 | block >> 12, second = 0x80 | (block >> 6 & 0x3F);
         blocks[lead | second << 8] = shared;
     }

@@ -18,9 +18,12 @@
 
 /* After the 65,536 classes come 65,536 more, indexed by the first two bytes
  * of a sequence 1110xxxx 10xxxxxx 10xxxxxx read as a 16-bit number, lead
- * byte lowest: the class that all 64 code points beginning so share, or 0
- * when they differ (and for every index not of that form). */
+ * byte lowest: the class that all 64 code points beginning so share, or
+ * WIDTH_CLASS_MIXED when they differ or it is 0 (and for every index not of
+ * that form). MIXED is more than a line's cells, so that a sum of classes
+ * that holds one is more than any line has left. */
 #define WIDTH_CLASS_BLOCKS 0x10000
+#define WIDTH_CLASS_MIXED 0x80
 
 /* Derives the table for font afresh; the grid calls it when it opens on a
  * font, so a font's tables must not change while a grid is open on it.
