@@ -172,12 +172,11 @@ enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 }
  * and every word before that fits. Only the cells up to that point count, so
  * the line is read from masks of its bytes. A line with other bytes, or one
  * word wider than the line, is left to the word-by-word steps. */
-static inline int layout_plain_line(LayoutPage *page, Uint32 *scan) {
+static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint64 words, Uint64 spaces,
+                                    Uint64 line_feeds) {
     Charactron *ctx = page->ctx;
     const Uint32 columns =
         (Uint32)ctx->columns; /* at most 62: the mask holds the line and one byte */
-    Uint64 words, spaces, line_feeds;
-    utf8_plain_masks64(page->bytes + *scan, &words, &spaces, &line_feeds);
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
     if (((words | spaces | line_feeds) & line) != line)
         return LAYOUT_LINE_NOT_PLAIN;
@@ -227,6 +226,50 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan) {
     return layout_newline(page) < 0 ? LAYOUT_LINE_FULL : LAYOUT_LINE_TAKEN;
 }
 
+/* The plain-text masks of the 128 bytes from base, each byte sorted once:
+ * block 0 is [base, base + 64), block 1 the 64 bytes after it. */
+typedef struct LayoutMasks {
+    Uint32 base;
+    Uint64 words[2], spaces[2], line_feeds[2];
+} LayoutMasks;
+
+static inline void layout_masks_block(LayoutMasks *masks, int block, const Uint8 *bytes) {
+    utf8_plain_masks64(bytes, &masks->words[block], &masks->spaces[block],
+                       &masks->line_feeds[block]);
+}
+
+/* The masks of the 64 bytes from scan (which never moves back), as
+ * utf8_plain_masks64 would give them there; 0 when fewer than 128 bytes are
+ * left before limit. */
+static inline int layout_masks_at(LayoutMasks *masks, int *have, const Uint8 *bytes, Uint32 scan,
+                                  Uint32 limit, Uint64 *words, Uint64 *spaces, Uint64 *line_feeds) {
+    if (limit - scan < 128)
+        return 0;
+    if (!*have || scan - masks->base >= 128) {
+        masks->base = scan;
+        layout_masks_block(masks, 0, bytes + scan);
+        layout_masks_block(masks, 1, bytes + scan + 64);
+        *have = 1;
+    } else if (scan - masks->base >= 64) {
+        masks->base += 64;
+        masks->words[0] = masks->words[1];
+        masks->spaces[0] = masks->spaces[1];
+        masks->line_feeds[0] = masks->line_feeds[1];
+        layout_masks_block(masks, 1, bytes + masks->base + 64);
+    }
+    Uint32 off = scan - masks->base;
+    if (off == 0) {
+        *words = masks->words[0];
+        *spaces = masks->spaces[0];
+        *line_feeds = masks->line_feeds[0];
+        return 1;
+    }
+    *words = masks->words[0] >> off | masks->words[1] << (64 - off);
+    *spaces = masks->spaces[0] >> off | masks->spaces[1] << (64 - off);
+    *line_feeds = masks->line_feeds[0] >> off | masks->line_feeds[1] << (64 - off);
+    return 1;
+}
+
 /* While measuring, a stretch of plain words each ended by a space or a line
  * feed goes through the separator steps word by word, found from a mask of
  * the next 64 bytes; it stops in front of anything else (a word that may be
@@ -235,14 +278,16 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan) {
 static int layout_plain_words(LayoutPage *page) {
     const Uint8 *bytes = page->bytes;
     Uint32 scan = page->scan;
-    Uint32 base = 0;
-    Uint64 words = 0;
+    LayoutMasks masks;
+    masks.base = scan;
     int full = 0;
     const int whole_lines = page->ctx->columns <= 62;
     for (int have = 0;;) {
-        if (whole_lines && page->ctx->cells_left == page->ctx->columns &&
-            page->limit - scan >= 64) {
-            int taken = layout_plain_line(page, &scan);
+        Uint64 words, spaces, line_feeds;
+        if (!layout_masks_at(&masks, &have, bytes, scan, page->limit, &words, &spaces, &line_feeds))
+            break;
+        if (whole_lines && page->ctx->cells_left == page->ctx->columns) {
+            int taken = layout_plain_line(page, &scan, words, spaces, line_feeds);
             if (taken == LAYOUT_LINE_FULL) {
                 full = 1;
                 break;
@@ -250,22 +295,9 @@ static int layout_plain_words(LayoutPage *page) {
             if (taken == LAYOUT_LINE_TAKEN)
                 continue;
         }
-        /* Keep at least 32 bytes of the mask ahead of scan. */
-        if (!have || scan - base > 32) {
-            if (page->limit - scan < 64)
-                break;
-            base = scan;
-            words = utf8_word_mask64(bytes + base);
-            have = 1;
-        }
-        Uint32 offset = scan - base;
-        Uint32 width = ~(words >> offset) ? (Uint32)__builtin_ctzll(~(words >> offset)) : 64;
-        if (offset + width >= 64) {
-            if (offset == 0)
-                break;
-            have = 0;
-            continue;
-        }
+        Uint32 width = ~words ? (Uint32)__builtin_ctzll(~words) : 64;
+        if (width >= 64)
+            break;
         Uint8 separator = bytes[scan + width];
         if ((Sint32)width > page->ctx->columns || (separator != ' ' && separator != '\n'))
             break;
