@@ -1,7 +1,9 @@
 // The scanner's and the layout's fast paths give exactly what the
-// step-by-step paths give: the inline scanner against utf8_next, and page
-// tables and drawn pages made with the standard font against the same font
-// with the fast paths switched off by a wide bit they depend on.
+// step-by-step paths give: the inline scanner against utf8_next; page tables
+// and drawn pages made with the standard font against the same font with the
+// fast paths switched off by a wide bit they depend on; and every page, its
+// cursor and the warnings written on the way against layout_page_steps, the
+// designed steps alone.
 #include <cstdlib>
 #include <random>
 #include <string>
