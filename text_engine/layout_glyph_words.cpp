@@ -225,7 +225,7 @@ int layout_glyph_words(LayoutPage *page) {
     layout_stream_start(&stream, ctx, scan);
     page->committed = scan;
     while (limit - scan >= 4) {
-        if (bytes[scan] >= 0xE0 &&
+        if ((bytes[scan] & 0xF0) == 0xE0 &&
             layout_block_run(bytes, &scan, limit, blocks, ctx, &width, &stream, astral)) {
             if (layout_flush_long_word(page, &stream, &width, scan, &astral, astral_mark) < 0)
                 return -1;

@@ -13,10 +13,13 @@ static size_t utf8_warnings_used;
 static Uint64 utf8_warnings_flushed; /* bytes written out before the buffer's first */
 static char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
 
-static const char UTF8_WARNING_PREFIX[] = "WARNING octet=";
+/* The 14 bytes before the digits, padded to 16 so that they are copied in one
+ * store; the digits are copied over the padding. */
+#define UTF8_WARNING_PREFIX_SIZE 14
+static const char UTF8_WARNING_PREFIX[16] = "WARNING octet=";
 
 /* Room for the longest line as it is copied: the prefix and 8 bytes. */
-#define UTF8_WARNING_LONGEST (sizeof UTF8_WARNING_PREFIX + 8)
+#define UTF8_WARNING_LONGEST (UTF8_WARNING_PREFIX_SIZE + 8 + 2)
 
 static void utf8_warnings_flush(void) {
     if (utf8_warnings_used > 0)
@@ -66,8 +69,9 @@ static const Utf8WarningDigits *utf8_warning_digits(Uint32 value) {
     return entry;
 }
 
-/* The line that "WARNING octet=%d\n" makes of the value. */
-void utf8_warn(Uint32 value) {
+/* utf8_warn for a value whose digits are not cached, or with no room left,
+ * or not held. */
+static void utf8_warn_slowly(Uint32 value) {
     if (!utf8_warnings_held || value > 9999999) {
         utf8_warnings_flush();
         fprintf(stderr, "WARNING octet=%d\n", (int)value);
@@ -75,11 +79,22 @@ void utf8_warn(Uint32 value) {
     }
     if (utf8_warnings_used + UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer)
         utf8_warnings_flush();
-    const Utf8WarningDigits *digits = utf8_warning_digits(value);
+    utf8_warning_digits(value);
+    utf8_warn(value);
+}
+
+/* The line that "WARNING octet=%d\n" makes of the value. */
+void utf8_warn(Uint32 value) {
+    const Utf8WarningDigits *digits = &utf8_warning_cache[value % UTF8_WARNING_CACHE];
+    if (!utf8_warnings_held || digits->value != value || digits->size == 0 ||
+        utf8_warnings_used + UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer) {
+        utf8_warn_slowly(value);
+        return;
+    }
     char *line = utf8_warnings_buffer + utf8_warnings_used;
-    memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX - 1);
-    memcpy(line + sizeof UTF8_WARNING_PREFIX - 1, digits->text, sizeof digits->text);
-    utf8_warnings_used += sizeof UTF8_WARNING_PREFIX - 1 + digits->size;
+    memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
+    memcpy(line + UTF8_WARNING_PREFIX_SIZE, digits->text, sizeof digits->text);
+    utf8_warnings_used += UTF8_WARNING_PREFIX_SIZE + digits->size;
 }
 
 Uint64 utf8_warnings_mark(void) {
