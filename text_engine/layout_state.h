@@ -1,4 +1,4 @@
-/* The page state that layout_page and its faster ways through the designed
+/* The page state that layout_page and its faster ways through the same
  * steps share. */
 #ifndef LAYOUT_STATE_H
 #define LAYOUT_STATE_H

@@ -1,4 +1,4 @@
-/* One page of word-wrapped text by the designed steps, with nothing taken
+/* One page of word-wrapped text step by step, with nothing taken
  * faster than one code point at a time. */
 #include "text_engine/layout_steps.h"
 

@@ -1,4 +1,4 @@
-/* Page layout by the designed steps alone, one code point at a time through
+/* Page layout step by step alone, one code point at a time through
  * the scanner, text runs, long words and the grid's newline: the reference
  * that layout_page's faster ways through the same steps are held equal to. */
 #ifndef LAYOUT_STEPS_H

@@ -1,7 +1,7 @@
 // Pagination of arbitrary text on a grid sized by the input, checked for the
 // page-table properties, for each page drawn again from its start ending
 // where the next page begins, and for each page ending, with the cursor in
-// the same place, as it does by the designed steps alone.
+// the same place, as it does step by step alone.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,12 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Sint32 by_steps = page_end(c, &span, pages[i], CHARACTRON_DRAW, layout_page_steps, steps);
         check(drawn == by_steps && fast[0] == steps[0] && fast[1] == steps[1] &&
                   fast[2] == steps[2],
-              "drawing ends as by the designed steps");
+              "drawing ends as step by step");
         Sint32 measured = page_end(c, &span, pages[i], 0, layout_page, fast);
         by_steps = page_end(c, &span, pages[i], 0, layout_page_steps, steps);
         check(measured == by_steps && fast[0] == steps[0] && fast[1] == steps[1] &&
                   fast[2] == steps[2],
-              "measuring ends as by the designed steps");
+              "measuring ends as step by step");
         check(drawn == measured, "drawing and measuring end alike");
         if (i < n) {
             check(drawn == pages[i + 1], "page ends at the next start");

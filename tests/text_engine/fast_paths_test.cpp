@@ -3,7 +3,7 @@
 // and drawn pages made with the standard font against the same font with the
 // fast paths switched off by a wide bit they depend on; and every page, its
 // cursor and the warnings written on the way against layout_page_steps, the
-// designed steps alone.
+// layout one code point at a time.
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -327,7 +327,7 @@ Laid lay_page(Charactron *ctx, LayoutFunction layout, const SDL_MemSpan &span, S
     return laid;
 }
 
-// Pagination as designed, over layout_page_steps.
+// Pagination over layout_page_steps, page after page.
 std::vector<Sint32> paginate_steps(Charactron *ctx, const SDL_MemSpan &span,
                                    std::string *warnings) {
     std::vector<Sint32> table = {0};
@@ -375,7 +375,7 @@ const TextCase TEXTS[] = {{"mixed", mixed_text, 400},
 // build's font and with one in which every glyph is present: the page
 // tables, each page's end and cursor, measured and drawn, the drawn pages,
 // and the warnings written on the way, byte for byte.
-TEST(FastLayout, PagesAndWarningsMatchTheDesignedSteps) {
+TEST(FastLayout, PagesAndWarningsMatchTheStepByStepLayout) {
     SDL_Surface *display = standard_display();
     ASSERT_NE(display, nullptr);
     const std::vector<Uint8> *fonts[] = {&readable_font(), &build_font()};
