@@ -148,17 +148,21 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint64 words
         return LAYOUT_LINE_NOT_PLAIN;
 
     Uint32 end, next; /* cells used when the newline comes; where the next line starts */
-    if (spaces >> (columns - 1) & 1) {
+    const Uint64 feeds = line_feeds & line;
+    const Uint32 feed_at = feeds ? (Uint32)__builtin_ctzll(feeds) : 64;
+    /* A line feed ends the line unless a space in the last cell comes first. */
+    const int feed = feed_at < columns || (feed_at == columns && !(spaces >> (columns - 1) & 1));
+    if (feed) {
+        end = feed_at;
+        next = end + 1;
+    } else if (spaces >> (columns - 1) & 1) {
         end = columns - 1;
         next = columns;
     } else if (spaces >> columns & 1) {
         end = columns;
         next = columns + 1;
-    } else if (line_feeds >> columns & 1) {
-        end = columns + 1; /* the line feed below comes first */
-        next = end;
     } else {
-        Uint64 before = (spaces | line_feeds) & (line >> 1);
+        Uint64 before = spaces & (line >> 1);
         if (before == 0)
             return LAYOUT_LINE_NOT_PLAIN;
         end = 64 - (Uint32)__builtin_clzll(before);
@@ -171,12 +175,6 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint64 words
         if (end + width >= 64 || width > columns || !((spaces | line_feeds) >> (end + width) & 1))
             return LAYOUT_LINE_NOT_PLAIN;
     }
-    Uint64 feeds = line_feeds & line;
-    int feed = feeds != 0 && (Uint32)__builtin_ctzll(feeds) < end;
-    if (feed) {
-        end = (Uint32)__builtin_ctzll(feeds);
-        next = end + 1;
-    }
     /* The words put before the newline; a line feed before anything is drawn
      * on the page does nothing. */
     Uint64 put = words & ((1ull << end) - 1);
@@ -185,11 +183,13 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint64 words
     /* Only whether anything is drawn matters, not how much. */
     page->drawn += put != 0;
 
-    /* Where a refused newline leaves the cursor. */
+    *scan += next;
+    if (layout_newline(page) == 0)
+        return LAYOUT_LINE_TAKEN;
+    /* Where the refused newline leaves the cursor. */
     ctx->cells_left = (Sint8)(columns - end);
     ctx->column = (Sint16)(ctx->column + (Sint32)end * (2 * ctx->direction + 1));
-    *scan += next;
-    return layout_newline(page) < 0 ? LAYOUT_LINE_FULL : LAYOUT_LINE_TAKEN;
+    return LAYOUT_LINE_FULL;
 }
 
 /* The plain-text masks of the 128 bytes from base, each byte sorted once:
