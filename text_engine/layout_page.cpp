@@ -224,16 +224,11 @@ static inline int layout_masks_at(LayoutMasks *masks, int *have, const Uint8 *by
         masks->line_feeds[0] = masks->line_feeds[1];
         layout_masks_block(masks, 1, bytes + masks->base + 64);
     }
-    Uint32 off = scan - masks->base;
-    if (off == 0) {
-        *words = masks->words[0];
-        *spaces = masks->spaces[0];
-        *line_feeds = masks->line_feeds[0];
-        return 1;
-    }
-    *words = masks->words[0] >> off | masks->words[1] << (64 - off);
-    *spaces = masks->spaces[0] >> off | masks->spaces[1] << (64 - off);
-    *line_feeds = masks->line_feeds[0] >> off | masks->line_feeds[1] << (64 - off);
+    /* Block 1 shifted up by 64 - off, in two steps so that off may be 0. */
+    const Uint32 off = scan - masks->base;
+    *words = masks->words[0] >> off | (masks->words[1] << 1) << (63 - off);
+    *spaces = masks->spaces[0] >> off | (masks->spaces[1] << 1) << (63 - off);
+    *line_feeds = masks->line_feeds[0] >> off | (masks->line_feeds[1] << 1) << (63 - off);
     return 1;
 }
 
