@@ -5,6 +5,7 @@
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/layout_state.h"
+#include "text_engine/plain_masks.h"
 #include "text_engine/text_run_ascii.h"
 #include "text_engine/utf8_runs.h"
 #include "text_engine/utf8_warnings.h"
@@ -200,8 +201,7 @@ typedef struct LayoutMasks {
 } LayoutMasks;
 
 static inline void layout_masks_block(LayoutMasks *masks, int block, const Uint8 *bytes) {
-    utf8_plain_masks64(bytes, &masks->words[block], &masks->spaces[block],
-                       &masks->line_feeds[block]);
+    plain_masks64(bytes, &masks->words[block], &masks->spaces[block], &masks->line_feeds[block]);
 }
 
 /* The masks of the 64 bytes from scan (which never moves back), as

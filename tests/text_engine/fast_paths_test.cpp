@@ -14,6 +14,7 @@
 #include "tests/text_engine/font_support.h"
 #include "tests/text_engine/layout_grid.h"
 #include "text_engine/layout_steps.h"
+#include "text_engine/plain_masks.h"
 #include "text_engine/utf8_runs.h"
 
 namespace {
@@ -77,6 +78,22 @@ TEST(FastScanner, AsciiRunStopsAtTheFirstByteOutsideTheRange) {
                 ++expected;
             EXPECT_EQ(utf8_ascii_run(bytes.data(), at, end, floor), expected) << round;
         }
+    }
+}
+
+TEST(FastScanner, LineMasksAgreeWithThePlainTextMasks) {
+    // Every byte value in every position, then random blocks.
+    std::mt19937 random(11);
+    std::vector<Uint8> bytes(64);
+    for (int round = 0; round < 256 + 2000; ++round) {
+        for (int i = 0; i < 64; ++i)
+            bytes[i] = round < 256 ? (Uint8)(round + i * 97) : (Uint8)random();
+        Uint64 words, spaces, line_feeds, plain_words, plain_spaces, plain_line_feeds;
+        plain_masks64(bytes.data(), &words, &spaces, &line_feeds);
+        utf8_plain_masks64(bytes.data(), &plain_words, &plain_spaces, &plain_line_feeds);
+        ASSERT_EQ(words, plain_words) << round;
+        ASSERT_EQ(spaces, plain_spaces) << round;
+        ASSERT_EQ(line_feeds, plain_line_feeds) << round;
     }
 }
 
