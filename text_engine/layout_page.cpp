@@ -196,12 +196,13 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint64 words
 /* The plain-text masks of the 128 bytes from base, each byte sorted once:
  * block 0 is [base, base + 64), block 1 the 64 bytes after it. */
 typedef struct LayoutMasks {
+    PlainMasks64 sort; /* plain_masks_chosen */
     Uint32 base;
     Uint64 words[2], spaces[2], line_feeds[2];
 } LayoutMasks;
 
 static inline void layout_masks_block(LayoutMasks *masks, int block, const Uint8 *bytes) {
-    plain_masks64(bytes, &masks->words[block], &masks->spaces[block], &masks->line_feeds[block]);
+    masks->sort(bytes, &masks->words[block], &masks->spaces[block], &masks->line_feeds[block]);
 }
 
 /* The masks of the 64 bytes from scan (which never moves back), as
@@ -241,6 +242,7 @@ static int layout_plain_words(LayoutPage *page) {
     const Uint8 *bytes = page->bytes;
     Uint32 scan = page->scan;
     LayoutMasks masks;
+    masks.sort = plain_masks_chosen();
     masks.base = scan;
     int full = 0;
     const int whole_lines = page->ctx->columns <= 62;

@@ -1,42 +1,33 @@
-/* The plain-text masks of utf8_plain_masks64, for the layout's whole lines:
- * on x86 the 64 bytes are sorted in four unrolled steps of 16, with printable
- * ASCII and the space found by one signed compare; elsewhere the portable
- * masks are used as they stand. fast_paths_test holds both equal. */
+/* The plain-text masks of utf8_plain_masks64 for the layout's whole lines,
+ * by the widest vectors the processor has, chosen when first asked for. The
+ * portable masks are the reference: fast_paths_test holds every variant the
+ * processor runs equal to them, and the pages made with each equal to the
+ * step-by-step layout. */
 #ifndef PLAIN_MASKS_H
 #define PLAIN_MASKS_H
 
-#include "text_engine/utf8_runs.h"
+#include <SDL.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+/* Bit i of *words set when byte i of the 64 at bytes is 0x21..0x7E, of
+ * *spaces when it is a space, of *line_feeds when it is a line feed. */
+typedef void (*PlainMasks64)(const Uint8 *bytes, Uint64 *words, Uint64 *spaces, Uint64 *line_feeds);
 
-/* Bits of the 16 bytes at bytes: 0x20..0x7E in *shown, spaces, line feeds. */
-static inline void plain_masks16(const Uint8 *bytes, Uint32 *shown, Uint32 *spaces,
-                                 Uint32 *line_feeds) {
-    __m128i block = _mm_loadu_si128((const __m128i *)bytes);
-    /* Plus one, 0x20..0x7E become 0x21..0x7F, the only signed bytes above 0x20. */
-    __m128i up = _mm_add_epi8(block, _mm_set1_epi8(1));
-    *shown = (Uint32)_mm_movemask_epi8(_mm_cmpgt_epi8(up, _mm_set1_epi8(0x20)));
-    *spaces = (Uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
-    *line_feeds = (Uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
-}
-#endif
+enum {
+    PLAIN_MASKS_PORTABLE,
+    PLAIN_MASKS_SSE2,
+    PLAIN_MASKS_AVX2,
+    PLAIN_MASKS_AVX512,
+    PLAIN_MASKS_VARIANTS
+};
 
-static inline void plain_masks64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
-                                 Uint64 *line_feeds) {
-#if defined(__SSE2__)
-    Uint32 w0, s0, l0, w1, s1, l1, w2, s2, l2, w3, s3, l3;
-    plain_masks16(bytes, &w0, &s0, &l0);
-    plain_masks16(bytes + 16, &w1, &s1, &l1);
-    plain_masks16(bytes + 32, &w2, &s2, &l2);
-    plain_masks16(bytes + 48, &w3, &s3, &l3);
-    Uint64 shown = (Uint64)(w0 | w1 << 16) | (Uint64)(w2 | w3 << 16) << 32;
-    *spaces = (Uint64)(s0 | s1 << 16) | (Uint64)(s2 | s3 << 16) << 32;
-    *line_feeds = (Uint64)(l0 | l1 << 16) | (Uint64)(l2 | l3 << 16) << 32;
-    *words = shown & ~*spaces;
-#else
-    utf8_plain_masks64(bytes, words, spaces, line_feeds);
-#endif
-}
+/* The variant, or null when this processor cannot run it. */
+PlainMasks64 plain_masks_variant(int which);
+
+/* The widest variant this processor runs. */
+PlainMasks64 plain_masks_chosen(void);
+
+/* Makes plain_masks_chosen give this variant from now on (null: choose
+ * again); for tests. */
+void plain_masks_choose(PlainMasks64 masks);
 
 #endif

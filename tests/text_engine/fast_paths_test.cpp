@@ -81,20 +81,28 @@ TEST(FastScanner, AsciiRunStopsAtTheFirstByteOutsideTheRange) {
     }
 }
 
-TEST(FastScanner, LineMasksAgreeWithThePlainTextMasks) {
+TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
     // Every byte value in every position, then random blocks.
     std::mt19937 random(11);
     std::vector<Uint8> bytes(64);
-    for (int round = 0; round < 256 + 2000; ++round) {
-        for (int i = 0; i < 64; ++i)
-            bytes[i] = round < 256 ? (Uint8)(round + i * 97) : (Uint8)random();
-        Uint64 words, spaces, line_feeds, plain_words, plain_spaces, plain_line_feeds;
-        plain_masks64(bytes.data(), &words, &spaces, &line_feeds);
-        utf8_plain_masks64(bytes.data(), &plain_words, &plain_spaces, &plain_line_feeds);
-        ASSERT_EQ(words, plain_words) << round;
-        ASSERT_EQ(spaces, plain_spaces) << round;
-        ASSERT_EQ(line_feeds, plain_line_feeds) << round;
+    int variants = 0;
+    for (int which = 0; which < PLAIN_MASKS_VARIANTS; ++which) {
+        PlainMasks64 masks = plain_masks_variant(which);
+        if (masks == nullptr)
+            continue;
+        ++variants;
+        for (int round = 0; round < 256 + 2000; ++round) {
+            for (int i = 0; i < 64; ++i)
+                bytes[i] = round < 256 ? (Uint8)(round + i * 97) : (Uint8)random();
+            Uint64 words, spaces, line_feeds, plain_words, plain_spaces, plain_line_feeds;
+            masks(bytes.data(), &words, &spaces, &line_feeds);
+            utf8_plain_masks64(bytes.data(), &plain_words, &plain_spaces, &plain_line_feeds);
+            ASSERT_EQ(words, plain_words) << "variant " << which << " round " << round;
+            ASSERT_EQ(spaces, plain_spaces) << "variant " << which << " round " << round;
+            ASSERT_EQ(line_feeds, plain_line_feeds) << "variant " << which << " round " << round;
+        }
     }
+    EXPECT_GE(variants, 1) << "the portable masks always run";
 }
 
 // A text of words, separators, controls, CJK, dropped characters and
@@ -312,16 +320,15 @@ struct Laid {
     Sint32 end;
     int row, column, cells_left;
     std::vector<std::string> lines;
-    std::string warnings;
     bool operator==(const Laid &o) const {
         return end == o.end && row == o.row && column == o.column && cells_left == o.cells_left &&
-               lines == o.lines && warnings == o.warnings;
+               lines == o.lines;
     }
 };
 
 std::ostream &operator<<(std::ostream &out, const Laid &l) {
     out << "end " << l.end << " at row " << l.row << " column " << l.column << " left "
-        << l.cells_left << ", " << l.warnings.size() << " bytes of warnings";
+        << l.cells_left;
     for (const std::string &line : l.lines)
         out << "\n  |" << line << "|";
     return out;
@@ -334,14 +341,25 @@ Laid lay_page(Charactron *ctx, LayoutFunction layout, const SDL_MemSpan &span, S
     Laid laid;
     ctx->flags = flags;
     laid.end = span.length;
-    testing::internal::CaptureStderr();
     layout(ctx, &span, &start, &laid.end);
-    laid.warnings = testing::internal::GetCapturedStderr();
     laid.row = ctx->row, laid.column = ctx->column, laid.cells_left = ctx->cells_left;
     if (flags & CHARACTRON_DRAW)
         laid.lines = grid_lines(ctx);
     ctx->flags = CHARACTRON_DRAW;
     return laid;
+}
+
+// Every page of the table laid out again, measured and drawn, and the
+// warnings written meanwhile.
+std::vector<Laid> lay_pages(Charactron *ctx, LayoutFunction layout, const SDL_MemSpan &span,
+                            const std::vector<Sint32> &table, std::string *warnings) {
+    std::vector<Laid> pages;
+    testing::internal::CaptureStderr();
+    for (size_t page = 1; page < table.size(); ++page)
+        for (Uint32 flags : {0u, CHARACTRON_DRAW})
+            pages.push_back(lay_page(ctx, layout, span, table[page], flags));
+    *warnings = testing::internal::GetCapturedStderr();
+    return pages;
 }
 
 // Pagination over layout_page_steps, page after page.
@@ -392,7 +410,23 @@ const TextCase TEXTS[] = {{"mixed", mixed_text, 400},
 // build's font and with one in which every glyph is present: the page
 // tables, each page's end and cursor, measured and drawn, the drawn pages,
 // and the warnings written on the way, byte for byte.
+// Pages, cursors and warnings under one variant of the line masks.
+void expect_pages_as_step_by_step(int variant);
+
+// Every variant of the line masks that this processor runs.
 TEST(FastLayout, PagesAndWarningsMatchTheStepByStepLayout) {
+    for (int which = 0; which < PLAIN_MASKS_VARIANTS; ++which) {
+        PlainMasks64 masks = plain_masks_variant(which);
+        if (masks == nullptr)
+            continue;
+        plain_masks_choose(masks);
+        expect_pages_as_step_by_step(which);
+    }
+    plain_masks_choose(nullptr);
+}
+
+void expect_pages_as_step_by_step(int variant) {
+    SCOPED_TRACE(testing::Message() << "line masks variant " << variant);
     SDL_Surface *display = standard_display();
     ASSERT_NE(display, nullptr);
     const std::vector<Uint8> *fonts[] = {&readable_font(), &build_font()};
@@ -412,18 +446,21 @@ TEST(FastLayout, PagesAndWarningsMatchTheStepByStepLayout) {
                     ctx->direction = (Sint8)g.direction;
                     std::string fast_warnings, steps_warnings;
                     std::vector<Sint32> table = paginate_fast(ctx, span, &fast_warnings);
-                    Laid fast_last = {ctx->row, ctx->row, ctx->column, ctx->cells_left, {}, {}};
+                    Laid fast_last = {ctx->row, ctx->row, ctx->column, ctx->cells_left, {}};
                     std::vector<Sint32> steps = paginate_steps(ctx, span, &steps_warnings);
-                    Laid steps_last = {ctx->row, ctx->row, ctx->column, ctx->cells_left, {}, {}};
+                    Laid steps_last = {ctx->row, ctx->row, ctx->column, ctx->cells_left, {}};
                     ASSERT_EQ(table, steps);
                     EXPECT_EQ(fast_warnings, steps_warnings);
                     EXPECT_EQ(fast_last, steps_last) << "the cursor pagination leaves";
-                    for (size_t page = 1; page < table.size(); ++page)
-                        for (Uint32 flags : {0u, CHARACTRON_DRAW}) {
-                            Laid fast = lay_page(ctx, layout_page, span, table[page], flags);
-                            Laid slow = lay_page(ctx, layout_page_steps, span, table[page], flags);
-                            ASSERT_EQ(fast, slow) << "page " << page << " flags " << flags;
-                        }
+                    std::vector<Laid> fast =
+                        lay_pages(ctx, layout_page, span, table, &fast_warnings);
+                    std::vector<Laid> slow =
+                        lay_pages(ctx, layout_page_steps, span, table, &steps_warnings);
+                    ASSERT_EQ(fast.size(), slow.size());
+                    for (size_t i = 0; i < fast.size(); ++i)
+                        ASSERT_EQ(fast[i], slow[i])
+                            << "page " << 1 + i / 2 << (i % 2 ? " drawn" : " measured");
+                    EXPECT_EQ(fast_warnings, steps_warnings) << "laying out the pages again";
                     grid_close(grid);
                 }
             }
