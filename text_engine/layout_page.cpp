@@ -139,11 +139,10 @@ enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 }
  * and every word before that fits. Only the cells up to that point count, so
  * the line is read from masks of its bytes. A line with other bytes, or one
  * word wider than the line, is left to the word-by-word steps. */
-static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint64 words, Uint64 spaces,
-                                    Uint64 line_feeds) {
+static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint32 columns, Uint64 words,
+                                    Uint64 spaces, Uint64 line_feeds) {
     Charactron *ctx = page->ctx;
-    const Uint32 columns =
-        (Uint32)ctx->columns; /* at most 62: the mask holds the line and one byte */
+    /* columns is at most 62: the mask holds the line and one byte. */
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
     if (((words | spaces | line_feeds) & line) != line)
         return LAYOUT_LINE_NOT_PLAIN;
@@ -245,13 +244,15 @@ static int layout_plain_words(LayoutPage *page) {
     masks.sort = plain_masks_chosen();
     masks.base = scan;
     int full = 0;
-    const int whole_lines = page->ctx->columns <= 62;
+    /* Held apart from the grid, whose cursor the steps store into. */
+    const Uint32 columns = (Uint32)page->ctx->columns;
+    const int whole_lines = columns <= 62;
     for (int have = 0;;) {
         Uint64 words, spaces, line_feeds;
         if (!layout_masks_at(&masks, &have, bytes, scan, page->limit, &words, &spaces, &line_feeds))
             break;
-        if (whole_lines && page->ctx->cells_left == page->ctx->columns) {
-            int taken = layout_plain_line(page, &scan, words, spaces, line_feeds);
+        if (whole_lines && (Uint32)page->ctx->cells_left == columns) {
+            int taken = layout_plain_line(page, &scan, columns, words, spaces, line_feeds);
             if (taken == LAYOUT_LINE_FULL) {
                 full = 1;
                 break;
@@ -263,7 +264,7 @@ static int layout_plain_words(LayoutPage *page) {
         if (width >= 64)
             break;
         Uint8 separator = bytes[scan + width];
-        if ((Sint32)width > page->ctx->columns || (separator != ' ' && separator != '\n'))
+        if (width > columns || (separator != ' ' && separator != '\n'))
             break;
         if (layout_counted_word(page, &scan, width, separator) < 0) {
             full = 1;
