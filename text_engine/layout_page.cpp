@@ -175,13 +175,15 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint32 colum
         if (end + width >= 64 || width > columns || !((spaces | line_feeds) >> (end + width) & 1))
             return LAYOUT_LINE_NOT_PLAIN;
     }
-    /* The words put before the newline; a line feed before anything is drawn
-     * on the page does nothing. */
-    Uint64 put = words & ((1ull << end) - 1);
-    if (feed && page->drawn == 0 && put == 0)
-        return LAYOUT_LINE_NOT_PLAIN;
-    /* Only whether anything is drawn matters, not how much. */
-    page->drawn += put != 0;
+    /* Only whether anything is drawn matters, not how much: on a page with
+     * nothing drawn yet, the words put before the newline; a line feed with
+     * none before it does nothing there. */
+    if (page->drawn == 0) {
+        Uint64 put = words & ((1ull << end) - 1);
+        if (feed && put == 0)
+            return LAYOUT_LINE_NOT_PLAIN;
+        page->drawn = put != 0;
+    }
 
     *scan += next;
     if (layout_newline(page) == 0)
