@@ -126,6 +126,19 @@ static inline void layout_stream_take(LayoutStream *stream, const Charactron *ct
     stream->placed = at;
 }
 
+/* One character of the block run, of cells cells, at *at: 1 when the
+ * pending word has just grown wider than a line, -1 in front of a character
+ * from a mixed block, otherwise 0. */
+static inline int layout_block_char(Sint32 cells, Uint32 *at, const Charactron *ctx, Sint32 *width,
+                                    LayoutStream *stream, int astral) {
+    if (cells == WIDTH_CLASS_MIXED)
+        return -1;
+    *at += 3;
+    *width += cells;
+    layout_stream_take(stream, ctx, cells, *at, astral);
+    return *width > ctx->columns;
+}
+
 /* Characters of three bytes from code point blocks of one width class
  * (most of CJK), four at a time while they fit in the word's line and on the
  * stream's line, one at a time across a line end: the same steps as for each
@@ -162,19 +175,17 @@ static inline int layout_block_run(const Uint8 *bytes, Uint32 *scan, Uint32 limi
             stream->placed = at;
             continue;
         }
-        const Sint32 each[4] = {c0, c1, c2, c3};
-        for (int i = 0; i < 4; i++) {
-            if (each[i] == WIDTH_CLASS_MIXED) {
-                *scan = at;
-                return 0;
-            }
-            at += 3;
-            *width += each[i];
-            layout_stream_take(stream, ctx, each[i], at, astral);
-            if (*width > columns) {
-                *scan = at;
-                return 1;
-            }
+        /* One at a time across the line end. */
+        int ends = layout_block_char(c0, &at, ctx, width, stream, astral);
+        if (ends == 0)
+            ends = layout_block_char(c1, &at, ctx, width, stream, astral);
+        if (ends == 0)
+            ends = layout_block_char(c2, &at, ctx, width, stream, astral);
+        if (ends == 0)
+            ends = layout_block_char(c3, &at, ctx, width, stream, astral);
+        if (ends != 0) {
+            *scan = at;
+            return ends > 0;
         }
     }
     *scan = at;
