@@ -137,11 +137,12 @@ enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 }
  *   - a word reaching past the last cell: the next line starts with it, if
  *     it is no wider than a line;
  * and every word before that fits. Only the cells up to that point count, so
- * the line is read from masks of its bytes. A line with other bytes, or one
- * word wider than the line, is left to the word-by-word steps. */
-static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint32 columns, Uint64 words,
-                                    Uint64 spaces, Uint64 line_feeds) {
-    Charactron *ctx = page->ctx;
+ * the line is read from masks of its bytes: the cells it uses go to *cells
+ * and the bytes it takes, with what ends it, to *taken; the newline is the
+ * caller's. A line with other bytes, or one word wider than the line, is left
+ * to the word-by-word steps. */
+static inline int layout_plain_line(LayoutPage *page, Uint32 columns, Uint64 words, Uint64 spaces,
+                                    Uint64 line_feeds, Uint32 *cells, Uint32 *taken) {
     /* columns is at most 62: the mask holds the line and one byte. */
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
     if (((words | spaces | line_feeds) & line) != line)
@@ -185,13 +186,9 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan, Uint32 colum
         page->drawn = put != 0;
     }
 
-    *scan += next;
-    if (layout_newline(page) == 0)
-        return LAYOUT_LINE_TAKEN;
-    /* Where the refused newline leaves the cursor. */
-    ctx->cells_left = (Sint8)(columns - end);
-    ctx->column = (Sint16)(ctx->column + (Sint32)end * (2 * ctx->direction + 1));
-    return LAYOUT_LINE_FULL;
+    *cells = end;
+    *taken = next;
+    return LAYOUT_LINE_TAKEN;
 }
 
 /* The plain-text masks of the 128 bytes from base, each byte sorted once:
@@ -234,6 +231,48 @@ static inline int layout_masks_at(LayoutMasks *masks, int *have, const Uint8 *by
     return 1;
 }
 
+/* Whole lines of plain text one after another from the start of a line, the
+ * row kept apart from the grid until they stop: at a line that is not plain
+ * (LAYOUT_LINE_NOT_PLAIN, the cursor at its start), at a newline refused
+ * (LAYOUT_LINE_FULL, the cursor where the line left it), or with too few
+ * bytes left for the masks (LAYOUT_LINE_NOT_PLAIN too). */
+static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, int *have, Uint32 *scan,
+                                     Uint32 columns) {
+    Charactron *ctx = page->ctx;
+    const Sint32 last_row = ctx->rows - 1;
+    const Sint32 first_row = ctx->row;
+    Sint32 row = first_row;
+    int result = LAYOUT_LINE_NOT_PLAIN;
+    Uint32 full_cells = 0;
+    for (;;) {
+        Uint64 words, spaces, line_feeds;
+        Uint32 cells, taken;
+        if (!layout_masks_at(masks, have, page->bytes, *scan, page->limit, &words, &spaces,
+                             &line_feeds) ||
+            layout_plain_line(page, columns, words, spaces, line_feeds, &cells, &taken) !=
+                LAYOUT_LINE_TAKEN)
+            break;
+        *scan += taken;
+        if (row >= last_row) {
+            result = LAYOUT_LINE_FULL;
+            full_cells = cells;
+            break;
+        }
+        row++;
+    }
+    if (row != first_row) {
+        ctx->row = (Sint16)row;
+        ctx->column = page->start_column;
+        ctx->cells_left = (Sint8)columns;
+    }
+    if (result == LAYOUT_LINE_FULL) {
+        /* Where the refused newline leaves the cursor. */
+        ctx->cells_left = (Sint8)(columns - full_cells);
+        ctx->column = (Sint16)(page->start_column + (Sint32)full_cells * (2 * ctx->direction + 1));
+    }
+    return result;
+}
+
 /* While measuring, a stretch of plain words each ended by a space or a line
  * feed goes through the separator steps word by word, found from a mask of
  * the next 64 bytes; it stops in front of anything else (a word that may be
@@ -254,13 +293,14 @@ static int layout_plain_words(LayoutPage *page) {
         if (!layout_masks_at(&masks, &have, bytes, scan, page->limit, &words, &spaces, &line_feeds))
             break;
         if (whole_lines && (Uint32)page->ctx->cells_left == columns) {
-            int taken = layout_plain_line(page, &scan, columns, words, spaces, line_feeds);
+            int taken = layout_plain_lines(page, &masks, &have, &scan, columns);
             if (taken == LAYOUT_LINE_FULL) {
                 full = 1;
                 break;
             }
-            if (taken == LAYOUT_LINE_TAKEN)
-                continue;
+            if (!layout_masks_at(&masks, &have, bytes, scan, page->limit, &words, &spaces,
+                                 &line_feeds))
+                break;
         }
         Uint32 width = ~words ? (Uint32)__builtin_ctzll(~words) : 64;
         if (width >= 64)
