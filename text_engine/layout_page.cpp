@@ -199,6 +199,11 @@ typedef struct LayoutMasks {
     Uint64 words[2], spaces[2], line_feeds[2];
 } LayoutMasks;
 
+/* The 64 bits from bit off of the 128 of high:low. */
+static inline Uint64 layout_funnel(Uint64 low, Uint64 high, Uint32 off) {
+    return off ? low >> off | high << (64 - off) : low;
+}
+
 static inline void layout_masks_block(LayoutMasks *masks, int block, const Uint8 *bytes) {
     masks->sort(bytes, &masks->words[block], &masks->spaces[block], &masks->line_feeds[block]);
 }
@@ -223,11 +228,11 @@ static inline int layout_masks_at(LayoutMasks *masks, int *have, const Uint8 *by
         masks->line_feeds[0] = masks->line_feeds[1];
         layout_masks_block(masks, 1, bytes + masks->base + 64);
     }
-    /* Block 1 shifted up by 64 - off, in two steps so that off may be 0. */
+    /* Block 1 shifted up by 64 - off: one double shift each on x86. */
     const Uint32 off = scan - masks->base;
-    *words = masks->words[0] >> off | (masks->words[1] << 1) << (63 - off);
-    *spaces = masks->spaces[0] >> off | (masks->spaces[1] << 1) << (63 - off);
-    *line_feeds = masks->line_feeds[0] >> off | (masks->line_feeds[1] << 1) << (63 - off);
+    *words = layout_funnel(masks->words[0], masks->words[1], off);
+    *spaces = layout_funnel(masks->spaces[0], masks->spaces[1], off);
+    *line_feeds = layout_funnel(masks->line_feeds[0], masks->line_feeds[1], off);
     return 1;
 }
 
