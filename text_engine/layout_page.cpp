@@ -212,15 +212,14 @@ static inline void layout_masks_block(LayoutMasks *masks, int block, const Uint8
  * utf8_plain_masks64 would give them there (fast_paths_test holds the pages
  * made from them equal to layout_page_steps); 0 when fewer than 128 bytes
  * are left before limit. */
-static inline int layout_masks_at(LayoutMasks *masks, int *have, const Uint8 *bytes, Uint32 scan,
-                                  Uint32 limit, Uint64 *words, Uint64 *spaces, Uint64 *line_feeds) {
+static inline int layout_masks_at(LayoutMasks *masks, const Uint8 *bytes, Uint32 scan, Uint32 limit,
+                                  Uint64 *words, Uint64 *spaces, Uint64 *line_feeds) {
     if (limit - scan < 128)
         return 0;
-    if (!*have || scan - masks->base >= 128) {
+    if (scan - masks->base >= 128) {
         masks->base = scan;
         layout_masks_block(masks, 0, bytes + scan);
         layout_masks_block(masks, 1, bytes + scan + 64);
-        *have = 1;
     } else if (scan - masks->base >= 64) {
         masks->base += 64;
         masks->words[0] = masks->words[1];
@@ -228,7 +227,7 @@ static inline int layout_masks_at(LayoutMasks *masks, int *have, const Uint8 *by
         masks->line_feeds[0] = masks->line_feeds[1];
         layout_masks_block(masks, 1, bytes + masks->base + 64);
     }
-    /* Block 1 shifted up by 64 - off: one double shift each on x86. */
+    /* Block 0 shifted down by off, block 1 up under it. */
     const Uint32 off = scan - masks->base;
     *words = layout_funnel(masks->words[0], masks->words[1], off);
     *spaces = layout_funnel(masks->spaces[0], masks->spaces[1], off);
@@ -241,7 +240,7 @@ static inline int layout_masks_at(LayoutMasks *masks, int *have, const Uint8 *by
  * (LAYOUT_LINE_NOT_PLAIN, the cursor at its start), at a newline refused
  * (LAYOUT_LINE_FULL, the cursor where the line left it), or with too few
  * bytes left for the masks (LAYOUT_LINE_NOT_PLAIN too). */
-static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, int *have, Uint32 *scan,
+static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint32 *scan,
                                      Uint32 columns) {
     Charactron *ctx = page->ctx;
     const Sint32 last_row = ctx->rows - 1;
@@ -252,7 +251,7 @@ static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, int *
     for (;;) {
         Uint64 words, spaces, line_feeds;
         Uint32 cells, taken;
-        if (!layout_masks_at(masks, have, page->bytes, *scan, page->limit, &words, &spaces,
+        if (!layout_masks_at(masks, page->bytes, *scan, page->limit, &words, &spaces,
                              &line_feeds) ||
             layout_plain_line(page, columns, words, spaces, line_feeds, &cells, &taken) !=
                 LAYOUT_LINE_TAKEN)
@@ -288,23 +287,22 @@ static int layout_plain_words(LayoutPage *page) {
     Uint32 scan = page->scan;
     LayoutMasks masks;
     masks.sort = plain_masks_chosen();
-    masks.base = scan;
+    masks.base = scan - 128; /* so that the first window sorts both blocks */
     int full = 0;
     /* Held apart from the grid, whose cursor the steps store into. */
     const Uint32 columns = (Uint32)page->ctx->columns;
     const int whole_lines = columns <= 62;
-    for (int have = 0;;) {
+    for (;;) {
         Uint64 words, spaces, line_feeds;
-        if (!layout_masks_at(&masks, &have, bytes, scan, page->limit, &words, &spaces, &line_feeds))
+        if (!layout_masks_at(&masks, bytes, scan, page->limit, &words, &spaces, &line_feeds))
             break;
         if (whole_lines && (Uint32)page->ctx->cells_left == columns) {
-            int taken = layout_plain_lines(page, &masks, &have, &scan, columns);
+            int taken = layout_plain_lines(page, &masks, &scan, columns);
             if (taken == LAYOUT_LINE_FULL) {
                 full = 1;
                 break;
             }
-            if (!layout_masks_at(&masks, &have, bytes, scan, page->limit, &words, &spaces,
-                                 &line_feeds))
+            if (!layout_masks_at(&masks, bytes, scan, page->limit, &words, &spaces, &line_feeds))
                 break;
         }
         Uint32 width = ~words ? (Uint32)__builtin_ctzll(~words) : 64;
