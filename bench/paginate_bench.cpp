@@ -1,13 +1,19 @@
 // Pagination on the standard 45 x 24 grid, in bytes of book per second: the
 // shared real books once and concatenated ten times (about 32 MB of War and
-// Peace), and any book files named on the command line, each read into the
-// heap and mapped as the program maps it. A book that is not there is skipped.
+// Peace), books made up to find traps (32 MiB of form feeds, of NUL bytes, of
+// line feeds; words of characters above U+FFFF, and the same words with each
+// of those characters replaced by U+FFFD, the glyph they are drawn with), and
+// any book files named on the command line, each read into the heap and
+// mapped as the program maps it. A shared book that is not there is skipped.
 //
 //     paginate_bench [benchmark flags] [book file...]
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -91,6 +97,59 @@ void paginate_book(benchmark::State &state, const char *name, int copies) {
     paginate_text(state, text);
 }
 
+// Every byte the same.
+void paginate_repeated(benchmark::State &state, char byte) {
+    paginate_text(state, std::string(32 << 20, byte));
+}
+
+std::string utf8_of(Uint32 cp) {
+    std::string s;
+    if (cp < 0x10000) {
+        s += (char)(0xE0 | cp >> 12);
+    } else {
+        s += (char)(0xF0 | cp >> 18);
+        s += (char)(0x80 | (cp >> 12 & 0x3F));
+    }
+    s += (char)(0x80 | (cp >> 6 & 0x3F));
+    s += (char)(0x80 | (cp & 0x3F));
+    return s;
+}
+
+// About 32 MiB of words of 1 to 12 emoji (U+1F600..U+1F63F), one in ten
+// followed by a line feed and the rest by a space; with replaced, each emoji
+// is U+FFFD instead, so that both books have the same characters and pages.
+void paginate_astral(benchmark::State &state, bool replaced) {
+    std::mt19937 random(1);
+    std::string text, emoji;
+    while (emoji.size() < (32u << 20)) {
+        int length = 1 + (int)(random() % 12);
+        for (int i = 0; i < length; i++) {
+            emoji += utf8_of(0x1F600 + random() % 64);
+            text += utf8_of(0xFFFD);
+        }
+        char separator = random() % 10 ? ' ' : '\n';
+        emoji += separator;
+        text += separator;
+    }
+    if (!replaced)
+        text.swap(emoji);
+    // The scanner's warnings, several per emoji, are written to /dev/null:
+    // what they cost is formatting and writing them, not a terminal's speed.
+    fflush(stderr);
+    int saved = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 2);
+        close(null);
+    }
+    paginate_text(state, text);
+    fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+}
+
 void paginate_file(benchmark::State &state, const std::string &path) {
     std::string text;
     if (!read_file(path, text)) {
@@ -156,6 +215,12 @@ BENCHMARK_CAPTURE(paginate_book, war_and_peace_x10, "war-and-peace.txt", 10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paginate_book, hongloumeng_x10, "hongloumeng.txt", 10)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(paginate_repeated, form_feeds, '\f')->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paginate_repeated, nul_bytes, '\0')->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paginate_repeated, line_feeds, '\n')->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paginate_astral, above_u_ffff, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paginate_astral, as_u_fffd, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/present_two_thirds.h"
+#include "text_engine/width_class.h"
 
 static const int CHARACTRON_MAX_COLUMNS = 127;
 
@@ -61,6 +62,7 @@ Charactron *charactron_open(const Uint8 *font, SDL_Surface *display) {
                                        format->BitsPerPixel, format->Rmask, format->Gmask,
                                        format->Bmask, format->Amask);
     ctx->font = font;
+    width_class_derive(font);
     ctx->glyphs = charactron_make_sheet(font);
     if (!ctx->canvas || !ctx->glyphs) {
         charactron_free(ctx);

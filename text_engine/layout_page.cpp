@@ -4,25 +4,12 @@
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
+#include "text_engine/layout_state.h"
+#include "text_engine/plain_masks.h"
 #include "text_engine/text_run_ascii.h"
 #include "text_engine/utf8_runs.h"
-
-/* Page state of one call. The pending word is the text [committed, word_end);
- * everything before committed is on the page or consumed. */
-typedef struct LayoutPage {
-    Charactron *ctx;
-    const Uint8 *bytes;
-    Uint32 limit;
-    Uint32 scan;
-    Uint32 committed;
-    Uint32 word_end;
-    Sint32 width;
-    Sint32 drawn;
-    /* The pending word holds only printable ASCII taken in runs, so its
-     * bytes need no second scan to be measured. */
-    int plain;
-    int plain_narrow; /* text_run_ascii_narrow of the font */
-} LayoutPage;
+#include "text_engine/utf8_warnings.h"
+#include "text_engine/width_class.h"
 
 static Uint32 layout_limit(const SDL_MemSpan *span, const Sint32 *end) {
     Sint32 length = span->length > 0 ? span->length : 0;
@@ -48,28 +35,23 @@ static inline void layout_put_word(LayoutPage *page) {
     page->committed = at;
 }
 
-static void layout_blank_cell(Charactron *ctx) {
-    ctx->column += 2 * ctx->direction + 1;
-    ctx->cells_left -= 1;
-}
-
 /* Ends the pending word at a separator. Returns -1 when the page is full. */
 static inline int layout_separator(LayoutPage *page, Sint32 cp) {
     Charactron *ctx = page->ctx;
-    if (ctx->cells_left < page->width && charactron_newline(ctx) < 0)
+    if (ctx->cells_left < page->width && layout_newline(page) < 0)
         return -1;
     layout_put_word(page);
     page->committed = page->scan;
     page->word_end = page->committed;
     page->plain = 1;
     if (cp == '\n') {
-        if (page->drawn != 0 && charactron_newline(ctx) < 0)
+        if (page->drawn != 0 && layout_newline(page) < 0)
             return -1;
     } else if (cp == '\f') {
         if (page->drawn != 0)
             return -1;
     } else if (ctx->cells_left < 2) {
-        if (charactron_newline(ctx) < 0)
+        if (layout_newline(page) < 0)
             return -1;
     } else {
         layout_blank_cell(ctx);
@@ -129,15 +111,15 @@ static inline int layout_code_point(LayoutPage *page, Sint32 cp) {
 static inline int layout_counted_word(LayoutPage *page, Uint32 *scan, Uint32 width,
                                       Uint8 separator) {
     Charactron *ctx = page->ctx;
-    if (ctx->cells_left < (Sint32)width && charactron_newline(ctx) < 0)
+    if (ctx->cells_left < (Sint32)width && layout_newline(page) < 0)
         return -1;
     charactron_advance(ctx, (int)width);
     page->drawn += (Sint32)width;
     *scan += width + 1;
     if (separator == '\n')
-        return page->drawn != 0 ? charactron_newline(ctx) : 0;
+        return page->drawn != 0 ? layout_newline(page) : 0;
     if (ctx->cells_left < 2)
-        return charactron_newline(ctx);
+        return layout_newline(page);
     layout_blank_cell(ctx);
     return 0;
 }
@@ -155,30 +137,33 @@ enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 }
  *   - a word reaching past the last cell: the next line starts with it, if
  *     it is no wider than a line;
  * and every word before that fits. Only the cells up to that point count, so
- * the line is read from masks of its bytes. A line with other bytes, or one
- * word wider than the line, is left to the word-by-word steps. */
-static inline int layout_plain_line(LayoutPage *page, Uint32 *scan) {
-    Charactron *ctx = page->ctx;
-    const Uint32 columns =
-        (Uint32)ctx->columns; /* at most 62: the mask holds the line and one byte */
-    Uint64 words, spaces, line_feeds;
-    utf8_plain_masks64(page->bytes + *scan, &words, &spaces, &line_feeds);
+ * the line is read from masks of its bytes: the cells it uses go to *cells
+ * and the bytes it takes, with what ends it, to *taken; the newline is the
+ * caller's. A line with other bytes, or one word wider than the line, is left
+ * to the word-by-word steps. */
+static inline int layout_plain_line(LayoutPage *page, Uint32 columns, Uint64 words, Uint64 spaces,
+                                    Uint64 line_feeds, Uint32 *cells, Uint32 *taken) {
+    /* columns is at most 62: the mask holds the line and one byte. */
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
     if (((words | spaces | line_feeds) & line) != line)
         return LAYOUT_LINE_NOT_PLAIN;
 
     Uint32 end, next; /* cells used when the newline comes; where the next line starts */
-    if (spaces >> (columns - 1) & 1) {
+    const Uint64 feeds = line_feeds & line;
+    const Uint32 feed_at = feeds ? (Uint32)__builtin_ctzll(feeds) : 64;
+    /* A line feed ends the line unless a space in the last cell comes first. */
+    const int feed = feed_at < columns || (feed_at == columns && !(spaces >> (columns - 1) & 1));
+    if (feed) {
+        end = feed_at;
+        next = end + 1;
+    } else if (spaces >> (columns - 1) & 1) {
         end = columns - 1;
         next = columns;
     } else if (spaces >> columns & 1) {
         end = columns;
         next = columns + 1;
-    } else if (line_feeds >> columns & 1) {
-        end = columns + 1; /* the line feed below comes first */
-        next = end;
     } else {
-        Uint64 before = (spaces | line_feeds) & (line >> 1);
+        Uint64 before = spaces & (line >> 1);
         if (before == 0)
             return LAYOUT_LINE_NOT_PLAIN;
         end = 64 - (Uint32)__builtin_clzll(before);
@@ -191,25 +176,105 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan) {
         if (end + width >= 64 || width > columns || !((spaces | line_feeds) >> (end + width) & 1))
             return LAYOUT_LINE_NOT_PLAIN;
     }
-    Uint64 feeds = line_feeds & line;
-    int feed = feeds != 0 && (Uint32)__builtin_ctzll(feeds) < end;
-    if (feed) {
-        end = (Uint32)__builtin_ctzll(feeds);
-        next = end + 1;
+    /* Only whether anything is drawn matters, not how much: on a page with
+     * nothing drawn yet, the words put before the newline; a line feed with
+     * none before it does nothing there. */
+    if (page->drawn == 0) {
+        Uint64 put = words & ((1ull << end) - 1);
+        if (feed && put == 0)
+            return LAYOUT_LINE_NOT_PLAIN;
+        page->drawn = put != 0;
     }
-    /* The words put before the newline; a line feed before anything is drawn
-     * on the page does nothing. */
-    Uint64 put = words & ((1ull << end) - 1);
-    if (feed && page->drawn == 0 && put == 0)
-        return LAYOUT_LINE_NOT_PLAIN;
-    /* Only whether anything is drawn matters, not how much. */
-    page->drawn += put != 0;
 
-    /* Where a refused newline leaves the cursor. */
-    ctx->cells_left = (Sint8)(columns - end);
-    ctx->column = (Sint16)(ctx->column + (Sint32)end * (2 * ctx->direction + 1));
-    *scan += next;
-    return charactron_newline(ctx) < 0 ? LAYOUT_LINE_FULL : LAYOUT_LINE_TAKEN;
+    *cells = end;
+    *taken = next;
+    return LAYOUT_LINE_TAKEN;
+}
+
+/* The plain-text masks of the 128 bytes from base, each byte sorted once:
+ * block 0 is [base, base + 64), block 1 the 64 bytes after it. */
+typedef struct LayoutMasks {
+    PlainMasks64 sort; /* plain_masks_chosen */
+    Uint32 base;
+    Uint64 words[2], spaces[2], line_feeds[2];
+} LayoutMasks;
+
+/* The 64 bits from bit off of the 128 of high:low. */
+static inline Uint64 layout_funnel(Uint64 low, Uint64 high, Uint32 off) {
+    return off ? low >> off | high << (64 - off) : low;
+}
+
+static inline void layout_masks_block(LayoutMasks *masks, int block, const Uint8 *bytes) {
+    masks->sort(bytes, &masks->words[block], &masks->spaces[block], &masks->line_feeds[block]);
+}
+
+/* The masks of the 64 bytes from scan (which never moves back), as
+ * utf8_plain_masks64 would give them there (fast_paths_test holds the pages
+ * made from them equal to layout_page_steps); 0 when fewer than 128 bytes
+ * are left before limit. */
+static inline int layout_masks_at(LayoutMasks *masks, const Uint8 *bytes, Uint32 scan, Uint32 limit,
+                                  Uint64 *words, Uint64 *spaces, Uint64 *line_feeds) {
+    if (limit - scan < 128)
+        return 0;
+    if (scan - masks->base >= 128) {
+        masks->base = scan;
+        layout_masks_block(masks, 0, bytes + scan);
+        layout_masks_block(masks, 1, bytes + scan + 64);
+    } else if (scan - masks->base >= 64) {
+        masks->base += 64;
+        masks->words[0] = masks->words[1];
+        masks->spaces[0] = masks->spaces[1];
+        masks->line_feeds[0] = masks->line_feeds[1];
+        layout_masks_block(masks, 1, bytes + masks->base + 64);
+    }
+    /* Block 0 shifted down by off, block 1 up under it. */
+    const Uint32 off = scan - masks->base;
+    *words = layout_funnel(masks->words[0], masks->words[1], off);
+    *spaces = layout_funnel(masks->spaces[0], masks->spaces[1], off);
+    *line_feeds = layout_funnel(masks->line_feeds[0], masks->line_feeds[1], off);
+    return 1;
+}
+
+/* Whole lines of plain text one after another from the start of a line, the
+ * row kept apart from the grid until they stop: at a line that is not plain
+ * (LAYOUT_LINE_NOT_PLAIN, the cursor at its start), at a newline refused
+ * (LAYOUT_LINE_FULL, the cursor where the line left it), or with too few
+ * bytes left for the masks (LAYOUT_LINE_NOT_PLAIN too). */
+static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint32 *scan,
+                                     Uint32 columns) {
+    Charactron *ctx = page->ctx;
+    const Sint32 last_row = ctx->rows - 1;
+    const Sint32 first_row = ctx->row;
+    Sint32 row = first_row;
+    int result = LAYOUT_LINE_NOT_PLAIN;
+    Uint32 full_cells = 0;
+    for (;;) {
+        Uint64 words, spaces, line_feeds;
+        Uint32 cells, taken;
+        if (!layout_masks_at(masks, page->bytes, *scan, page->limit, &words, &spaces,
+                             &line_feeds) ||
+            layout_plain_line(page, columns, words, spaces, line_feeds, &cells, &taken) !=
+                LAYOUT_LINE_TAKEN)
+            break;
+        *scan += taken;
+        if (row >= last_row) {
+            result = LAYOUT_LINE_FULL;
+            full_cells = cells;
+            break;
+        }
+        row++;
+    }
+    if (row != first_row) {
+        ctx->row = (Sint16)row;
+        ctx->column = page->start_column;
+        ctx->cells_left = (Sint8)columns;
+    }
+    if (result == LAYOUT_LINE_FULL) {
+        /* Where the refused newline leaves the cursor. */
+        ctx->cells_left = (Sint8)(columns - full_cells);
+        ctx->column = (Sint16)(page->start_column + (Sint32)full_cells * (2 * ctx->direction + 1));
+    }
+    return result;
 }
 
 /* While measuring, a stretch of plain words each ended by a space or a line
@@ -220,39 +285,31 @@ static inline int layout_plain_line(LayoutPage *page, Uint32 *scan) {
 static int layout_plain_words(LayoutPage *page) {
     const Uint8 *bytes = page->bytes;
     Uint32 scan = page->scan;
-    Uint32 base = 0;
-    Uint64 words = 0;
+    LayoutMasks masks;
+    masks.sort = plain_masks_chosen();
+    masks.base = scan - 128; /* so that the first window sorts both blocks */
     int full = 0;
-    const int whole_lines = page->ctx->columns <= 62;
-    for (int have = 0;;) {
-        if (whole_lines && page->ctx->cells_left == page->ctx->columns &&
-            page->limit - scan >= 64) {
-            int taken = layout_plain_line(page, &scan);
+    /* Held apart from the grid, whose cursor the steps store into. */
+    const Uint32 columns = (Uint32)page->ctx->columns;
+    const int whole_lines = columns <= 62;
+    for (;;) {
+        Uint64 words, spaces, line_feeds;
+        if (!layout_masks_at(&masks, bytes, scan, page->limit, &words, &spaces, &line_feeds))
+            break;
+        if (whole_lines && (Uint32)page->ctx->cells_left == columns) {
+            int taken = layout_plain_lines(page, &masks, &scan, columns);
             if (taken == LAYOUT_LINE_FULL) {
                 full = 1;
                 break;
             }
-            if (taken == LAYOUT_LINE_TAKEN)
-                continue;
-        }
-        /* Keep at least 32 bytes of the mask ahead of scan. */
-        if (!have || scan - base > 32) {
-            if (page->limit - scan < 64)
+            if (!layout_masks_at(&masks, bytes, scan, page->limit, &words, &spaces, &line_feeds))
                 break;
-            base = scan;
-            words = utf8_word_mask64(bytes + base);
-            have = 1;
         }
-        Uint32 offset = scan - base;
-        Uint32 width = ~(words >> offset) ? (Uint32)__builtin_ctzll(~(words >> offset)) : 64;
-        if (offset + width >= 64) {
-            if (offset == 0)
-                break;
-            have = 0;
-            continue;
-        }
+        Uint32 width = ~words ? (Uint32)__builtin_ctzll(~words) : 64;
+        if (width >= 64)
+            break;
         Uint8 separator = bytes[scan + width];
-        if ((Sint32)width > page->ctx->columns || (separator != ' ' && separator != '\n'))
+        if (width > columns || (separator != ' ' && separator != '\n'))
             break;
         if (layout_counted_word(page, &scan, width, separator) < 0) {
             full = 1;
@@ -265,117 +322,53 @@ static int layout_plain_words(LayoutPage *page) {
     return full ? -1 : 0;
 }
 
-/* The pending word's characters as a stretch of glyph characters holds them:
- * the cells and the bytes of each. */
-typedef struct LayoutGlyphs {
-    Uint8 cells[128]; /* a line holds at most 127 cells, each character at least one */
-    Uint8 size[128];
-    Uint32 count;
-    int wide3; /* every one is three bytes and two cells, as in most CJK */
-} LayoutGlyphs;
-
-/* The long word's steps over characters of three bytes and two cells each:
- * as many as the line holds at a time. */
-static inline int layout_counted_long_wide3(LayoutPage *page, Uint32 count) {
-    Charactron *ctx = page->ctx;
-    Sint32 drawn = 0;
-    while (count > 0) {
-        if (ctx->cells_left < 2 && (charactron_newline(ctx) < 0 || ctx->cells_left < 2))
-            return -1;
-        Uint32 fit = (Uint32)ctx->cells_left / 2;
-        Uint32 taken = fit < count ? fit : count;
-        charactron_advance(ctx, (int)(2 * taken));
-        drawn += (Sint32)(2 * taken);
-        page->committed += 3 * taken;
-        count -= taken;
-    }
-    page->drawn += drawn;
-    return 0;
-}
-
-/* The long word's steps over the pending characters, while measuring.
- * Returns -1 when the page is full, committed then just past the last one. */
-static inline int layout_counted_long_word(LayoutPage *page, const LayoutGlyphs *word) {
-    if (word->wide3)
-        return layout_counted_long_wide3(page, word->count);
-    Charactron *ctx = page->ctx;
-    Sint32 drawn = 0;
-    for (Uint32 i = 0; i < word->count; i++) {
-        int cells = word->cells[i];
-        if (ctx->cells_left < cells && (charactron_newline(ctx) < 0 || ctx->cells_left < cells))
-            return -1;
-        charactron_advance(ctx, cells);
-        drawn += cells;
-        page->committed += word->size[i];
-    }
-    page->drawn += drawn;
-    return 0;
-}
-
-/* The next character of a stretch of glyph characters: printable ASCII when
- * the font has it narrow, or a three-byte character the font has a glyph
- * for. Its bytes, and its cells in *cells, or 0 for anything else. */
-static inline Uint32 layout_glyph_char(const Uint8 *bytes, const Uint8 *font, int ascii_narrow,
-                                       Uint8 *cells) {
-    Uint32 cp = utf8_word_char3(bytes);
-    if (cp != 0) {
-        if (!font_table_bit(font, CHARACTRON_PRESENCE_TABLE, cp))
-            return 0;
-        *cells = (Uint8)(1 + font_table_bit(font, CHARACTRON_WIDE_TABLE, cp));
-        return 3;
-    }
-    *cells = 1;
-    return ascii_narrow && (Uint8)(bytes[0] - 0x21) < 0x7F - 0x21 ? 1 : 0;
-}
-
-/* While measuring, a stretch of characters that take the same cells by
- * every way of sizing them (printable ASCII in a font that has it narrow, and
- * three-byte characters, most of CJK, that the font has glyphs for) goes
- * through the layout's and the long word's steps with each character decoded
- * once. The stretch starts with no word pending and stops in front of any
- * other byte, handing back the word it holds. Returns -1 when the page is
- * full. */
-static int layout_glyph_words(LayoutPage *page, int ascii_narrow) {
-    /* Held in locals: the stores into the word's byte arrays could alias them. */
-    const Uint8 *bytes = page->bytes;
-    const Uint8 *font = page->ctx->font;
-    const Uint32 limit = page->limit;
-    const Sint32 columns = page->ctx->columns;
-    LayoutGlyphs word;
-    word.count = 0;
-    word.wide3 = 1;
-    Uint32 scan = page->scan;
-    Sint32 width = 0;
-    while (limit - scan >= 4) {
-        Uint8 cells;
-        Uint32 size = layout_glyph_char(bytes + scan, font, ascii_narrow, &cells);
-        if (size == 0)
-            break;
-        scan += size;
-        width += cells;
-        word.cells[word.count] = cells;
-        word.size[word.count++] = (Uint8)size;
-        word.wide3 &= size == 3 && cells == 2;
-        if (width <= columns)
-            continue;
-        if (layout_counted_long_word(page, &word) < 0)
-            return -1;
-        word.count = 0;
-        word.wide3 = 1;
-        width = 0;
-    }
-    page->scan = scan;
-    page->word_end = scan;
-    page->width = width;
-    if (word.count > 0)
-        page->plain = 0;
-    return 0;
-}
-
 static void layout_end_of_text(LayoutPage *page) {
-    if (page->ctx->cells_left < page->width && charactron_newline(page->ctx) < 0)
+    if (page->ctx->cells_left < page->width && layout_newline(page) < 0)
         return;
     layout_put_word(page);
+}
+
+/* The bytes from at, before end, that equal one of a and b. */
+static inline Uint32 layout_byte_run(const Uint8 *bytes, Uint32 at, Uint32 end, Uint8 a, Uint8 b) {
+    Uint32 from = at;
+    while (at < end && (bytes[at] == a || bytes[at] == b))
+        at++;
+    return at - from;
+}
+
+/* With no word pending, a run of one control character that is counted but
+ * never drawn (0..8, 11, 14..31), or of line feeds and form feeds before
+ * anything is drawn on the page, taken at once. The controls are the steps
+ * of a word wider than a line again and again, each time putting nothing,
+ * and the rest is left pending; the feeds have no effect at all. Returns
+ * whether a run was taken. fast_paths_test holds it equal to
+ * layout_page_steps. */
+static inline int layout_idle_run(LayoutPage *page) {
+    if (page->scan >= page->limit)
+        return 0;
+    Uint8 byte = page->bytes[page->scan];
+    if (byte >= ' ')
+        return 0;
+    if (byte == '\n' || byte == '\f') {
+        if (page->drawn != 0)
+            return 0;
+        page->scan += layout_byte_run(page->bytes, page->scan, page->limit, '\n', '\f');
+        page->committed = page->scan;
+        page->word_end = page->scan;
+        return 1;
+    }
+    if (byte == '\t' || byte == '\r')
+        return 0;
+    Uint32 run = layout_byte_run(page->bytes, page->scan, page->limit, byte, byte);
+    Uint32 cells = (Uint32)layout_counted_width(page->ctx, byte);
+    Uint32 word = (Uint32)page->ctx->columns / cells + 1; /* the controls of one long word */
+    Uint32 left = run % word;
+    page->scan += run;
+    page->committed = page->scan - left;
+    page->word_end = page->scan;
+    page->width = (Sint32)(left * cells);
+    page->plain = 0;
+    return 1;
 }
 
 int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end) {
@@ -390,17 +383,24 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
     page.drawn = 0;
     page.plain = 1;
     page.plain_narrow = text_run_ascii_narrow(ctx->font);
+    page.classes = width_class_table(ctx->font);
     charactron_clear(ctx);
+    page.start_column = ctx->column;
     const int ascii_narrow = font_ascii_narrow(ctx->font);
 
     const int counts = charactron_putrun_counts(ctx, page.plain_narrow) && ascii_narrow;
-    const int measuring = charactron_measuring(ctx);
+    const int measuring = charactron_measuring(ctx) && ctx->columns >= 2;
 
+    utf8_warnings_hold();
     for (;;) {
-        if (counts && page.committed == page.scan && layout_plain_words(&page) < 0)
-            break;
-        if (measuring && page.committed == page.scan && layout_glyph_words(&page, ascii_narrow) < 0)
-            break;
+        if (page.committed == page.scan) {
+            if (layout_idle_run(&page))
+                continue;
+            if (counts && layout_plain_words(&page) < 0)
+                break;
+            if (measuring && page.committed == page.scan && layout_glyph_words(&page) < 0)
+                break;
+        }
         /* After a run the next byte ends it, so the scanner reads it next. */
         if (ascii_narrow && layout_at_ascii_word(&page) &&
             layout_ascii_word(&page, utf8_ascii_run(page.bytes, page.scan, page.limit, ' ')) < 0)
@@ -422,6 +422,7 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
         if (layout_code_point(&page, cp) < 0)
             break;
     }
+    utf8_warnings_release();
 
     if (end != NULL)
         *end = (Sint32)page.committed;

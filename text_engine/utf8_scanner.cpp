@@ -11,10 +11,10 @@
  * tells which row can match: UTF8_CONTINUATIONS holds that row's n, or -1 for
  * a byte no row accepts as a lead (a continuation byte, 0xF8..0xFF). */
 #include <SDL.h>
-#include <cstdio>
 
 #include "text_engine/charactron.h"
 #include "text_engine/utf8_runs.h"
+#include "text_engine/utf8_warnings.h"
 
 static constexpr Uint32 UTF8_MASK[4] = {0x80, 0xE0C0, 0xF0C0C0, 0xF8C0C0C0};
 static constexpr Uint32 UTF8_PATTERN[4] = {0x00, 0xC080, 0xE08080, 0xF0808080};
@@ -81,7 +81,7 @@ Sint32 utf8_next(const Uint8 *bytes, Uint32 *pos, Uint32 end) {
         start += (Uint32)n + 1;
         *pos = start;
         if (value > 0xFFFF)
-            fprintf(stderr, "WARNING octet=%d\n", (int)value);
+            utf8_warn(value);
         if (!utf8_dropped(value))
             return (Sint32)value;
     }

@@ -1,6 +1,7 @@
 // Pagination of arbitrary text on a grid sized by the input, checked for the
-// page-table properties and for each page drawn again from its start ending
-// where the next page begins.
+// page-table properties, for each page drawn again from its start ending
+// where the next page begins, and for each page ending, with the cursor in
+// the same place, as it does step by step alone.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <SDL.h>
 
 #include "text_engine/charactron.h"
+#include "text_engine/layout_steps.h"
 
 namespace {
 
@@ -47,12 +49,21 @@ Charactron *grid(int w, int h) {
     return ctx;
 }
 
-Sint32 page_end(Charactron *c, const SDL_MemSpan *span, Sint32 start, Uint32 flags) {
+typedef int (*LayoutFunction)(Charactron *, const SDL_MemSpan *, const Sint32 *, Sint32 *);
+
+// The page end, and the cursor left in *cursor (row, column, cells left).
+Sint32 page_end(Charactron *c, const SDL_MemSpan *span, Sint32 start, Uint32 flags,
+                LayoutFunction layout = layout_page, int *cursor = nullptr) {
     Uint32 saved = c->flags;
     c->flags = flags;
     Sint32 end = span->length;
-    layout_page(c, span, &start, &end);
+    layout(c, span, &start, &end);
     c->flags = saved;
+    if (cursor) {
+        cursor[0] = c->row;
+        cursor[1] = c->column;
+        cursor[2] = c->cells_left;
+    }
     return end;
 }
 
@@ -102,8 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(pages[n] < span.length, "starts below the length");
 
     for (Sint32 i = 1; i <= n; i++) {
-        Sint32 drawn = page_end(c, &span, pages[i], CHARACTRON_DRAW);
-        Sint32 measured = page_end(c, &span, pages[i], 0);
+        int fast[3], steps[3];
+        Sint32 drawn = page_end(c, &span, pages[i], CHARACTRON_DRAW, layout_page, fast);
+        Sint32 by_steps = page_end(c, &span, pages[i], CHARACTRON_DRAW, layout_page_steps, steps);
+        check(drawn == by_steps && fast[0] == steps[0] && fast[1] == steps[1] &&
+                  fast[2] == steps[2],
+              "drawing ends as step by step");
+        Sint32 measured = page_end(c, &span, pages[i], 0, layout_page, fast);
+        by_steps = page_end(c, &span, pages[i], 0, layout_page_steps, steps);
+        check(measured == by_steps && fast[0] == steps[0] && fast[1] == steps[1] &&
+                  fast[2] == steps[2],
+              "measuring ends as step by step");
         check(drawn == measured, "drawing and measuring end alike");
         if (i < n) {
             check(drawn == pages[i + 1], "page ends at the next start");

@@ -1,7 +1,9 @@
 // The scanner's and the layout's fast paths give exactly what the
-// step-by-step paths give: the inline scanner against utf8_next, and page
-// tables and drawn pages made with the standard font against the same font
-// with the fast paths switched off by a wide bit they depend on.
+// step-by-step paths give: the inline scanner against utf8_next; page tables
+// and drawn pages made with the standard font against the same font with the
+// fast paths switched off by a wide bit they depend on; and every page, its
+// cursor and the warnings written on the way against layout_page_steps, the
+// layout one code point at a time.
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "tests/text_engine/font_support.h"
 #include "tests/text_engine/layout_grid.h"
+#include "text_engine/layout_steps.h"
+#include "text_engine/plain_masks.h"
 #include "text_engine/utf8_runs.h"
 
 namespace {
@@ -75,6 +79,30 @@ TEST(FastScanner, AsciiRunStopsAtTheFirstByteOutsideTheRange) {
             EXPECT_EQ(utf8_ascii_run(bytes.data(), at, end, floor), expected) << round;
         }
     }
+}
+
+TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
+    // Every byte value in every position, then random blocks.
+    std::mt19937 random(11);
+    std::vector<Uint8> bytes(64);
+    int variants = 0;
+    for (int which = 0; which < PLAIN_MASKS_VARIANTS; ++which) {
+        PlainMasks64 masks = plain_masks_variant(which);
+        if (masks == nullptr)
+            continue;
+        ++variants;
+        for (int round = 0; round < 256 + 2000; ++round) {
+            for (int i = 0; i < 64; ++i)
+                bytes[i] = round < 256 ? (Uint8)(round + i * 97) : (Uint8)random();
+            Uint64 words, spaces, line_feeds, plain_words, plain_spaces, plain_line_feeds;
+            masks(bytes.data(), &words, &spaces, &line_feeds);
+            utf8_plain_masks64(bytes.data(), &plain_words, &plain_spaces, &plain_line_feeds);
+            ASSERT_EQ(words, plain_words) << "variant " << which << " round " << round;
+            ASSERT_EQ(spaces, plain_spaces) << "variant " << which << " round " << round;
+            ASSERT_EQ(line_feeds, plain_line_feeds) << "variant " << which << " round " << round;
+        }
+    }
+    EXPECT_GE(variants, 1) << "the portable masks always run";
 }
 
 // A text of words, separators, controls, CJK, dropped characters and
@@ -221,6 +249,221 @@ TEST(FastLayout, PagesMatchThoseOfTheStepByStepPaths) {
         }
     }
     testing::internal::GetCapturedStderr();
+}
+
+// Chinese prose as the books have it: runs of CJK with narrow quotation marks,
+// ideographic spaces, paragraphs of every length ended by CR LF, indentation
+// spaces, tabs, now and then Latin, ASCII, a character above U+FFFF, a
+// dropped character or a malformed byte.
+std::string cjk_text(unsigned seed, size_t paragraphs) {
+    static const char *const CHARS[] = {
+        "\xE4\xB8\xAD", "\xE6\x96\x87", "\xE7\xBA\xA2", "\xE6\xA5\xBC", "\xE6\xA2\xA6",
+        "\xE3\x80\x82", "\xEF\xBC\x8C", "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE3\x80\x80"};
+    static const char *const RARE[] = {"\xF0\x9F\x98\x80",
+                                       "\xF0\x9F\x98\x81",
+                                       "\xC3\xA9",
+                                       "abc",
+                                       "\xC2\xA0",
+                                       "\xE2\x80\x8B",
+                                       "\x80",
+                                       "\t",
+                                       "\xE0\x82\xA0",
+                                       "\x01",
+                                       "\xEE\x80\x80",
+                                       "\xEF\xBF\xBD"};
+    static const int LENGTHS[] = {1, 5, 21, 22, 23, 24, 44, 45, 46, 90, 300};
+    std::mt19937 random(seed);
+    std::string text;
+    for (size_t p = 0; p < paragraphs; ++p) {
+        text += random() % 2 ? "    " : "\xE3\x80\x80\xE3\x80\x80";
+        int length = LENGTHS[random() % 11];
+        for (int k = 0; k < length; ++k) {
+            text += CHARS[random() % 10];
+            if (random() % 40 == 0)
+                text += RARE[random() % 12];
+            if (random() % 60 == 0)
+                text += random() % 2 ? " " : "\n";
+        }
+        text += random() % 4 ? "\r\n" : "\r\n\r\n";
+    }
+    return text;
+}
+
+// What the faster paths must not be trapped by, and must not get wrong:
+// runs of one control, of line feeds and form feeds, of characters above
+// U+FFFF, between words.
+std::string degenerate_text(unsigned seed, size_t pieces) {
+    static const char *const WORDS[] = {"a",  "word", "\xE4\xB8\xAD\xE6\x96\x87",
+                                        " ",  "\n",   "\xF0\x9F\x98\x80\xF0\x9F\x98\x82",
+                                        "\r", "\t",   "\xC2\xA0"};
+    static const char RUNS[] = {'\0', '\x01', '\x1F', '\n', '\f', '\x0B'};
+    static const int LENGTHS[] = {1, 2, 3, 10, 44, 45, 46, 47, 90, 91, 92, 200};
+    std::mt19937 random(seed);
+    std::string text;
+    for (size_t i = 0; i < pieces; ++i) {
+        if (random() % 2) {
+            text += WORDS[random() % 9];
+            continue;
+        }
+        int length = LENGTHS[random() % 12];
+        if (random() % 5 == 0) {
+            for (int k = 0; k < length; ++k)
+                text += "\xF0\x9F\x98\x80";
+        } else {
+            text.append((size_t)length, RUNS[random() % 6]);
+        }
+    }
+    return text;
+}
+
+struct Laid {
+    Sint32 end;
+    int row, column, cells_left;
+    std::vector<std::string> lines;
+    bool operator==(const Laid &o) const {
+        return end == o.end && row == o.row && column == o.column && cells_left == o.cells_left &&
+               lines == o.lines;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const Laid &l) {
+    out << "end " << l.end << " at row " << l.row << " column " << l.column << " left "
+        << l.cells_left;
+    for (const std::string &line : l.lines)
+        out << "\n  |" << line << "|";
+    return out;
+}
+
+using LayoutFunction = int (*)(Charactron *, const SDL_MemSpan *, const Sint32 *, Sint32 *);
+
+Laid lay_page(Charactron *ctx, LayoutFunction layout, const SDL_MemSpan &span, Sint32 start,
+              Uint32 flags) {
+    Laid laid;
+    ctx->flags = flags;
+    laid.end = span.length;
+    layout(ctx, &span, &start, &laid.end);
+    laid.row = ctx->row, laid.column = ctx->column, laid.cells_left = ctx->cells_left;
+    if (flags & CHARACTRON_DRAW)
+        laid.lines = grid_lines(ctx);
+    ctx->flags = CHARACTRON_DRAW;
+    return laid;
+}
+
+// Every page of the table laid out again, measured and drawn, and the
+// warnings written meanwhile.
+std::vector<Laid> lay_pages(Charactron *ctx, LayoutFunction layout, const SDL_MemSpan &span,
+                            const std::vector<Sint32> &table, std::string *warnings) {
+    std::vector<Laid> pages;
+    testing::internal::CaptureStderr();
+    for (size_t page = 1; page < table.size(); ++page)
+        for (Uint32 flags : {0u, CHARACTRON_DRAW})
+            pages.push_back(lay_page(ctx, layout, span, table[page], flags));
+    *warnings = testing::internal::GetCapturedStderr();
+    return pages;
+}
+
+// Pagination over layout_page_steps, page after page.
+std::vector<Sint32> paginate_steps(Charactron *ctx, const SDL_MemSpan &span,
+                                   std::string *warnings) {
+    std::vector<Sint32> table = {0};
+    ctx->flags = 0;
+    testing::internal::CaptureStderr();
+    for (Sint32 start = 0; start < span.length;) {
+        Sint32 end = span.length;
+        layout_page_steps(ctx, &span, &start, &end);
+        if (end <= start)
+            break;
+        table.push_back(start);
+        start = end;
+    }
+    *warnings = testing::internal::GetCapturedStderr();
+    ctx->flags = CHARACTRON_DRAW;
+    table[0] = (Sint32)table.size() - 1;
+    return table.size() > 1 ? table : std::vector<Sint32>();
+}
+
+std::vector<Sint32> paginate_fast(Charactron *ctx, const SDL_MemSpan &span, std::string *warnings) {
+    ctx->flags = 0;
+    testing::internal::CaptureStderr();
+    Sint32 *pages = paginate(ctx, &span);
+    *warnings = testing::internal::GetCapturedStderr();
+    ctx->flags = CHARACTRON_DRAW;
+    std::vector<Sint32> table;
+    if (pages)
+        table.assign(pages, pages + pages[0] + 1);
+    free(pages);
+    return table;
+}
+
+struct TextCase {
+    const char *name;
+    std::string (*make)(unsigned seed, size_t size);
+    size_t size;
+};
+
+const TextCase TEXTS[] = {{"mixed", mixed_text, 400},
+                          {"prose", prose_text, 300},
+                          {"cjk", cjk_text, 12},
+                          {"degenerate", degenerate_text, 60}};
+
+// Every page of every text, on each grid and in both directions, with the
+// build's font and with one in which every glyph is present: the page
+// tables, each page's end and cursor, measured and drawn, the drawn pages,
+// and the warnings written on the way, byte for byte.
+// Pages, cursors and warnings under one variant of the line masks.
+void expect_pages_as_step_by_step(int variant);
+
+// Every variant of the line masks that this processor runs.
+TEST(FastLayout, PagesAndWarningsMatchTheStepByStepLayout) {
+    for (int which = 0; which < PLAIN_MASKS_VARIANTS; ++which) {
+        PlainMasks64 masks = plain_masks_variant(which);
+        if (masks == nullptr)
+            continue;
+        plain_masks_choose(masks);
+        expect_pages_as_step_by_step(which);
+    }
+    plain_masks_choose(nullptr);
+}
+
+void expect_pages_as_step_by_step(int variant) {
+    SCOPED_TRACE(testing::Message() << "line masks variant " << variant);
+    SDL_Surface *display = standard_display();
+    ASSERT_NE(display, nullptr);
+    const std::vector<Uint8> *fonts[] = {&readable_font(), &build_font()};
+    for (const std::vector<Uint8> *font : fonts)
+        for (const TextCase &text_case : TEXTS)
+            for (unsigned seed = 1; seed <= 6; ++seed) {
+                std::string text = text_case.make(seed, text_case.size);
+                SDL_MemSpan span = span_over(text);
+                for (const GridCase &g : GRIDS) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (font == fonts[0] ? "readable" : "build") << " font, "
+                                 << text_case.name << " seed " << seed << " grid " << g.columns
+                                 << "x" << g.rows << " direction " << g.direction);
+                    Grid grid = grid_open(font->data(), g.columns, g.rows);
+                    Charactron *ctx = grid.ctx;
+                    ASSERT_NE(ctx, nullptr);
+                    ctx->direction = (Sint8)g.direction;
+                    std::string fast_warnings, steps_warnings;
+                    std::vector<Sint32> table = paginate_fast(ctx, span, &fast_warnings);
+                    Laid fast_last = {ctx->row, ctx->row, ctx->column, ctx->cells_left, {}};
+                    std::vector<Sint32> steps = paginate_steps(ctx, span, &steps_warnings);
+                    Laid steps_last = {ctx->row, ctx->row, ctx->column, ctx->cells_left, {}};
+                    ASSERT_EQ(table, steps);
+                    EXPECT_EQ(fast_warnings, steps_warnings);
+                    EXPECT_EQ(fast_last, steps_last) << "the cursor pagination leaves";
+                    std::vector<Laid> fast =
+                        lay_pages(ctx, layout_page, span, table, &fast_warnings);
+                    std::vector<Laid> slow =
+                        lay_pages(ctx, layout_page_steps, span, table, &steps_warnings);
+                    ASSERT_EQ(fast.size(), slow.size());
+                    for (size_t i = 0; i < fast.size(); ++i)
+                        ASSERT_EQ(fast[i], slow[i])
+                            << "page " << 1 + i / 2 << (i % 2 ? " drawn" : " measured");
+                    EXPECT_EQ(fast_warnings, steps_warnings) << "laying out the pages again";
+                    grid_close(grid);
+                }
+            }
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+/* The page state that layout_page and its faster ways through the same
+ * steps share. */
+#ifndef LAYOUT_STATE_H
+#define LAYOUT_STATE_H
+
+#include "text_engine/charactron.h"
+
+/* Page state of one call. The pending word is the text [committed, word_end);
+ * everything before committed is on the page or consumed. */
+typedef struct LayoutPage {
+    Charactron *ctx;
+    const Uint8 *bytes;
+    Uint32 limit;
+    Uint32 scan;
+    Uint32 committed;
+    Uint32 word_end;
+    Sint32 width;
+    Sint32 drawn;
+    /* The pending word holds only printable ASCII taken in runs, so its
+     * bytes need no second scan to be measured. */
+    int plain;
+    int plain_narrow;     /* text_run_ascii_narrow of the font */
+    const Uint8 *classes; /* width_class_table of the font */
+    Sint16 start_column;  /* where charactron_newline puts the cursor */
+} LayoutPage;
+
+/* charactron_newline, with the start column that charactron_clear left. */
+static inline int layout_newline(LayoutPage *page) {
+    Charactron *ctx = page->ctx;
+    if (ctx->row >= ctx->rows - 1)
+        return -1;
+    ctx->row++;
+    ctx->column = page->start_column;
+    ctx->cells_left = (Sint8)ctx->columns;
+    return 0;
+}
+
+static inline void layout_blank_cell(Charactron *ctx) {
+    ctx->column += 2 * ctx->direction + 1;
+    ctx->cells_left -= 1;
+}
+
+/* While measuring, a stretch of characters that every way of sizing agrees
+ * on, taken with no word pending; see layout_glyph_words.cpp. Returns -1 when
+ * the page is full. */
+int layout_glyph_words(LayoutPage *page);
+
+#endif

@@ -1,0 +1,80 @@
+/* Width classes, derived per font and held for the few fonts in use.
+ *
+ * WIDTH_CLASS_SLOTS tables of 64 KiB each, the most recently derived or
+ * looked up first; a font not among them takes the place of the oldest. */
+#include "text_engine/width_class.h"
+
+#include <string.h>
+
+#include "text_engine/font_bits.h"
+
+#define WIDTH_CLASS_SLOTS 4
+
+typedef struct WidthClassSlot {
+    const Uint8 *font;
+    Uint8 classes[2 * 0x10000];
+} WidthClassSlot;
+
+static WidthClassSlot width_class_slots[WIDTH_CLASS_SLOTS];
+static int width_class_order[WIDTH_CLASS_SLOTS] = {0, 1, 2, 3};
+
+static void width_class_fill(Uint8 *classes, const Uint8 *font) {
+    const int replacement_wide = font_table_bit(font, CHARACTRON_WIDE_TABLE, FONT_REPLACEMENT);
+    for (Uint32 cp = 0; cp <= 0xFFFF; cp++) {
+        int wide = font_table_bit(font, CHARACTRON_WIDE_TABLE, cp);
+        int present = font_table_bit(font, CHARACTRON_PRESENCE_TABLE, cp);
+        int regular = present || (!wide && !replacement_wide);
+        classes[cp] = (Uint8)(regular ? 1 + wide : WIDTH_CLASS_OTHER);
+    }
+    memset(classes, WIDTH_CLASS_OTHER, 0x21);
+    const Uint32 dropped[] = {0xA0, 0x200B, 0x200D, 0xFEFF};
+    for (Uint32 cp : dropped)
+        classes[cp] = WIDTH_CLASS_OTHER;
+
+    Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
+    memset(blocks, WIDTH_CLASS_MIXED, 0x10000);
+    for (Uint32 block = 0; block < 0x10000; block += 64) {
+        Uint8 shared = classes[block];
+        for (Uint32 cp = block + 1; cp < block + 64; cp++)
+            if (classes[cp] != shared)
+                shared = WIDTH_CLASS_OTHER;
+        if (shared == WIDTH_CLASS_OTHER)
+            shared = WIDTH_CLASS_MIXED;
+        Uint32 lead = 0xE0 | block >> 12, second = 0x80 | (block >> 6 & 0x3F);
+        blocks[lead | second << 8] = shared;
+    }
+}
+
+/* Moves slot i to the front of the order. */
+static WidthClassSlot *width_class_use(int position) {
+    int slot = width_class_order[position];
+    memmove(width_class_order + 1, width_class_order, (size_t)position * sizeof(int));
+    width_class_order[0] = slot;
+    return &width_class_slots[slot];
+}
+
+static int width_class_find(const Uint8 *font) {
+    for (int i = 0; i < WIDTH_CLASS_SLOTS; i++)
+        if (width_class_slots[width_class_order[i]].font == font)
+            return i;
+    return -1;
+}
+
+const Uint8 *width_class_derive(const Uint8 *font) {
+    if (font == NULL)
+        return NULL;
+    int found = width_class_find(font);
+    WidthClassSlot *slot = width_class_use(found >= 0 ? found : WIDTH_CLASS_SLOTS - 1);
+    slot->font = font;
+    width_class_fill(slot->classes, font);
+    return slot->classes;
+}
+
+const Uint8 *width_class_table(const Uint8 *font) {
+    if (width_class_slots[width_class_order[0]].font == font && font != NULL)
+        return width_class_slots[width_class_order[0]].classes;
+    int found = width_class_find(font);
+    if (found < 0)
+        return width_class_derive(font);
+    return width_class_use(found)->classes;
+}

@@ -1,0 +1,36 @@
+/* The cells of each code point U+0000..U+FFFF as the layout's fast paths see
+ * it, derived once from a font's wide and presence tables. */
+#ifndef WIDTH_CLASS_H
+#define WIDTH_CLASS_H
+
+#include "text_engine/charactron.h"
+
+/* One byte per code point:
+ *   1 or 2  a character that every way of sizing it (the layout's counted
+ *           width, a measured run, charactron_putc) gives these cells: one
+ *           the font has a glyph for, or one it lacks where its own wide bit
+ *           and U+FFFD's are both clear;
+ *   0       anything else: the code points below U+0021 (separators and
+ *           controls), the characters the scanner drops, and a missing
+ *           glyph sized differently by the three; left to the step-by-step
+ *           path. */
+#define WIDTH_CLASS_OTHER 0
+
+/* After the 65,536 classes come 65,536 more, indexed by the first two bytes
+ * of a sequence 1110xxxx 10xxxxxx 10xxxxxx read as a 16-bit number, lead
+ * byte lowest: the class that all 64 code points beginning so share, or
+ * WIDTH_CLASS_MIXED when they differ or it is 0 (and for every index not of
+ * that form). MIXED is more than a line's cells, so that a sum of classes
+ * that holds one is more than any line has left. */
+#define WIDTH_CLASS_BLOCKS 0x10000
+#define WIDTH_CLASS_MIXED 0x80
+
+/* Derives the table for font afresh; the grid calls it when it opens on a
+ * font, so a font's tables must not change while a grid is open on it.
+ * Returns null when font is null. */
+const Uint8 *width_class_derive(const Uint8 *font);
+
+/* The table derived for font, deriving it if none is held. */
+const Uint8 *width_class_table(const Uint8 *font);
+
+#endif
