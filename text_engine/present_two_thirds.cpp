@@ -92,6 +92,9 @@ template <int BYTES> struct PresentMemo {
     PresentKey<BYTES> key;
     Uint32 pixel;
     PresentTone tone;
+#if PRESENT_TONE32
+    Uint32 spare; /* 16 bytes for 16-bit pixels: the index shifted, not multiplied */
+#endif
 };
 
 /* Within one display row: the display pixel between a flat pair above and
@@ -102,6 +105,10 @@ template <int BYTES> struct PresentStep {
 };
 
 struct PresentPlan {
+    /* 16-bit canvases: the display pixel bits of channel values 0..255 (R, G,
+     * B). First, so that a look-up adds no offset to the index. */
+    Uint32 narrow[3][256];
+
     /* What the plan was made for. */
     const SDL_Surface *display;
     int display_w, display_h, display_pitch;
@@ -131,14 +138,12 @@ struct PresentPlan {
     void *memo;
 
     /* 16-bit canvases: the tones of a pixel's low and high byte, which add up
-     * to the pixel's, and the display pixel bits of channel values 0..255
-     * (R, G, B). */
+     * to the pixel's. */
 #if PRESENT_TONE32
     Uint32 tone_lo[256], tone_hi[256];
 #else
     Uint64 even_lo[256], even_hi[256], odd_lo[256], odd_hi[256];
 #endif
-    Uint32 narrow[3][256];
 };
 
 void present_plan_free(PresentPlan *plan) {
@@ -239,23 +244,41 @@ template <int BYTES> static inline int present_tone_channels() {
     return BYTES == 2 ? 3 : BYTES;
 }
 
-/* Channel k of tones a and b weighed (65536 - w) and w. */
+/* The bits of a channel in a tone: 16-bit tones hold channel k plus 256 k in
+ * 10 bits, the index of its display bits in plan->narrow, which a weighing
+ * keeps, as 256 k * 65536 is a whole multiple of 65536. */
+template <int BYTES> static inline int present_tone_field() {
+    return BYTES == 2 ? 10 : 8;
+}
+
+/* Field k of a tone; above the last field the tone's bits are 0. */
+template <int BYTES> static inline Uint32 present_tone_channel(PresentTone tone, int k) {
+    const int field = present_tone_field<BYTES>();
+    tone >>= field * k;
+    return k == present_tone_channels<BYTES>() - 1 ? tone : tone & ((1u << field) - 1);
+}
+
+/* Field k of tones a and b weighed (65536 - w) and w. */
+template <int BYTES>
 static inline Uint32 present_weigh(PresentTone a, PresentTone b, int k, Uint32 w) {
-    return ((a >> 8 * k & 0xFF) * (65536 - w) + (b >> 8 * k & 0xFF) * w) >> 16;
+    return (present_tone_channel<BYTES>(a, k) * (65536 - w) +
+            present_tone_channel<BYTES>(b, k) * w) >>
+           16;
 }
 
 template <int BYTES>
 static inline PresentTone present_lerp(PresentTone a, PresentTone b, Uint32 w) {
     PresentTone tone = 0;
     for (int k = 0; k < present_tone_channels<BYTES>(); ++k)
-        tone |= present_weigh(a, b, k, w) << 8 * k;
+        tone |= present_weigh<BYTES>(a, b, k, w) << present_tone_field<BYTES>() * k;
     return tone;
 }
 
 template <int BYTES> static inline Uint32 present_join(const PresentPlan *plan, PresentTone tone) {
     if (BYTES == 2)
-        return plan->narrow[0][tone & 0xFF] | plan->narrow[1][tone >> 8 & 0xFF] |
-               plan->narrow[2][tone >> 16];
+        return plan->narrow[0][present_tone_channel<2>(tone, 0)] |
+               plan->narrow[0][present_tone_channel<2>(tone, 1)] |
+               plan->narrow[0][present_tone_channel<2>(tone, 2)];
     return tone;
 }
 
@@ -265,9 +288,9 @@ template <int BYTES>
 static inline Uint32 present_lerp_join(const PresentPlan *plan, PresentTone a, PresentTone b,
                                        Uint32 w) {
     if (BYTES == 2)
-        return plan->narrow[0][present_weigh(a, b, 0, w)] |
-               plan->narrow[1][present_weigh(a, b, 1, w)] |
-               plan->narrow[2][present_weigh(a, b, 2, w)];
+        return plan->narrow[0][present_weigh<BYTES>(a, b, 0, w)] |
+               plan->narrow[0][present_weigh<BYTES>(a, b, 1, w)] |
+               plan->narrow[0][present_weigh<BYTES>(a, b, 2, w)];
     return present_lerp<BYTES>(a, b, w);
 }
 
@@ -574,8 +597,9 @@ static int present_expansion(PresentPlan *plan, const Uint32 *canvas_masks, Uint
     for (int i = 0; i < 256 && result == 0; ++i) {
         const Uint8 *lo = rgb[i], *hi = rgb[i << 8];
 #if PRESENT_TONE32
-        plan->tone_lo[i] = (Uint32)lo[0] | (Uint32)lo[1] << 8 | (Uint32)lo[2] << 16;
-        plan->tone_hi[i] = (Uint32)hi[0] | (Uint32)hi[1] << 8 | (Uint32)hi[2] << 16;
+        plan->tone_lo[i] =
+            (Uint32)lo[0] | (Uint32)(lo[1] + 256) << 10 | (Uint32)(lo[2] + 512) << 20;
+        plan->tone_hi[i] = (Uint32)hi[0] | (Uint32)hi[1] << 10 | (Uint32)hi[2] << 20;
 #else
         plan->even_lo[i] = (Uint64)lo[0] | (Uint64)lo[2] << 32;
         plan->even_hi[i] = (Uint64)hi[0] | (Uint64)hi[2] << 32;
