@@ -22,8 +22,12 @@
  *   bits 63..56 55..32    31..24 23..0
  *        0      chan 2|3  0      chan 0|1
  * On 32-bit targets, where a 64-bit product takes several instructions, a
- * tone is the four bytes of one word, channel 0 lowest, and each channel is
- * weighed by a 32-bit product of its own.
+ * tone is one word and each channel is weighed by a 32-bit product of its
+ * own: for 24- and 32-bit canvases the word's bytes, channel 0 lowest; for
+ * 16-bit ones three 10-bit fields, each channel plus 256 times its number,
+ * which is where its display bits lie in the one table of all three:
+ *   bits 31..30 29..20      19..10      9..0
+ *        0      chan 2+512  chan 1+256  chan 0
  * 16-bit canvases: the channels are those SDL's blit gives the canvas pixel
  * in zoomSurface's RGBA layout (R, G, B; the alpha the display drops is left
  * 0), tabulated per low and high byte, and the result goes back through a
@@ -105,9 +109,9 @@ template <int BYTES> struct PresentStep {
 };
 
 struct PresentPlan {
-    /* 16-bit canvases: the display pixel bits of channel values 0..255 (R, G,
-     * B). First, so that a look-up adds no offset to the index. */
-    Uint32 narrow[3][256];
+    /* 16-bit canvases: the display pixel bits of value v of channel k (R, G,
+     * B) at 256 k + v. First, so that a look-up adds no offset to the index. */
+    Uint32 narrow[3 * 256];
 
     /* What the plan was made for. */
     const SDL_Surface *display;
@@ -276,9 +280,9 @@ static inline PresentTone present_lerp(PresentTone a, PresentTone b, Uint32 w) {
 
 template <int BYTES> static inline Uint32 present_join(const PresentPlan *plan, PresentTone tone) {
     if (BYTES == 2)
-        return plan->narrow[0][present_tone_channel<2>(tone, 0)] |
-               plan->narrow[0][present_tone_channel<2>(tone, 1)] |
-               plan->narrow[0][present_tone_channel<2>(tone, 2)];
+        return plan->narrow[present_tone_channel<2>(tone, 0)] |
+               plan->narrow[present_tone_channel<2>(tone, 1)] |
+               plan->narrow[present_tone_channel<2>(tone, 2)];
     return tone;
 }
 
@@ -288,9 +292,9 @@ template <int BYTES>
 static inline Uint32 present_lerp_join(const PresentPlan *plan, PresentTone a, PresentTone b,
                                        Uint32 w) {
     if (BYTES == 2)
-        return plan->narrow[0][present_weigh<BYTES>(a, b, 0, w)] |
-               plan->narrow[0][present_weigh<BYTES>(a, b, 1, w)] |
-               plan->narrow[0][present_weigh<BYTES>(a, b, 2, w)];
+        return plan->narrow[present_weigh<BYTES>(a, b, 0, w)] |
+               plan->narrow[present_weigh<BYTES>(a, b, 1, w)] |
+               plan->narrow[present_weigh<BYTES>(a, b, 2, w)];
     return present_lerp<BYTES>(a, b, w);
 }
 
@@ -316,8 +320,8 @@ static inline PresentTone present_lerp(PresentTone a, PresentTone b, Uint32 w) {
 
 template <int BYTES> static inline Uint32 present_join(const PresentPlan *plan, PresentTone tone) {
     if (BYTES == 2)
-        return plan->narrow[0][tone.even & 0xFF] | plan->narrow[1][tone.odd & 0xFF] |
-               plan->narrow[2][tone.even >> 32];
+        return plan->narrow[tone.even & 0xFF] | plan->narrow[256 + (tone.odd & 0xFF)] |
+               plan->narrow[512 + (tone.even >> 32)];
     return (Uint32)(tone.even & 0xFF) | (Uint32)(tone.odd & 0xFF) << 8 |
            (Uint32)(tone.even >> 32) << 16 | (Uint32)(tone.odd >> 32) << 24;
 }
@@ -644,14 +648,14 @@ static int present_narrowing(PresentPlan *plan, const Uint32 *display_masks) {
     if (result == 0) {
         for (int k = 0; k < 3; ++k)
             for (int v = 0; v < 256; ++v)
-                plan->narrow[k][v] = present_surface_pixel(narrowed, v, k);
+                plan->narrow[256 * k + v] = present_surface_pixel(narrowed, v, k);
         const SDL_PixelFormat *z = levels->format;
         for (int y = 3; y < 256 && result == 0; ++y)
             for (int x = 0; x < 256; ++x) {
                 Uint32 e = present_surface_pixel(levels, x, y);
-                Uint32 joined = plan->narrow[0][present_channel(e, z->Rmask, z->Rshift)] |
-                                plan->narrow[1][present_channel(e, z->Gmask, z->Gshift)] |
-                                plan->narrow[2][present_channel(e, z->Bmask, z->Bshift)];
+                Uint32 joined = plan->narrow[present_channel(e, z->Rmask, z->Rshift)] |
+                                plan->narrow[256 + present_channel(e, z->Gmask, z->Gshift)] |
+                                plan->narrow[512 + present_channel(e, z->Bmask, z->Bshift)];
                 if (joined != present_surface_pixel(narrowed, x, y))
                     result = -1;
             }
@@ -672,8 +676,8 @@ static int present_tables16(PresentPlan *plan, const Uint32 *canvas_masks) {
         present_narrowing(plan, plan->masks) == 0) {
         result = 0;
         for (int v = 0; v < 65536 && result == 0; ++v)
-            if ((plan->narrow[0][rgb[v][0]] | plan->narrow[1][rgb[v][1]] |
-                 plan->narrow[2][rgb[v][2]]) != (v & used))
+            if ((plan->narrow[rgb[v][0]] | plan->narrow[256 + rgb[v][1]] |
+                 plan->narrow[512 + rgb[v][2]]) != (v & used))
                 result = -1;
     }
     plan->keep = used * 0x0001000100010001ull;
