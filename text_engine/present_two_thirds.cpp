@@ -340,11 +340,12 @@ template <int BYTES> static inline PresentMemo<BYTES> *present_memo(PresentPlan 
     return (PresentMemo<BYTES> *)plan->memo;
 }
 
-/* The horizontal result at display column x of two different pixels. */
+/* The horizontal result at display column x of two different pixels;
+ * column is the memo's two entries for x. */
 template <int BYTES>
-static PRESENT_INLINE const PresentMemo<BYTES> *present_across(PresentPlan *plan, int x,
-                                                               PresentKey<BYTES> pair) {
-    PresentMemo<BYTES> *memo = &present_memo<BYTES>(plan)[2 * x + present_pair_order<BYTES>(pair)];
+static PRESENT_INLINE const PresentMemo<BYTES> *
+present_across(PresentPlan *plan, PresentMemo<BYTES> *column, int x, PresentKey<BYTES> pair) {
+    PresentMemo<BYTES> *memo = &column[present_pair_order<BYTES>(pair)];
     if (memo->key != pair) {
         PresentTone a = present_tone<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0));
         PresentTone b = present_tone<BYTES>(plan, present_pair_pixel<BYTES>(pair, 1));
@@ -358,23 +359,24 @@ static PRESENT_INLINE const PresentMemo<BYTES> *present_across(PresentPlan *plan
 /* The horizontal result of a pair, or its pixel's tone when the pair is
  * flat, which weighs to itself. */
 template <int BYTES>
-static PRESENT_INLINE PresentTone present_across_any(PresentPlan *plan, int x,
-                                                     PresentKey<BYTES> pair) {
+static PRESENT_INLINE PresentTone present_across_any(PresentPlan *plan, PresentMemo<BYTES> *column,
+                                                     int x, PresentKey<BYTES> pair) {
     if (present_pair_flat<BYTES>(pair))
         return present_tone<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0));
-    return present_across<BYTES>(plan, x, pair)->tone;
+    return present_across<BYTES>(plan, column, x, pair)->tone;
 }
 
 /* Display pixel x from its canvas pairs t at top and b at bottom, weighted
- * w; steps holds this row's results between two flat pairs. Equal pairs
- * weigh to their horizontal result. */
+ * w; column is the memo's entries for x, steps holds this row's results
+ * between two flat pairs. Equal pairs weigh to their horizontal result. */
 template <int BYTES>
-static PRESENT_INLINE Uint32 present_sample(PresentPlan *plan, PresentStep<BYTES> *steps, int x,
-                                            PresentKey<BYTES> t, PresentKey<BYTES> b, Uint32 w) {
+static PRESENT_INLINE Uint32 present_sample(PresentPlan *plan, PresentStep<BYTES> *steps,
+                                            PresentMemo<BYTES> *column, int x, PresentKey<BYTES> t,
+                                            PresentKey<BYTES> b, Uint32 w) {
     if (t == b) {
         if (present_pair_flat<BYTES>(t))
             return present_pair_pixel<BYTES>(t, 0) & (Uint32)plan->keep;
-        return present_across<BYTES>(plan, x, t)->pixel;
+        return present_across<BYTES>(plan, column, x, t)->pixel;
     }
     PresentStep<BYTES> *step = NULL;
     if (present_pair_flat<BYTES>(t) && present_pair_flat<BYTES>(b)) {
@@ -382,8 +384,8 @@ static PRESENT_INLINE Uint32 present_sample(PresentPlan *plan, PresentStep<BYTES
         if (step->top == t && step->bottom == b)
             return step->pixel;
     }
-    Uint32 pixel = present_lerp_join<BYTES>(plan, present_across_any<BYTES>(plan, x, t),
-                                            present_across_any<BYTES>(plan, x, b), w);
+    Uint32 pixel = present_lerp_join<BYTES>(plan, present_across_any<BYTES>(plan, column, x, t),
+                                            present_across_any<BYTES>(plan, column, x, b), w);
     if (step) {
         step->top = t;
         step->bottom = b;
@@ -450,6 +452,20 @@ static inline Uint64 present_four_flat(const PresentFour *four, Uint64 keep) {
 #endif
 }
 
+/* The memo's entries for display pixel i of the four at x, memo those for
+ * x: on 32-bit targets from that one pointer, which spares them a register;
+ * on 64-bit ones from the plan each time, which compilers make less of. */
+static inline PresentMemo<2> *present_four_column(PresentPlan *plan, PresentMemo<2> *memo, int x,
+                                                  int i) {
+#if PRESENT_TONE32
+    (void)plan, (void)x;
+    return memo + 2 * i;
+#else
+    (void)memo;
+    return present_memo<2>(plan) + 2 * (x + i);
+#endif
+}
+
 /* The fours of a 16-bit row from x on, up to the first four that is one
  * colour or the end; the column reached. Kept out of the loop over flat
  * fours, which then holds its values in registers. */
@@ -462,13 +478,18 @@ PRESENT_APART static int present_mixed_fours(PresentPlan *plan, PresentStep<2> *
     do {
         /* One call per pixel: compilers leave a loop over the four rolled. */
         Uint8 *p = out + x * 2;
-        present_put<2>(p, present_sample<2>(plan, steps, x, present_four_key(&four, 0, 0),
+        PresentMemo<2> *memo = present_memo<2>(plan) + 2 * x;
+        present_put<2>(p, present_sample<2>(plan, steps, present_four_column(plan, memo, x, 0), x,
+                                            present_four_key(&four, 0, 0),
                                             present_four_key(&four, 1, 0), w));
-        present_put<2>(p + 2, present_sample<2>(plan, steps, x + 1, present_four_key(&four, 0, 1),
+        present_put<2>(p + 2, present_sample<2>(plan, steps, present_four_column(plan, memo, x, 1),
+                                                x + 1, present_four_key(&four, 0, 1),
                                                 present_four_key(&four, 1, 1), w));
-        present_put<2>(p + 4, present_sample<2>(plan, steps, x + 2, present_four_key(&four, 0, 2),
+        present_put<2>(p + 4, present_sample<2>(plan, steps, present_four_column(plan, memo, x, 2),
+                                                x + 2, present_four_key(&four, 0, 2),
                                                 present_four_key(&four, 1, 2), w));
-        present_put<2>(p + 6, present_sample<2>(plan, steps, x + 3, present_four_key(&four, 0, 3),
+        present_put<2>(p + 6, present_sample<2>(plan, steps, present_four_column(plan, memo, x, 3),
+                                                x + 3, present_four_key(&four, 0, 3),
                                                 present_four_key(&four, 1, 3), w));
         x += 4;
     } while (x < end && !present_four(top + at[x], bottom + at[x], &four));
@@ -508,7 +529,8 @@ static void present_row(PresentPlan *plan, const Uint8 *top, const Uint8 *bottom
             x = present_chunks(plan, steps, top, bottom, w, out);
     for (; x < plan->pair_end; ++x)
         present_put<BYTES>(out + x * BYTES,
-                           present_sample<BYTES>(plan, steps, x, present_pair<BYTES>(top + at[x]),
+                           present_sample<BYTES>(plan, steps, present_memo<BYTES>(plan) + 2 * x, x,
+                                                 present_pair<BYTES>(top + at[x]),
                                                  present_pair<BYTES>(bottom + at[x]), w));
     for (; x < plan->x1; ++x)
         present_put<BYTES>(out + x * BYTES,
