@@ -85,8 +85,8 @@ static const Uint32 ZOOM_RMASK = 0xFF000000, ZOOM_GMASK = 0x00FF0000, ZOOM_BMASK
                     ZOOM_AMASK = 0x000000FF;
 #endif
 
-/* A canvas pixel and its right neighbour as one key: two 16-bit pixels in 32
- * bits, two 32-bit pixels in 64; see present_pair. */
+/* A canvas pixel and its right neighbour as one key (see present_pair): in
+ * 64 bits, or for 16-bit pixels on 32-bit targets in 32. */
 template <int BYTES>
 using PresentKey = typename std::conditional<BYTES == 2 && PRESENT_TONE32, Uint32, Uint64>::type;
 
@@ -134,7 +134,7 @@ struct PresentPlan {
     Uint32 *weight_y;
     /* 16-bit: whether every 4 display columns from x0 up to pair_end sample
      * canvas columns c, c + 1 | c + 1, c + 2 | c + 3, c + 4 | c + 4, c + 5,
-     * as the 3 to 2 scale does, so that present_fours may read them. */
+     * as the 3 to 2 scale does, so that present_four may read them. */
     int chunked;
 
     /* Two PresentMemo<bytes> per display column, one for each order of the
