@@ -194,11 +194,16 @@ template <int BYTES> static inline void present_put(Uint8 *p, Uint32 pixel) {
  * one native load of both, or for 3 bytes the first in bits 0..23 and the
  * second above. */
 template <int BYTES> static inline PresentKey<BYTES> present_pair(const Uint8 *p) {
-    PresentKey<BYTES> v;
+    if (BYTES == 2) {
+        Uint32 v;
+        memcpy(&v, p, 4);
+        return v;
+    }
     if (BYTES == 3)
         return present_pixel<3>(p) | (Uint64)present_pixel<3>(p + 3) << 24;
-    memcpy(&v, p, sizeof v);
-    return v;
+    Uint64 v;
+    memcpy(&v, p, 8);
+    return (PresentKey<BYTES>)v;
 }
 
 template <int BYTES> static inline int present_pair_shift() {
