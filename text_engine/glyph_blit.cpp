@@ -4,15 +4,36 @@
  * other than the key 1 writes the palette entry mapped to the canvas);
  * tests/text_engine/cell_paths_test.cpp holds the two equal. */
 #include <SDL.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "text_engine/glyph_blit.h"
 
-/* For each sheet byte, the 16-bit lanes of its 8 pixels as two 64-bit
- * masks, 0xFFFF where the bit is 0 (ink): the most significant bit is the
- * first pixel in memory. */
+/* The words a 16-bit cell row is drawn in: 64-bit on 64-bit targets, 32-bit
+ * where a 64-bit word takes two registers. LECTOV_GLYPH_WORD32 or
+ * LECTOV_GLYPH_WORD64 builds either on any target, for the tests of both. */
+#if defined(LECTOV_GLYPH_WORD32)
+#define GLYPH_WORD32 1
+#elif defined(LECTOV_GLYPH_WORD64)
+#define GLYPH_WORD32 0
+#else
+#define GLYPH_WORD32 (UINTPTR_MAX == 0xFFFFFFFFu)
+#endif
+
+#if GLYPH_WORD32
+typedef Uint32 GlyphWord;
+#else
+typedef Uint64 GlyphWord;
+#endif
+
+/* The words of a row's 8 pixels. */
+enum { GLYPH_WORDS = 16 / sizeof(GlyphWord) };
+
+/* For each sheet byte, the 16-bit lanes of its 8 pixels as words, 0xFFFF
+ * where the bit is 0 (ink): the most significant bit is the first pixel in
+ * memory. */
 struct GlyphLanes {
-    Uint64 mask[256][2];
+    GlyphWord mask[256][GLYPH_WORDS];
 };
 
 static GlyphLanes glyph_lanes(void) {
@@ -59,23 +80,40 @@ static int glyph_ink(Charactron *ctx, Uint32 *pixel) {
     return 0;
 }
 
-/* A whole 16-bit cell: per row with ink, two 4-pixel words each set to the
+/* Word i of a 16-bit cell row set to the ink in the lanes of the mask. */
+static inline void glyph_word(Uint8 *dst, int i, GlyphWord ink, GlyphWord mask) {
+    GlyphWord w;
+    memcpy(&w, dst + i * sizeof w, sizeof w);
+    w ^= (w ^ ink) & mask;
+    memcpy(dst + i * sizeof w, &w, sizeof w);
+}
+
+/* A whole 16-bit cell: per row with ink, each word of the row set to the
  * ink in the lanes of its 0 bits. */
 static void glyph_rows16(const Uint8 *src, int src_pitch, Uint8 *dst, int dst_pitch, int rows,
                          Uint32 ink) {
-    const Uint64 ink4 = (Uint64)(Uint16)ink * 0x0001000100010001ull;
+    const GlyphWord ink_lanes = (GlyphWord)((Uint16)ink * 0x0001000100010001ull);
     for (int r = 0; r < rows; ++r, src += src_pitch, dst += dst_pitch) {
         const unsigned byte = *src;
         if (byte == 0xFF)
             continue;
-        const Uint64 *mask = GLYPH_LANES.mask[byte];
-        Uint64 w0, w1;
-        memcpy(&w0, dst, 8);
-        memcpy(&w1, dst + 8, 8);
-        w0 ^= (w0 ^ ink4) & mask[0];
-        w1 ^= (w1 ^ ink4) & mask[1];
-        memcpy(dst, &w0, 8);
-        memcpy(dst + 8, &w1, 8);
+        const GlyphWord *mask = GLYPH_LANES.mask[byte];
+#if GLYPH_WORD32
+        /* One word after another (spelled out: compilers leave a loop over
+         * them rolled); all four at once would not fit the registers. */
+        glyph_word(dst, 0, ink_lanes, mask[0]);
+        glyph_word(dst, 1, ink_lanes, mask[1]);
+        glyph_word(dst, 2, ink_lanes, mask[2]);
+        glyph_word(dst, 3, ink_lanes, mask[3]);
+#else
+        /* Both words read before either is written, which compilers make
+         * one vector operation of. */
+        GlyphWord w[2];
+        memcpy(w, dst, 16);
+        w[0] ^= (w[0] ^ ink_lanes) & mask[0];
+        w[1] ^= (w[1] ^ ink_lanes) & mask[1];
+        memcpy(dst, w, 16);
+#endif
     }
 }
 

@@ -15,11 +15,19 @@
  *   result = (top * (65536 - g) + bottom * g) >> 16,
  * zoomSurface's a + (((b - a) * f) >> 16) written without a negative product.
  *
- * A pixel's four channels travel as two 64-bit words, channels 0 and 2 in
- * one and 1 and 3 in the other, so that one multiplication weighs two
- * channels whose products (below 2^24) stay apart:
+ * A pixel's channels while they are weighed are its tone. On 64-bit targets
+ * a tone is two 64-bit words, channels 0 and 2 in one and 1 and 3 in the
+ * other, so that one multiplication weighs two channels whose products
+ * (below 2^24) stay apart:
  *   bits 63..56 55..32    31..24 23..0
  *        0      chan 2|3  0      chan 0|1
+ * On 32-bit targets, where a 64-bit product takes several instructions, a
+ * tone is one word and each channel is weighed by a 32-bit product of its
+ * own: for 24- and 32-bit canvases the word's bytes, channel 0 lowest; for
+ * 16-bit ones three 10-bit fields, each channel plus 256 times its number,
+ * which is where its display bits lie in the one table of all three:
+ *   bits 31..30 29..20      19..10      9..0
+ *        0      chan 2+512  chan 1+256  chan 0
  * 16-bit canvases: the channels are those SDL's blit gives the canvas pixel
  * in zoomSurface's RGBA layout (R, G, B; the alpha the display drops is left
  * 0), tabulated per low and high byte, and the result goes back through a
@@ -32,12 +40,31 @@
  * then ink); the result between two flat pairs is kept for the row. */
 #include <SDL.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <type_traits>
 
 #include "text_engine/present_two_thirds.h"
 
+/* LECTOV_PRESENT_TONE32 or LECTOV_PRESENT_TONE64 builds either kind of tone
+ * on any target, so that the tests compare both with zoomSurface. */
+#if defined(LECTOV_PRESENT_TONE32)
+#define PRESENT_TONE32 1
+#elif defined(LECTOV_PRESENT_TONE64)
+#define PRESENT_TONE32 0
+#else
+#define PRESENT_TONE32 (UINTPTR_MAX == 0xFFFFFFFFu)
+#endif
+
+#if PRESENT_TONE32
+typedef Uint32 PresentTone;
+#else
+struct PresentTone {
+    Uint64 even, odd;
+};
 static const Uint64 PRESENT_FIELDS = 0x000000FF000000FFull;
+#endif
 
 /* The steps of one display pixel, inlined into the loop over a row even where
  * a compiler would rather call them; and a function kept apart from the loop
@@ -58,21 +85,34 @@ static const Uint32 ZOOM_RMASK = 0xFF000000, ZOOM_GMASK = 0x00FF0000, ZOOM_BMASK
                     ZOOM_AMASK = 0x000000FF;
 #endif
 
+/* A canvas pixel and its right neighbour as one key (see present_pair): in
+ * 64 bits, or for 16-bit pixels on 32-bit targets in 32. */
+template <int BYTES>
+using PresentKey = typename std::conditional<BYTES == 2 && PRESENT_TONE32, Uint32, Uint64>::type;
+
 /* A horizontal result of two different pixels at one display column, and
  * that result as a display pixel for when the row below is the same. */
-struct PresentMemo {
-    Uint64 key, even, odd;
+template <int BYTES> struct PresentMemo {
+    PresentKey<BYTES> key;
     Uint32 pixel;
+    PresentTone tone;
+#if PRESENT_TONE32
+    Uint32 spare; /* 16 bytes for 16-bit pixels: the index shifted, not multiplied */
+#endif
 };
 
 /* Within one display row: the display pixel between a flat pair above and
  * another below. */
-struct PresentStep {
-    Uint64 top, bottom;
+template <int BYTES> struct PresentStep {
+    PresentKey<BYTES> top, bottom;
     Uint32 pixel;
 };
 
 struct PresentPlan {
+    /* 16-bit canvases: the display pixel bits of value v of channel k (R, G,
+     * B) at 256 k + v. First, so that a look-up adds no offset to the index. */
+    Uint32 narrow[3 * 256];
+
     /* What the plan was made for. */
     const SDL_Surface *display;
     int display_w, display_h, display_pitch;
@@ -94,17 +134,20 @@ struct PresentPlan {
     Uint32 *weight_y;
     /* 16-bit: whether every 4 display columns from x0 up to pair_end sample
      * canvas columns c, c + 1 | c + 1, c + 2 | c + 3, c + 4 | c + 4, c + 5,
-     * as the 3 to 2 scale does, so that present_words may read them. */
+     * as the 3 to 2 scale does, so that present_four may read them. */
     int chunked;
 
-    /* Two per display column, one for each order of the two pixels, so that
-     * the pairs of ink and paper both stay. */
-    PresentMemo *memo;
+    /* Two PresentMemo<bytes> per display column, one for each order of the
+     * two pixels, so that the pairs of ink and paper both stay. */
+    void *memo;
 
-    /* 16-bit canvases: the channel words of a pixel's low and high byte, and
-     * the display pixel bits of channel values 0..255 (R, G, B). */
+    /* 16-bit canvases: the tones of a pixel's low and high byte, which add up
+     * to the pixel's. */
+#if PRESENT_TONE32
+    Uint32 tone_lo[256], tone_hi[256];
+#else
     Uint64 even_lo[256], even_hi[256], odd_lo[256], odd_hi[256];
-    Uint32 narrow[3][256];
+#endif
 };
 
 void present_plan_free(PresentPlan *plan) {
@@ -150,7 +193,7 @@ template <int BYTES> static inline void present_put(Uint8 *p, Uint32 pixel) {
 /* A pixel and its right neighbour as one key: the 2 or 4 bytes of each as
  * one native load of both, or for 3 bytes the first in bits 0..23 and the
  * second above. */
-template <int BYTES> static inline Uint64 present_pair(const Uint8 *p) {
+template <int BYTES> static inline PresentKey<BYTES> present_pair(const Uint8 *p) {
     if (BYTES == 2) {
         Uint32 v;
         memcpy(&v, p, 4);
@@ -160,108 +203,194 @@ template <int BYTES> static inline Uint64 present_pair(const Uint8 *p) {
         return present_pixel<3>(p) | (Uint64)present_pixel<3>(p + 3) << 24;
     Uint64 v;
     memcpy(&v, p, 8);
-    return v;
+    return (PresentKey<BYTES>)v;
 }
 
 template <int BYTES> static inline int present_pair_shift() {
     return BYTES == 3 ? 24 : BYTES * 8;
 }
 
+/* The key's halves swapped: for 16-bit pairs one rotation, which compares
+ * with the key both for a flat pair and for the order of the two. */
+static inline Uint32 present_swapped(Uint32 pair) {
+    return pair << 16 | pair >> 16;
+}
+
 /* The first and the second pixel of a pair key. */
-template <int BYTES> static inline Uint32 present_pair_pixel(Uint64 pair, int second) {
+template <int BYTES> static inline Uint32 present_pair_pixel(PresentKey<BYTES> pair, int second) {
     const int shift = present_pair_shift<BYTES>();
     const int high = BYTES != 3 && SDL_BYTEORDER == SDL_BIG_ENDIAN ? !second : second;
-    return (Uint32)((high ? pair >> shift : pair) & ((1ull << shift) - 1));
+    return (Uint32)((high ? (Uint64)pair >> shift : pair) & ((1ull << shift) - 1));
 }
 
-template <int BYTES> static inline int present_pair_flat(Uint64 pair) {
+template <int BYTES> static inline int present_pair_flat(PresentKey<BYTES> pair) {
+    if (BYTES == 2 && PRESENT_TONE32)
+        return pair == present_swapped((Uint32)pair);
     const int shift = present_pair_shift<BYTES>();
-    return (pair >> shift) == (pair & ((1ull << shift) - 1));
+    return ((Uint64)pair >> shift) == (pair & ((1ull << shift) - 1));
 }
 
-template <int BYTES> static inline int present_pair_order(Uint64 pair) {
+/* 0 or 1, different for the two orders of two different pixels. */
+template <int BYTES> static inline int present_pair_order(PresentKey<BYTES> pair) {
+    if (BYTES == 2 && PRESENT_TONE32)
+        return pair > present_swapped((Uint32)pair);
     const int shift = present_pair_shift<BYTES>();
-    return (pair >> shift) > (pair & ((1ull << shift) - 1));
+    return ((Uint64)pair >> shift) > (pair & ((1ull << shift) - 1));
 }
 
-template <int BYTES>
-static inline void present_channels(const PresentPlan *plan, Uint32 pixel, Uint64 *even,
-                                    Uint64 *odd) {
-    if (BYTES == 2) {
-        *even = plan->even_lo[pixel & 0xFF] + plan->even_hi[pixel >> 8];
-        *odd = plan->odd_lo[pixel & 0xFF] + plan->odd_hi[pixel >> 8];
-    } else {
-        *even = (pixel & 0xFF) | (Uint64)((pixel >> 16) & 0xFF) << 32;
-        *odd = ((pixel >> 8) & 0xFF) | (Uint64)(pixel >> 24) << 32;
-    }
-}
+/* ---- Tones ---- */
 
-template <int BYTES>
-static inline Uint32 present_join(const PresentPlan *plan, Uint64 even, Uint64 odd) {
+#if PRESENT_TONE32
+
+template <int BYTES> static inline PresentTone present_tone(const PresentPlan *plan, Uint32 pixel) {
     if (BYTES == 2)
-        return plan->narrow[0][even & 0xFF] | plan->narrow[1][odd & 0xFF] |
-               plan->narrow[2][even >> 32];
-    return (Uint32)(even & 0xFF) | (Uint32)(odd & 0xFF) << 8 | (Uint32)(even >> 32) << 16 |
-           (Uint32)(odd >> 32) << 24;
+        return plan->tone_lo[pixel & 0xFF] + plan->tone_hi[pixel >> 8];
+    return pixel;
+}
+
+/* The channels a tone of this canvas has: R, G and B for 16 bits. */
+template <int BYTES> static inline int present_tone_channels() {
+    return BYTES == 2 ? 3 : BYTES;
+}
+
+/* The bits of a channel in a tone: 16-bit tones hold channel k plus 256 k in
+ * 10 bits, the index of its display bits in plan->narrow, which a weighing
+ * keeps, as 256 k * 65536 is a whole multiple of 65536. */
+template <int BYTES> static inline int present_tone_field() {
+    return BYTES == 2 ? 10 : 8;
+}
+
+/* Field k of a tone; above the last field the tone's bits are 0. */
+template <int BYTES> static inline Uint32 present_tone_channel(PresentTone tone, int k) {
+    const int field = present_tone_field<BYTES>();
+    tone >>= field * k;
+    return k == present_tone_channels<BYTES>() - 1 ? tone : tone & ((1u << field) - 1);
+}
+
+/* Field k of tones a and b weighed (65536 - w) and w. */
+template <int BYTES>
+static inline Uint32 present_weigh(PresentTone a, PresentTone b, int k, Uint32 w) {
+    return (present_tone_channel<BYTES>(a, k) * (65536 - w) +
+            present_tone_channel<BYTES>(b, k) * w) >>
+           16;
+}
+
+template <int BYTES>
+static inline PresentTone present_lerp(PresentTone a, PresentTone b, Uint32 w) {
+    PresentTone tone = 0;
+    for (int k = 0; k < present_tone_channels<BYTES>(); ++k)
+        tone |= present_weigh<BYTES>(a, b, k, w) << present_tone_field<BYTES>() * k;
+    return tone;
+}
+
+template <int BYTES> static inline Uint32 present_join(const PresentPlan *plan, PresentTone tone) {
+    if (BYTES == 2)
+        return plan->narrow[present_tone_channel<2>(tone, 0)] |
+               plan->narrow[present_tone_channel<2>(tone, 1)] |
+               plan->narrow[present_tone_channel<2>(tone, 2)];
+    return tone;
+}
+
+/* present_join of present_lerp, each 16-bit channel looked up as it is
+ * weighed rather than packed into a tone first. */
+template <int BYTES>
+static inline Uint32 present_lerp_join(const PresentPlan *plan, PresentTone a, PresentTone b,
+                                       Uint32 w) {
+    if (BYTES == 2)
+        return plan->narrow[present_weigh<BYTES>(a, b, 0, w)] |
+               plan->narrow[present_weigh<BYTES>(a, b, 1, w)] |
+               plan->narrow[present_weigh<BYTES>(a, b, 2, w)];
+    return present_lerp<BYTES>(a, b, w);
+}
+
+#else
+
+template <int BYTES> static inline PresentTone present_tone(const PresentPlan *plan, Uint32 pixel) {
+    if (BYTES == 2)
+        return {plan->even_lo[pixel & 0xFF] + plan->even_hi[pixel >> 8],
+                plan->odd_lo[pixel & 0xFF] + plan->odd_hi[pixel >> 8]};
+    return {(pixel & 0xFF) | (Uint64)((pixel >> 16) & 0xFF) << 32,
+            ((pixel >> 8) & 0xFF) | (Uint64)(pixel >> 24) << 32};
 }
 
 /* Both channels of a word, weighted (65536 - w) and w. */
-static inline Uint64 present_lerp(Uint64 a, Uint64 b, Uint32 w) {
+static inline Uint64 present_weigh(Uint64 a, Uint64 b, Uint32 w) {
     return ((a * (65536 - w) + b * w) >> 16) & PRESENT_FIELDS;
 }
 
-/* The horizontal result at display column x of two different pixels. */
 template <int BYTES>
-static PRESENT_INLINE const PresentMemo *present_across(PresentPlan *plan, int x, Uint64 pair) {
-    PresentMemo *memo = &plan->memo[2 * x + present_pair_order<BYTES>(pair)];
+static inline PresentTone present_lerp(PresentTone a, PresentTone b, Uint32 w) {
+    return {present_weigh(a.even, b.even, w), present_weigh(a.odd, b.odd, w)};
+}
+
+template <int BYTES> static inline Uint32 present_join(const PresentPlan *plan, PresentTone tone) {
+    if (BYTES == 2)
+        return plan->narrow[tone.even & 0xFF] | plan->narrow[256 + (tone.odd & 0xFF)] |
+               plan->narrow[512 + (tone.even >> 32)];
+    return (Uint32)(tone.even & 0xFF) | (Uint32)(tone.odd & 0xFF) << 8 |
+           (Uint32)(tone.even >> 32) << 16 | (Uint32)(tone.odd >> 32) << 24;
+}
+
+template <int BYTES>
+static inline Uint32 present_lerp_join(const PresentPlan *plan, PresentTone a, PresentTone b,
+                                       Uint32 w) {
+    return present_join<BYTES>(plan, present_lerp<BYTES>(a, b, w));
+}
+
+#endif
+
+/* ---- Display pixels ---- */
+
+template <int BYTES> static inline PresentMemo<BYTES> *present_memo(PresentPlan *plan) {
+    return (PresentMemo<BYTES> *)plan->memo;
+}
+
+/* The horizontal result at display column x of two different pixels;
+ * column is the memo's two entries for x. */
+template <int BYTES>
+static PRESENT_INLINE const PresentMemo<BYTES> *
+present_across(PresentPlan *plan, PresentMemo<BYTES> *column, int x, PresentKey<BYTES> pair) {
+    PresentMemo<BYTES> *memo = &column[present_pair_order<BYTES>(pair)];
     if (memo->key != pair) {
-        Uint64 ae, ao, be, bo;
-        present_channels<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0), &ae, &ao);
-        present_channels<BYTES>(plan, present_pair_pixel<BYTES>(pair, 1), &be, &bo);
-        Uint32 w = plan->weight_x[x];
+        PresentTone a = present_tone<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0));
+        PresentTone b = present_tone<BYTES>(plan, present_pair_pixel<BYTES>(pair, 1));
         memo->key = pair;
-        memo->even = present_lerp(ae, be, w);
-        memo->odd = present_lerp(ao, bo, w);
-        memo->pixel = present_join<BYTES>(plan, memo->even, memo->odd);
+        memo->tone = present_lerp<BYTES>(a, b, plan->weight_x[x]);
+        memo->pixel = present_join<BYTES>(plan, memo->tone);
     }
     return memo;
 }
 
-/* The horizontal result of a pair, or its pixel's channels when the pair is
- * flat, which weigh to themselves. */
+/* The horizontal result of a pair, or its pixel's tone when the pair is
+ * flat, which weighs to itself. */
 template <int BYTES>
-static PRESENT_INLINE void present_across_any(PresentPlan *plan, int x, Uint64 pair, Uint64 *even,
-                                              Uint64 *odd) {
-    if (present_pair_flat<BYTES>(pair)) {
-        present_channels<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0), even, odd);
-        return;
-    }
-    const PresentMemo *memo = present_across<BYTES>(plan, x, pair);
-    *even = memo->even;
-    *odd = memo->odd;
+static PRESENT_INLINE PresentTone present_across_any(PresentPlan *plan, PresentMemo<BYTES> *column,
+                                                     int x, PresentKey<BYTES> pair) {
+    if (present_pair_flat<BYTES>(pair))
+        return present_tone<BYTES>(plan, present_pair_pixel<BYTES>(pair, 0));
+    return present_across<BYTES>(plan, column, x, pair)->tone;
 }
 
 /* Display pixel x from its canvas pairs t at top and b at bottom, weighted
- * w; steps holds this row's results between two flat pairs. Equal pairs
- * weigh to their horizontal result. */
+ * w; column is the memo's entries for x, steps holds this row's results
+ * between two flat pairs. Equal pairs weigh to their horizontal result. */
 template <int BYTES>
-static PRESENT_INLINE Uint32 present_sample(PresentPlan *plan, PresentStep *steps, int x, Uint64 t,
-                                            Uint64 b, Uint32 w) {
+static PRESENT_INLINE Uint32 present_sample(PresentPlan *plan, PresentStep<BYTES> *steps,
+                                            PresentMemo<BYTES> *column, int x, PresentKey<BYTES> t,
+                                            PresentKey<BYTES> b, Uint32 w) {
     if (t == b) {
         if (present_pair_flat<BYTES>(t))
             return present_pair_pixel<BYTES>(t, 0) & (Uint32)plan->keep;
-        return present_across<BYTES>(plan, x, t)->pixel;
+        return present_across<BYTES>(plan, column, x, t)->pixel;
     }
-    PresentStep *step = NULL;
+    PresentStep<BYTES> *step = NULL;
     if (present_pair_flat<BYTES>(t) && present_pair_flat<BYTES>(b)) {
         step = &steps[t > b];
         if (step->top == t && step->bottom == b)
             return step->pixel;
     }
-    Uint64 te, to, be, bo;
-    present_across_any<BYTES>(plan, x, t, &te, &to);
-    present_across_any<BYTES>(plan, x, b, &be, &bo);
-    Uint32 pixel = present_join<BYTES>(plan, present_lerp(te, be, w), present_lerp(to, bo, w));
+    Uint32 pixel = present_lerp_join<BYTES>(plan, present_across_any<BYTES>(plan, column, x, t),
+                                            present_across_any<BYTES>(plan, column, x, b), w);
     if (step) {
         step->top = t;
         step->bottom = b;
@@ -270,63 +399,121 @@ static PRESENT_INLINE Uint32 present_sample(PresentPlan *plan, PresentStep *step
     return pixel;
 }
 
-/* The pair key of 16-bit lanes i and i + 1 of a native 64-bit load. */
-static inline Uint64 present_lanes(Uint64 word, int i) {
-    const int shift = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 32 - 16 * i : 16 * i;
-    return (word >> shift) & 0xFFFFFFFF;
-}
-
 /* The canvas pixels of four 16-bit display pixels that sample columns 0, 1 |
- * 1, 2 | 3, 4 | 4, 5 from the first of them, as two 8-byte words per row,
- * the second from column 2; whether all six pixels of both rows are one
- * colour. */
-static inline int present_words(const Uint8 *top, const Uint8 *bottom, Uint64 *words) {
+ * 1, 2 | 3, 4 | 4, 5 from the first of them, on the top and the bottom row:
+ * on 32-bit targets where they are in the canvas, their keys loaded as they
+ * are wanted; on 64-bit ones two 8-byte words per row, the second from
+ * column 2, the keys taken from their lanes. */
+struct PresentFour {
+#if PRESENT_TONE32
+    const Uint8 *top, *bottom;
+#else
+    Uint64 words[4];
+#endif
+};
+
+/* The four's pixels at top and bottom; whether all six pixels of both rows
+ * are one colour. */
+static inline int present_four(const Uint8 *top, const Uint8 *bottom, PresentFour *four) {
+#if PRESENT_TONE32
+    four->top = top;
+    four->bottom = bottom;
+    const Uint32 a = present_pair<2>(top);
+    return present_pair_flat<2>(a) && a == present_pair<2>(top + 4) &&
+           a == present_pair<2>(top + 8) && a == present_pair<2>(bottom) &&
+           a == present_pair<2>(bottom + 4) && a == present_pair<2>(bottom + 8);
+#else
+    Uint64 *words = four->words;
     memcpy(&words[0], top, 8);
     memcpy(&words[1], top + 4, 8);
     memcpy(&words[2], bottom, 8);
     memcpy(&words[3], bottom + 4, 8);
     const Uint64 a = words[0];
     return a == words[1] && a == words[2] && a == words[3] && a == (a << 16 | a >> 48);
+#endif
+}
+
+/* The pair key of display pixel i (0..3) of a four, on the bottom row or the
+ * top. */
+static inline PresentKey<2> present_four_key(const PresentFour *four, int bottom, int i) {
+    static const int COLUMN[4] = {0, 1, 3, 4};
+#if PRESENT_TONE32
+    return present_pair<2>((bottom ? four->bottom : four->top) + 2 * COLUMN[i]);
+#else
+    const int lane = COLUMN[i] - 2 * (i / 2);
+    const int shift = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 32 - 16 * lane : 16 * lane;
+    return (four->words[2 * bottom + i / 2] >> shift) & 0xFFFFFFFF;
+#endif
+}
+
+/* A flat four's display pixels, its colour less the bits the conversions
+ * drop (keep) four times, in memory order. */
+static inline Uint64 present_four_flat(const PresentFour *four, Uint64 keep) {
+#if PRESENT_TONE32
+    const Uint32 pair = present_pair<2>(four->top) & (Uint32)keep;
+    return pair | (Uint64)pair << 32;
+#else
+    return four->words[0] & keep;
+#endif
+}
+
+/* The memo's entries for display pixel i of the four at x, memo those for
+ * x: on 32-bit targets from that one pointer, which spares them a register;
+ * on 64-bit ones from the plan each time, which compilers make less of. */
+static inline PresentMemo<2> *present_four_column(PresentPlan *plan, PresentMemo<2> *memo, int x,
+                                                  int i) {
+#if PRESENT_TONE32
+    (void)plan, (void)x;
+    return memo + 2 * i;
+#else
+    (void)memo;
+    return present_memo<2>(plan) + 2 * (x + i);
+#endif
 }
 
 /* The fours of a 16-bit row from x on, up to the first four that is one
  * colour or the end; the column reached. Kept out of the loop over flat
  * fours, which then holds its values in registers. */
-PRESENT_APART static int present_mixed_fours(PresentPlan *plan, PresentStep *steps, int x, int end,
-                                             const Uint8 *top, const Uint8 *bottom, Uint32 w,
-                                             Uint8 *out) {
+PRESENT_APART static int present_mixed_fours(PresentPlan *plan, PresentStep<2> *steps, int x,
+                                             int end, const Uint8 *top, const Uint8 *bottom,
+                                             Uint32 w, Uint8 *out) {
     const Uint32 *at = plan->at;
-    Uint64 words[4];
-    present_words(top + at[x], bottom + at[x], words);
+    PresentFour four;
+    present_four(top + at[x], bottom + at[x], &four);
     do {
-        const Uint64 a = words[0], b = words[1], c = words[2], d = words[3];
+        /* One call per pixel: compilers leave a loop over the four rolled. */
         Uint8 *p = out + x * 2;
-        present_put<2>(
-            p, present_sample<2>(plan, steps, x, present_lanes(a, 0), present_lanes(c, 0), w));
-        present_put<2>(p + 2, present_sample<2>(plan, steps, x + 1, present_lanes(a, 1),
-                                                present_lanes(c, 1), w));
-        present_put<2>(p + 4, present_sample<2>(plan, steps, x + 2, present_lanes(b, 1),
-                                                present_lanes(d, 1), w));
-        present_put<2>(p + 6, present_sample<2>(plan, steps, x + 3, present_lanes(b, 2),
-                                                present_lanes(d, 2), w));
+        PresentMemo<2> *memo = present_memo<2>(plan) + 2 * x;
+        present_put<2>(p, present_sample<2>(plan, steps, present_four_column(plan, memo, x, 0), x,
+                                            present_four_key(&four, 0, 0),
+                                            present_four_key(&four, 1, 0), w));
+        present_put<2>(p + 2, present_sample<2>(plan, steps, present_four_column(plan, memo, x, 1),
+                                                x + 1, present_four_key(&four, 0, 1),
+                                                present_four_key(&four, 1, 1), w));
+        present_put<2>(p + 4, present_sample<2>(plan, steps, present_four_column(plan, memo, x, 2),
+                                                x + 2, present_four_key(&four, 0, 2),
+                                                present_four_key(&four, 1, 2), w));
+        present_put<2>(p + 6, present_sample<2>(plan, steps, present_four_column(plan, memo, x, 3),
+                                                x + 3, present_four_key(&four, 0, 3),
+                                                present_four_key(&four, 1, 3), w));
         x += 4;
-    } while (x < end && !present_words(top + at[x], bottom + at[x], words));
+    } while (x < end && !present_four(top + at[x], bottom + at[x], &four));
     return x;
 }
 
 /* The 16-bit row in fours, each at once when its six pixels on both rows are
  * one colour (less the bits the conversions drop); the column after the
  * last four done. */
-static int present_chunks(PresentPlan *plan, PresentStep *steps, const Uint8 *top,
+static int present_chunks(PresentPlan *plan, PresentStep<2> *steps, const Uint8 *top,
                           const Uint8 *bottom, Uint32 w, Uint8 *out) {
     const Uint32 *at = plan->at;
     const Uint64 keep = plan->keep;
     const int end = plan->pair_end - 3;
     int x = plan->x0;
     while (x < end) {
-        Uint64 words[4];
-        if (present_words(top + at[x], bottom + at[x], words)) {
-            const Uint64 flat = words[0] & keep;
+        PresentFour four;
+        if (present_four(top + at[x], bottom + at[x], &four)) {
+            const Uint64 flat = present_four_flat(&four, keep);
             memcpy(out + x * 2, &flat, 8);
             x += 4;
         } else {
@@ -340,21 +527,21 @@ template <int BYTES>
 static void present_row(PresentPlan *plan, const Uint8 *top, const Uint8 *bottom, Uint32 w,
                         Uint8 *out) {
     const Uint32 *at = plan->at;
-    PresentStep steps[2] = {};
+    PresentStep<BYTES> steps[2] = {};
     int x = plan->x0;
-    if (BYTES == 2 && plan->chunked)
-        x = present_chunks(plan, steps, top, bottom, w, out);
+    if constexpr (BYTES == 2)
+        if (plan->chunked)
+            x = present_chunks(plan, steps, top, bottom, w, out);
     for (; x < plan->pair_end; ++x)
         present_put<BYTES>(out + x * BYTES,
-                           present_sample<BYTES>(plan, steps, x, present_pair<BYTES>(top + at[x]),
+                           present_sample<BYTES>(plan, steps, present_memo<BYTES>(plan) + 2 * x, x,
+                                                 present_pair<BYTES>(top + at[x]),
                                                  present_pair<BYTES>(bottom + at[x]), w));
-    for (; x < plan->x1; ++x) {
-        Uint64 te, to, be, bo;
-        present_channels<BYTES>(plan, present_pixel<BYTES>(top + at[x]), &te, &to);
-        present_channels<BYTES>(plan, present_pixel<BYTES>(bottom + at[x]), &be, &bo);
-        present_put<BYTES>(out + x * BYTES, present_join<BYTES>(plan, present_lerp(te, be, w),
-                                                                present_lerp(to, bo, w)));
-    }
+    for (; x < plan->x1; ++x)
+        present_put<BYTES>(out + x * BYTES,
+                           present_lerp_join<BYTES>(
+                               plan, present_tone<BYTES>(plan, present_pixel<BYTES>(top + at[x])),
+                               present_tone<BYTES>(plan, present_pixel<BYTES>(bottom + at[x])), w));
 }
 
 template <int BYTES>
@@ -440,10 +627,16 @@ static int present_expansion(PresentPlan *plan, const Uint32 *canvas_masks, Uint
     }
     for (int i = 0; i < 256 && result == 0; ++i) {
         const Uint8 *lo = rgb[i], *hi = rgb[i << 8];
+#if PRESENT_TONE32
+        plan->tone_lo[i] =
+            (Uint32)lo[0] | (Uint32)(lo[1] + 256) << 10 | (Uint32)(lo[2] + 512) << 20;
+        plan->tone_hi[i] = (Uint32)hi[0] | (Uint32)hi[1] << 10 | (Uint32)hi[2] << 20;
+#else
         plan->even_lo[i] = (Uint64)lo[0] | (Uint64)lo[2] << 32;
         plan->even_hi[i] = (Uint64)hi[0] | (Uint64)hi[2] << 32;
         plan->odd_lo[i] = lo[1];
         plan->odd_hi[i] = hi[1];
+#endif
     }
     SDL_FreeSurface(every);
     SDL_FreeSurface(wide);
@@ -482,14 +675,14 @@ static int present_narrowing(PresentPlan *plan, const Uint32 *display_masks) {
     if (result == 0) {
         for (int k = 0; k < 3; ++k)
             for (int v = 0; v < 256; ++v)
-                plan->narrow[k][v] = present_surface_pixel(narrowed, v, k);
+                plan->narrow[256 * k + v] = present_surface_pixel(narrowed, v, k);
         const SDL_PixelFormat *z = levels->format;
         for (int y = 3; y < 256 && result == 0; ++y)
             for (int x = 0; x < 256; ++x) {
                 Uint32 e = present_surface_pixel(levels, x, y);
-                Uint32 joined = plan->narrow[0][present_channel(e, z->Rmask, z->Rshift)] |
-                                plan->narrow[1][present_channel(e, z->Gmask, z->Gshift)] |
-                                plan->narrow[2][present_channel(e, z->Bmask, z->Bshift)];
+                Uint32 joined = plan->narrow[present_channel(e, z->Rmask, z->Rshift)] |
+                                plan->narrow[256 + present_channel(e, z->Gmask, z->Gshift)] |
+                                plan->narrow[512 + present_channel(e, z->Bmask, z->Bshift)];
                 if (joined != present_surface_pixel(narrowed, x, y))
                     result = -1;
             }
@@ -510,8 +703,8 @@ static int present_tables16(PresentPlan *plan, const Uint32 *canvas_masks) {
         present_narrowing(plan, plan->masks) == 0) {
         result = 0;
         for (int v = 0; v < 65536 && result == 0; ++v)
-            if ((plan->narrow[0][rgb[v][0]] | plan->narrow[1][rgb[v][1]] |
-                 plan->narrow[2][rgb[v][2]]) != (v & used))
+            if ((plan->narrow[rgb[v][0]] | plan->narrow[256 + rgb[v][1]] |
+                 plan->narrow[512 + rgb[v][2]]) != (v & used))
                 result = -1;
     }
     plan->keep = used * 0x0001000100010001ull;
@@ -636,7 +829,7 @@ static PresentPlan *present_plan_make(const SDL_Surface *canvas, const SDL_Surfa
     present_masks(canvas->format, canvas_masks);
     if (plan->bytes == 2 && present_tables16(plan, canvas_masks) < 0)
         return plan;
-    plan->memo = (PresentMemo *)calloc(2 * (size_t)display->w + 2, sizeof *plan->memo);
+    plan->memo = calloc(2 * (size_t)display->w + 2, sizeof(PresentMemo<4>));
     if (!plan->memo || present_geometry(plan, canvas, display) < 0)
         return plan;
     plan->covered = 1;
