@@ -221,3 +221,12 @@ ChildRun run_program(const std::string &program, const std::vector<std::string> 
         },
         seconds);
 }
+
+size_t open_descriptors() {
+    size_t count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        count++;
+    }
+    return count;
+}

@@ -44,6 +44,9 @@ ChildRun run_program(const std::string &program, const std::vector<std::string> 
                      const std::string &dir, const std::vector<std::string> &env = {},
                      unsigned seconds = 60);
 
+/* How many file descriptors the process has open. */
+size_t open_descriptors();
+
 void push_key(SDLKey sym, SDLMod event_mod = KMOD_NONE);
 void push_event(Uint8 type);
 int queued_events();

@@ -57,15 +57,6 @@ void show(Charactron *ctx, Book *book, void *) {
     view_book(ctx, book->pages, book->text);
 }
 
-size_t open_descriptors() {
-    size_t count = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        count++;
-    }
-    return count;
-}
-
 /* More than one poll step of text, so that pagination polls. */
 std::string long_book() {
     std::string text;

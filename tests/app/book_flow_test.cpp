@@ -149,15 +149,6 @@ TEST_F(MainFlow, AnEmptyBookIsNotShown) {
         << errors;
 }
 
-size_t open_descriptors() {
-    size_t count = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        count++;
-    }
-    return count;
-}
-
 /* Every path through the flow gives its file back. */
 TEST_F(MainFlow, EveryBookIsClosed) {
     std::vector<std::string> books = {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/text_engine/display_formats.h"
 #include "tests/text_engine/font_support.h"
 #include "text_engine/canvas_fill.h"
 #include "text_engine/charactron.h"
@@ -18,22 +19,6 @@
 #include "text_engine/glyph_blit.h"
 
 namespace {
-
-struct Format {
-    const char *name;
-    int bits;
-    Uint32 r, g, b, a;
-};
-
-const Format FORMATS[] = {
-    {"rgb565", 16, 0xF800, 0x07E0, 0x001F, 0},
-    {"rgb555", 16, 0x7C00, 0x03E0, 0x001F, 0},
-    {"bgr565", 16, 0x001F, 0x07E0, 0xF800, 0},
-    {"rgb888", 24, 0xFF0000, 0x00FF00, 0x0000FF, 0},
-    {"bgr888", 24, 0x0000FF, 0x00FF00, 0xFF0000, 0},
-    {"xrgb8888", 32, 0xFF0000, 0x00FF00, 0x0000FF, 0},
-    {"argb8888", 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000},
-};
 
 const SDL_Color INKS[] = {
     {0, 0, 0, 0}, {255, 255, 255, 0}, {0x12, 0x34, 0x56, 0}, {200, 30, 90, 0}, {7, 250, 3, 0}};
