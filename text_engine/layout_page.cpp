@@ -4,12 +4,15 @@
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
+#include "text_engine/layout_masks.h"
 #include "text_engine/layout_state.h"
 #include "text_engine/plain_masks.h"
 #include "text_engine/text_run_ascii.h"
 #include "text_engine/utf8_runs.h"
 #include "text_engine/utf8_warnings.h"
 #include "text_engine/width_class.h"
+
+#include <string.h>
 
 static Uint32 layout_limit(const SDL_MemSpan *span, const Sint32 *end) {
     Sint32 length = span->length > 0 ? span->length : 0;
@@ -129,8 +132,7 @@ enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 }
 
 /* A whole line of plain text (printable ASCII, spaces and line feeds, each
  * byte one cell) from scan, with the cursor at the start of an empty line.
- * The separator steps then end
- * the line at the first of
+ * The separator steps then end the line at the first of
  *   - a line feed: the next line starts after it;
  *   - a space in the last cell or just after it (fewer than 2 cells left):
  *     the next line starts after the space;
@@ -140,98 +142,148 @@ enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 }
  * the line is read from masks of its bytes: the cells it uses go to *cells
  * and the bytes it takes, with what ends it, to *taken; the newline is the
  * caller's. A line with other bytes, or one word wider than the line, is left
- * to the word-by-word steps. */
-static inline int layout_plain_line(LayoutPage *page, Uint32 columns, Uint64 words, Uint64 spaces,
-                                    Uint64 line_feeds, Uint32 *cells, Uint32 *taken) {
+ * to the word-by-word steps. *drawn is the page's drawn. */
+static inline int layout_plain_line(Uint32 columns, Uint64 words, Uint64 spaces, Uint64 line_feeds,
+                                    Sint32 *drawn, Uint32 *cells, Uint32 *taken) {
     /* columns is at most 62: the mask holds the line and one byte. */
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
     if (((words | spaces | line_feeds) & line) != line)
         return LAYOUT_LINE_NOT_PLAIN;
 
-    Uint32 end, next; /* cells used when the newline comes; where the next line starts */
-    const Uint64 feeds = line_feeds & line;
-    const Uint32 feed_at = feeds ? (Uint32)__builtin_ctzll(feeds) : 64;
-    /* A line feed ends the line unless a space in the last cell comes first. */
-    const int feed = feed_at < columns || (feed_at == columns && !(spaces >> (columns - 1) & 1));
-    if (feed) {
-        end = feed_at;
-        next = end + 1;
-    } else if (spaces >> (columns - 1) & 1) {
-        end = columns - 1;
-        next = columns;
-    } else if (spaces >> columns & 1) {
-        end = columns;
-        next = columns + 1;
-    } else {
-        Uint64 before = spaces & (line >> 1);
-        if (before == 0)
-            return LAYOUT_LINE_NOT_PLAIN;
-        end = 64 - (Uint32)__builtin_clzll(before);
-        next = end;
-        /* The word must end at a space or a line feed within the mask and be
-         * no wider than a line: a wider one is put from where the cursor
-         * stands, and other bytes may carry the word on. */
-        Uint64 after = ~(words >> end);
-        Uint32 width = after ? (Uint32)__builtin_ctzll(after) : 64;
-        if (end + width >= 64 || width > columns || !((spaces | line_feeds) >> (end + width) & 1))
-            return LAYOUT_LINE_NOT_PLAIN;
-    }
+    /* Which end it is changes from line to line, so each is worked out and
+     * the one that applies chosen without a branch. The first two ends each
+     * take the byte that makes them: stop is the first of them (bit 63 lies
+     * beyond the line). */
+    const Uint64 stops = (line_feeds | (spaces & 3ull << (columns - 1))) & line;
+    const Uint32 stop = (Uint32)__builtin_ctzll(stops | 1ull << 63);
+    /* The third: the words reach over the line's last byte, and the line
+     * ends with the last space before it, at last. The word after that space
+     * is the word reaching over, which must end at a space or a line feed,
+     * reach bytes beyond the line's, and be no wider than a line (a wider one
+     * is put from where the cursor stands, and other bytes may carry the word
+     * on). The shifted words have their top bits clear, so reach is at most
+     * 63 - columns. */
+    const Uint64 before = spaces & (line >> 1);
+    const Uint32 last = 63 - (Uint32)__builtin_clzll(before | 1);
+    const Uint32 reach = (Uint32)__builtin_ctzll(~(words >> (columns + 1)));
+    const int ended = (int)((spaces | line_feeds) >> (columns + 1) >> reach & 1);
+    const int wraps = (before != 0) & (reach <= last) & ended;
+    const int at_stop = stops != 0;
+    if (!(at_stop | wraps))
+        return LAYOUT_LINE_NOT_PLAIN;
+    const Uint32 at = at_stop ? stop : last;  /* the byte that ends the line */
+    const Uint32 end = at + (Uint32)!at_stop; /* cells used when the newline comes */
+
     /* Only whether anything is drawn matters, not how much: on a page with
      * nothing drawn yet, the words put before the newline; a line feed with
      * none before it does nothing there. */
-    if (page->drawn == 0) {
+    if (*drawn == 0) {
         Uint64 put = words & ((1ull << end) - 1);
-        if (feed && put == 0)
+        if (put == 0 && (line_feeds >> end & 1))
             return LAYOUT_LINE_NOT_PLAIN;
-        page->drawn = put != 0;
+        *drawn = put != 0;
     }
 
     *cells = end;
-    *taken = next;
+    *taken = at + 1;
     return LAYOUT_LINE_TAKEN;
 }
 
-/* The plain-text masks of the 128 bytes from base, each byte sorted once:
- * block 0 is [base, base + 64), block 1 the 64 bytes after it. */
-typedef struct LayoutMasks {
-    PlainMasks64 sort; /* plain_masks_chosen */
-    Uint32 base;
-    Uint64 words[2], spaces[2], line_feeds[2];
-} LayoutMasks;
-
-/* The 64 bits from bit off of the 128 of high:low. */
-static inline Uint64 layout_funnel(Uint64 low, Uint64 high, Uint32 off) {
-    return off ? low >> off | high << (64 - off) : low;
+void layout_masks_start(LayoutMasks *masks) {
+    masks->sort = plain_masks_chosen();
+    masks->bytes = NULL;
+    masks->limit = 0;
+    masks->base = 0;
+    masks->sorted = 0;
 }
 
-static inline void layout_masks_block(LayoutMasks *masks, int block, const Uint8 *bytes) {
-    masks->sort(bytes, &masks->words[block], &masks->spaces[block], &masks->line_feeds[block]);
+/* Masks of another text or limit, or from beyond start, are dropped: the
+ * lines read only masks of bytes at or after where the page starts. */
+static void layout_masks_keep(LayoutMasks *masks, const Uint8 *bytes, Uint32 limit, Uint32 start) {
+    if (masks->bytes != bytes || masks->limit != limit || start < masks->base) {
+        masks->bytes = bytes;
+        masks->limit = limit;
+        masks->base = start;
+        masks->sorted = 0;
+    }
+}
+
+/* The 64 bits of mask from bit 8 * at. */
+static inline Uint64 layout_mask_load(const Uint64 *mask, Uint32 at) {
+    Uint64 word;
+    memcpy(&word, (const Uint8 *)mask + at, sizeof word);
+    return SDL_SwapLE64(word);
+}
+
+static void layout_masks_add(LayoutMasks *masks, Uint32 blocks) {
+    Uint32 done = masks->sorted / 64;
+    masks->sort(masks->bytes + masks->base + masks->sorted, blocks, masks->words + done,
+                masks->spaces + done, masks->line_feeds + done);
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    for (Uint32 k = done; k < done + blocks; k++) {
+        masks->words[k] = SDL_SwapLE64(masks->words[k]);
+        masks->spaces[k] = SDL_SwapLE64(masks->spaces[k]);
+        masks->line_feeds[k] = SDL_SwapLE64(masks->line_feeds[k]);
+    }
+#endif
+    masks->sorted += 64 * blocks;
+}
+
+/* The blocks wholly behind scan are done with: the rest move to the front. */
+static void layout_masks_slide(LayoutMasks *masks, Uint32 scan) {
+    Uint32 behind = (scan - masks->base) / 64, kept = masks->sorted / 64 - behind;
+    memmove(masks->words, masks->words + behind, kept * sizeof(Uint64));
+    memmove(masks->spaces, masks->spaces + behind, kept * sizeof(Uint64));
+    memmove(masks->line_feeds, masks->line_feeds + behind, kept * sizeof(Uint64));
+    masks->base += 64 * behind;
+    masks->sorted = 64 * kept;
+}
+
+/* Sorts up to LAYOUT_MASKS_AHEAD more blocks, so that the loads of the next
+ * lines find their masks stored well before them; starts again at scan, with
+ * two blocks (the text there may not be plain at all), when scan has left
+ * the sorted bytes behind. Returns 0 when fewer
+ * than 64 bytes are left before limit. */
+static int layout_masks_sort(LayoutMasks *masks, Uint32 scan, Uint32 limit) {
+    if (limit - scan < 64)
+        return 0;
+    Uint32 blocks = LAYOUT_MASKS_AHEAD;
+    if (scan - masks->base > masks->sorted) {
+        masks->base = scan;
+        masks->sorted = 0;
+        blocks = 2;
+    }
+    if (masks->sorted / 64 + blocks > LAYOUT_MASKS_BLOCKS)
+        layout_masks_slide(masks, scan);
+    Uint32 room = LAYOUT_MASKS_BLOCKS - masks->sorted / 64;
+    Uint32 left = (limit - masks->base - masks->sorted) / 64;
+    blocks = blocks < room ? blocks : room;
+    layout_masks_add(masks, blocks < left ? blocks : left);
+    if (scan - masks->base + 64 > masks->sorted) {
+        /* Near the limit the blocks stop short of the 64 bytes from scan. */
+        masks->base = scan;
+        masks->sorted = 0;
+        layout_masks_add(masks, 1);
+    }
+    return 1;
 }
 
 /* The masks of the 64 bytes from scan (which never moves back), as
- * utf8_plain_masks64 would give them there (fast_paths_test holds the pages
- * made from them equal to layout_page_steps); 0 when fewer than 128 bytes
- * are left before limit. */
-static inline int layout_masks_at(LayoutMasks *masks, const Uint8 *bytes, Uint32 scan, Uint32 limit,
-                                  Uint64 *words, Uint64 *spaces, Uint64 *line_feeds) {
-    if (limit - scan < 128)
+ * utf8_plain_masks64 would give them there, except that up to 7 of the top
+ * bits may read clear in all three, as for a byte that is none of the three
+ * kinds, which stops the line and word steps in front of it
+ * (fast_paths_test holds the pages made from them equal to
+ * layout_page_steps); 0 when fewer than 64 bytes are left before limit. */
+static inline int layout_masks_at(LayoutMasks *masks, Uint32 scan, Uint32 limit, Uint64 *words,
+                                  Uint64 *spaces, Uint64 *line_feeds) {
+    /* A block beyond the 64 bytes from scan is sorted before they are read. */
+    if (scan - masks->base + 128 > masks->sorted && !layout_masks_sort(masks, scan, limit))
         return 0;
-    if (scan - masks->base >= 128) {
-        masks->base = scan;
-        layout_masks_block(masks, 0, bytes + scan);
-        layout_masks_block(masks, 1, bytes + scan + 64);
-    } else if (scan - masks->base >= 64) {
-        masks->base += 64;
-        masks->words[0] = masks->words[1];
-        masks->spaces[0] = masks->spaces[1];
-        masks->line_feeds[0] = masks->line_feeds[1];
-        layout_masks_block(masks, 1, bytes + masks->base + 64);
-    }
-    /* Block 0 shifted down by off, block 1 up under it. */
     const Uint32 off = scan - masks->base;
-    *words = layout_funnel(masks->words[0], masks->words[1], off);
-    *spaces = layout_funnel(masks->spaces[0], masks->spaces[1], off);
-    *line_feeds = layout_funnel(masks->line_feeds[0], masks->line_feeds[1], off);
+    const Uint32 at = off / 8, shift = off % 8;
+    *words = layout_mask_load(masks->words, at) >> shift;
+    *spaces = layout_mask_load(masks->spaces, at) >> shift;
+    *line_feeds = layout_mask_load(masks->line_feeds, at) >> shift;
     return 1;
 }
 
@@ -243,20 +295,22 @@ static inline int layout_masks_at(LayoutMasks *masks, const Uint8 *bytes, Uint32
 static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint32 *scan,
                                      Uint32 columns) {
     Charactron *ctx = page->ctx;
+    const Uint32 limit = page->limit;
     const Sint32 last_row = ctx->rows - 1;
     const Sint32 first_row = ctx->row;
     Sint32 row = first_row;
+    Sint32 drawn = page->drawn;
+    Uint32 at = *scan;
     int result = LAYOUT_LINE_NOT_PLAIN;
     Uint32 full_cells = 0;
     for (;;) {
         Uint64 words, spaces, line_feeds;
         Uint32 cells, taken;
-        if (!layout_masks_at(masks, page->bytes, *scan, page->limit, &words, &spaces,
-                             &line_feeds) ||
-            layout_plain_line(page, columns, words, spaces, line_feeds, &cells, &taken) !=
+        if (!layout_masks_at(masks, at, limit, &words, &spaces, &line_feeds) ||
+            layout_plain_line(columns, words, spaces, line_feeds, &drawn, &cells, &taken) !=
                 LAYOUT_LINE_TAKEN)
             break;
-        *scan += taken;
+        at += taken;
         if (row >= last_row) {
             result = LAYOUT_LINE_FULL;
             full_cells = cells;
@@ -264,6 +318,8 @@ static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint3
         }
         row++;
     }
+    *scan = at;
+    page->drawn = drawn;
     if (row != first_row) {
         ctx->row = (Sint16)row;
         ctx->column = page->start_column;
@@ -285,24 +341,22 @@ static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint3
 static int layout_plain_words(LayoutPage *page) {
     const Uint8 *bytes = page->bytes;
     Uint32 scan = page->scan;
-    LayoutMasks masks;
-    masks.sort = plain_masks_chosen();
-    masks.base = scan - 128; /* so that the first window sorts both blocks */
+    LayoutMasks *masks = page->masks;
     int full = 0;
     /* Held apart from the grid, whose cursor the steps store into. */
     const Uint32 columns = (Uint32)page->ctx->columns;
     const int whole_lines = columns <= 62;
     for (;;) {
         Uint64 words, spaces, line_feeds;
-        if (!layout_masks_at(&masks, bytes, scan, page->limit, &words, &spaces, &line_feeds))
+        if (!layout_masks_at(masks, scan, page->limit, &words, &spaces, &line_feeds))
             break;
         if (whole_lines && (Uint32)page->ctx->cells_left == columns) {
-            int taken = layout_plain_lines(page, &masks, &scan, columns);
+            int taken = layout_plain_lines(page, masks, &scan, columns);
             if (taken == LAYOUT_LINE_FULL) {
                 full = 1;
                 break;
             }
-            if (!layout_masks_at(&masks, bytes, scan, page->limit, &words, &spaces, &line_feeds))
+            if (!layout_masks_at(masks, scan, page->limit, &words, &spaces, &line_feeds))
                 break;
         }
         Uint32 width = ~words ? (Uint32)__builtin_ctzll(~words) : 64;
@@ -372,11 +426,20 @@ static inline int layout_idle_run(LayoutPage *page) {
 }
 
 int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end) {
+    LayoutMasks masks;
+    layout_masks_start(&masks);
+    return layout_page_masked(ctx, span, start, end, &masks);
+}
+
+int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,
+                       LayoutMasks *masks) {
     LayoutPage page;
     page.ctx = ctx;
+    page.masks = masks;
     page.bytes = span->data;
     page.limit = layout_limit(span, end);
     page.scan = (Uint32)*start;
+    layout_masks_keep(masks, span->data, page.limit, page.scan);
     page.committed = page.scan;
     page.word_end = page.scan;
     page.width = 0;

@@ -22,6 +22,7 @@ typedef struct LayoutPage {
     int plain_narrow;     /* text_run_ascii_narrow of the font */
     const Uint8 *classes; /* width_class_table of the font */
     Sint16 start_column;  /* where charactron_newline puts the cursor */
+    struct LayoutMasks *masks;
 } LayoutPage;
 
 /* charactron_newline, with the start column that charactron_clear left. */

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include "text_engine/charactron.h"
+#include "text_engine/layout_masks.h"
 #include "text_engine/span_pages.h"
 
 /* The table grows by doubling, so that a book of many pages is not copied
@@ -80,10 +81,12 @@ Sint32 *paginate_polled(Charactron *ctx, const SDL_MemSpan *span, PaginatePoll p
     Sint32 start = 0;
     Sint32 released = 0;
     Sint32 polled = 0;
+    LayoutMasks masks;
+    layout_masks_start(&masks);
 
     while (start < span->length) {
         Sint32 end = span->length;
-        layout_page(ctx, span, &start, &end);
+        layout_page_masked(ctx, span, &start, &end, &masks);
         if (end <= start)
             break;
         if (paginate_record(&table, start) < 0)

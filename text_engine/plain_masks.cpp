@@ -12,9 +12,10 @@
 #define PLAIN_MASKS_X86 1
 #endif
 
-static void plain_masks_portable(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
+static void plain_masks_portable(const Uint8 *bytes, Uint32 blocks, Uint64 *words, Uint64 *spaces,
                                  Uint64 *line_feeds) {
-    utf8_plain_masks64(bytes, words, spaces, line_feeds);
+    for (Uint32 k = 0; k < blocks; k++)
+        utf8_plain_masks64(bytes + 64 * k, &words[k], &spaces[k], &line_feeds[k]);
 }
 
 #if PLAIN_MASKS_X86
@@ -28,46 +29,57 @@ static inline void plain_masks16(const Uint8 *bytes, Uint32 *shown, Uint32 *spac
     *line_feeds = (Uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
 }
 
-static void plain_masks_sse2(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
+static void plain_masks_sse2(const Uint8 *bytes, Uint32 blocks, Uint64 *words, Uint64 *spaces,
                              Uint64 *line_feeds) {
-    Uint32 w0, s0, l0, w1, s1, l1, w2, s2, l2, w3, s3, l3;
-    plain_masks16(bytes, &w0, &s0, &l0);
-    plain_masks16(bytes + 16, &w1, &s1, &l1);
-    plain_masks16(bytes + 32, &w2, &s2, &l2);
-    plain_masks16(bytes + 48, &w3, &s3, &l3);
-    Uint64 shown = (Uint64)(w0 | w1 << 16) | (Uint64)(w2 | w3 << 16) << 32;
-    *spaces = (Uint64)(s0 | s1 << 16) | (Uint64)(s2 | s3 << 16) << 32;
-    *line_feeds = (Uint64)(l0 | l1 << 16) | (Uint64)(l2 | l3 << 16) << 32;
-    *words = shown & ~*spaces;
-}
-
-__attribute__((target("avx2"))) static void plain_masks_avx2(const Uint8 *bytes, Uint64 *words,
-                                                             Uint64 *spaces, Uint64 *line_feeds) {
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i space = _mm256_set1_epi8(' ');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    Uint64 shown = 0, s = 0, l = 0;
-    for (int half = 0; half < 2; half++) {
-        __m256i block = _mm256_loadu_si256((const __m256i *)(bytes + 32 * half));
-        __m256i up = _mm256_add_epi8(block, one);
-        shown |= (Uint64)(Uint32)_mm256_movemask_epi8(_mm256_cmpgt_epi8(up, space)) << 32 * half;
-        s |= (Uint64)(Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, space)) << 32 * half;
-        l |= (Uint64)(Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, lf)) << 32 * half;
+    for (Uint32 k = 0; k < blocks; k++, bytes += 64) {
+        Uint32 w0, s0, l0, w1, s1, l1, w2, s2, l2, w3, s3, l3;
+        plain_masks16(bytes, &w0, &s0, &l0);
+        plain_masks16(bytes + 16, &w1, &s1, &l1);
+        plain_masks16(bytes + 32, &w2, &s2, &l2);
+        plain_masks16(bytes + 48, &w3, &s3, &l3);
+        Uint64 shown = (Uint64)(w0 | w1 << 16) | (Uint64)(w2 | w3 << 16) << 32;
+        spaces[k] = (Uint64)(s0 | s1 << 16) | (Uint64)(s2 | s3 << 16) << 32;
+        line_feeds[k] = (Uint64)(l0 | l1 << 16) | (Uint64)(l2 | l3 << 16) << 32;
+        words[k] = shown & ~spaces[k];
     }
-    *words = shown & ~s;
-    *spaces = s;
-    *line_feeds = l;
 }
 
-__attribute__((target("avx512bw"))) static void
-plain_masks_avx512(const Uint8 *bytes, Uint64 *words, Uint64 *spaces, Uint64 *line_feeds) {
-    __m512i block = _mm512_loadu_si512((const void *)bytes);
-    __m512i up = _mm512_add_epi8(block, _mm512_set1_epi8(1));
-    Uint64 shown = _mm512_cmpgt_epi8_mask(up, _mm512_set1_epi8(' '));
-    Uint64 s = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(' '));
-    *words = shown & ~s;
-    *spaces = s;
-    *line_feeds = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\n'));
+/* Bits of the 32 bytes at bytes, as plain_masks16. */
+__attribute__((target("avx2"))) static inline void
+plain_masks32(const Uint8 *bytes, Uint64 *shown, Uint64 *spaces, Uint64 *line_feeds) {
+    __m256i block = _mm256_loadu_si256((const __m256i *)bytes);
+    __m256i up = _mm256_add_epi8(block, _mm256_set1_epi8(1));
+    *shown = (Uint32)_mm256_movemask_epi8(_mm256_cmpgt_epi8(up, _mm256_set1_epi8(' ')));
+    *spaces = (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(' ')));
+    *line_feeds = (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')));
+}
+
+__attribute__((target("avx2"))) static void plain_masks_avx2(const Uint8 *bytes, Uint32 blocks,
+                                                             Uint64 *words, Uint64 *spaces,
+                                                             Uint64 *line_feeds) {
+    for (Uint32 k = 0; k < blocks; k++, bytes += 64) {
+        Uint64 w0, s0, l0, w1, s1, l1;
+        plain_masks32(bytes, &w0, &s0, &l0);
+        plain_masks32(bytes + 32, &w1, &s1, &l1);
+        spaces[k] = s0 | s1 << 32;
+        line_feeds[k] = l0 | l1 << 32;
+        words[k] = (w0 | w1 << 32) & ~spaces[k];
+    }
+}
+
+__attribute__((target("avx512bw"))) static void plain_masks_avx512(const Uint8 *bytes,
+                                                                   Uint32 blocks, Uint64 *words,
+                                                                   Uint64 *spaces,
+                                                                   Uint64 *line_feeds) {
+    for (Uint32 k = 0; k < blocks; k++, bytes += 64) {
+        __m512i block = _mm512_loadu_si512((const void *)bytes);
+        __m512i up = _mm512_add_epi8(block, _mm512_set1_epi8(1));
+        Uint64 shown = _mm512_cmpgt_epi8_mask(up, _mm512_set1_epi8(' '));
+        Uint64 s = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(' '));
+        words[k] = shown & ~s;
+        spaces[k] = s;
+        line_feeds[k] = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\n'));
+    }
 }
 #endif
 

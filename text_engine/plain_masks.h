@@ -8,9 +8,11 @@
 
 #include <SDL.h>
 
-/* Bit i of *words set when byte i of the 64 at bytes is 0x21..0x7E, of
- * *spaces when it is a space, of *line_feeds when it is a line feed. */
-typedef void (*PlainMasks64)(const Uint8 *bytes, Uint64 *words, Uint64 *spaces, Uint64 *line_feeds);
+/* The masks of blocks blocks of 64 bytes from bytes, block k into words[k],
+ * spaces[k] and line_feeds[k]: bit i set when byte i of the block is
+ * 0x21..0x7E, a space or a line feed. */
+typedef void (*PlainMasks64)(const Uint8 *bytes, Uint32 blocks, Uint64 *words, Uint64 *spaces,
+                             Uint64 *line_feeds);
 
 enum {
     PLAIN_MASKS_PORTABLE,

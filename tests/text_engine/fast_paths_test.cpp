@@ -13,6 +13,7 @@
 
 #include "tests/text_engine/font_support.h"
 #include "tests/text_engine/layout_grid.h"
+#include "text_engine/layout_masks.h"
 #include "text_engine/layout_steps.h"
 #include "text_engine/plain_masks.h"
 #include "text_engine/utf8_runs.h"
@@ -82,9 +83,10 @@ TEST(FastScanner, AsciiRunStopsAtTheFirstByteOutsideTheRange) {
 }
 
 TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
-    // Every byte value in every position, then random blocks.
+    // Every byte value in every position, then random blocks, one to four
+    // blocks to a call.
     std::mt19937 random(11);
-    std::vector<Uint8> bytes(64);
+    std::vector<Uint8> bytes(4 * 64);
     int variants = 0;
     for (int which = 0; which < PLAIN_MASKS_VARIANTS; ++which) {
         PlainMasks64 masks = plain_masks_variant(which);
@@ -92,14 +94,25 @@ TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
             continue;
         ++variants;
         for (int round = 0; round < 256 + 2000; ++round) {
-            for (int i = 0; i < 64; ++i)
+            for (size_t i = 0; i < bytes.size(); ++i)
                 bytes[i] = round < 256 ? (Uint8)(round + i * 97) : (Uint8)random();
-            Uint64 words, spaces, line_feeds, plain_words, plain_spaces, plain_line_feeds;
-            masks(bytes.data(), &words, &spaces, &line_feeds);
-            utf8_plain_masks64(bytes.data(), &plain_words, &plain_spaces, &plain_line_feeds);
-            ASSERT_EQ(words, plain_words) << "variant " << which << " round " << round;
-            ASSERT_EQ(spaces, plain_spaces) << "variant " << which << " round " << round;
-            ASSERT_EQ(line_feeds, plain_line_feeds) << "variant " << which << " round " << round;
+            Uint32 blocks = 1 + round % 4;
+            Uint64 words[5], spaces[5], line_feeds[5];
+            words[blocks] = spaces[blocks] = line_feeds[blocks] = 0x5A5A;
+            masks(bytes.data(), blocks, words, spaces, line_feeds);
+            for (Uint32 k = 0; k < blocks; ++k) {
+                Uint64 plain_words, plain_spaces, plain_line_feeds;
+                utf8_plain_masks64(bytes.data() + 64 * k, &plain_words, &plain_spaces,
+                                   &plain_line_feeds);
+                ASSERT_EQ(words[k], plain_words) << "variant " << which << " round " << round;
+                ASSERT_EQ(spaces[k], plain_spaces) << "variant " << which << " round " << round;
+                ASSERT_EQ(line_feeds[k], plain_line_feeds)
+                    << "variant " << which << " round " << round;
+            }
+            ASSERT_EQ(words[blocks], 0x5A5Au) << "variant " << which << " wrote past its blocks";
+            ASSERT_EQ(spaces[blocks], 0x5A5Au) << "variant " << which << " wrote past its blocks";
+            ASSERT_EQ(line_feeds[blocks], 0x5A5Au)
+                << "variant " << which << " wrote past its blocks";
         }
     }
     EXPECT_GE(variants, 1) << "the portable masks always run";
@@ -464,6 +477,61 @@ void expect_pages_as_step_by_step(int variant) {
                     grid_close(grid);
                 }
             }
+}
+
+} // namespace
+
+namespace {
+
+// One record of masks kept over pages of two texts, from starts that go
+// forwards and back, with limits short of the end: each page as
+// layout_page_steps lays it out, and a long text paginated through the
+// record page after page, so that its buffer fills and slides many times.
+TEST(FastLayout, MasksKeptFromPageToPageGiveTheStepByStepPages) {
+    SDL_Surface *display = standard_display();
+    ASSERT_NE(display, nullptr);
+    const std::string texts[] = {prose_text(5, 3000), prose_text(6, 200) + mixed_text(7, 300)};
+    std::mt19937 random(13);
+    for (const GridCase &g : {GridCase{45, 24, 0}, GridCase{10, 3, -1}, GridCase{62, 6, 0}}) {
+        Grid grid = grid_open(readable_font().data(), g.columns, g.rows);
+        Charactron *ctx = grid.ctx;
+        ASSERT_NE(ctx, nullptr);
+        ctx->direction = (Sint8)g.direction;
+        ctx->flags = 0;
+        LayoutMasks masks;
+        layout_masks_start(&masks);
+        testing::internal::CaptureStderr();
+        for (int round = 0; round < 600; ++round) {
+            const std::string &text = texts[round % 7 == 0];
+            SDL_MemSpan span = span_over(text);
+            Sint32 start = (Sint32)(random() % text.size());
+            Sint32 limit = round % 3 ? span.length : start + (Sint32)(random() % 400);
+            limit = limit < span.length ? limit : span.length;
+            Sint32 end = limit;
+            layout_page_masked(ctx, &span, &start, &end, &masks);
+            Laid kept = {end, ctx->row, ctx->column, ctx->cells_left, {}};
+            end = limit;
+            layout_page_steps(ctx, &span, &start, &end);
+            Laid steps = {end, ctx->row, ctx->column, ctx->cells_left, {}};
+            ASSERT_EQ(kept, steps) << "grid " << g.columns << "x" << g.rows << " round " << round
+                                   << " start " << start << " limit " << limit;
+        }
+        SDL_MemSpan span = span_over(texts[0]);
+        for (Sint32 start = 0; start < span.length;) {
+            Sint32 end = span.length;
+            layout_page_masked(ctx, &span, &start, &end, &masks);
+            Laid kept = {end, ctx->row, ctx->column, ctx->cells_left, {}};
+            Sint32 steps_end = span.length;
+            layout_page_steps(ctx, &span, &start, &steps_end);
+            Laid steps = {steps_end, ctx->row, ctx->column, ctx->cells_left, {}};
+            ASSERT_EQ(kept, steps) << "grid " << g.columns << "x" << g.rows << " start " << start;
+            if (end <= start)
+                break;
+            start = end;
+        }
+        testing::internal::GetCapturedStderr();
+        grid_close(grid);
+    }
 }
 
 } // namespace
