@@ -8,32 +8,16 @@
 
 #include "app/lectov_app.h"
 #include "app_support.h"
+#include "app_window.h"
 
 namespace {
 
-/* The window and engine as main brings them up. */
-class Viewer : public ::testing::Test {
+/* A book of pages made to measure in the window of AppWindow. */
+class Viewer : public AppWindow {
   protected:
-    Charactron *ctx = nullptr;
     std::string text;
     std::vector<Sint32> pages;
     SDL_MemSpan span = {};
-
-    void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_NE(SDL_SetVideoMode(LECTOV_WIDTH, LECTOV_HEIGHT, LECTOV_DEPTH,
-                                   SDL_SWSURFACE | SDL_ANYFORMAT),
-                  nullptr)
-            << SDL_GetError();
-        ctx = charactron_open(open_default_font(), NULL);
-        ASSERT_NE(ctx, nullptr);
-        SDL_SetModState(KMOD_NONE);
-    }
-
-    void TearDown() override {
-        charactron_free(ctx);
-        SDL_Quit();
-    }
 
     /* Page p holds only "Page p", so every page looks different; the table
      * is made here, not by pagination, so that it is known exactly. */

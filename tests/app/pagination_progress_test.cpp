@@ -6,27 +6,11 @@
 
 #include "app/reader.h"
 #include "app_support.h"
+#include "app_window.h"
 
 namespace {
 
-class Progress : public ::testing::Test {
-  protected:
-    Charactron *ctx = nullptr;
-
-    void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_NE(SDL_SetVideoMode(LECTOV_WIDTH, LECTOV_HEIGHT, LECTOV_DEPTH,
-                                   SDL_SWSURFACE | SDL_ANYFORMAT),
-                  nullptr);
-        ctx = charactron_open(open_default_font(), NULL);
-        ASSERT_NE(ctx, nullptr);
-    }
-
-    void TearDown() override {
-        charactron_free(ctx);
-        SDL_Quit();
-    }
-};
+class Progress : public AppWindow {};
 
 TEST_F(Progress, CaptionSaysHowFar) {
     PaginationProgress progress;

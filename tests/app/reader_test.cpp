@@ -8,26 +8,22 @@
 
 #include "app/reader.h"
 #include "app_support.h"
+#include "app_window.h"
 
 namespace {
 
-/* The window and engine as main brings them up, and a book of pages that
+/* The window of AppWindow and a book of pages that
  * each hold their own number and, on some, a word to find. */
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public AppWindow {
   protected:
-    Charactron *ctx = nullptr;
     std::string text;
     std::vector<Sint32> pages;
     SDL_MemSpan span = {};
 
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_NE(SDL_SetVideoMode(LECTOV_WIDTH, LECTOV_HEIGHT, LECTOV_DEPTH,
-                                   SDL_SWSURFACE | SDL_ANYFORMAT),
-                  nullptr);
-        ctx = charactron_open(open_default_font(), NULL);
-        ASSERT_NE(ctx, nullptr);
-        SDL_SetModState(KMOD_NONE);
+        AppWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         book_name = "war.txt";
         pages.assign(1, 40);
         for (int p = 1; p <= 40; p++) {
@@ -41,11 +37,6 @@ class ReaderTest : public ::testing::Test {
         }
         span.data = (Uint8 *)text.data();
         span.length = (Sint32)text.size();
-    }
-
-    void TearDown() override {
-        charactron_free(ctx);
-        SDL_Quit();
     }
 
     std::vector<Uint8> rendered(int page) {
