@@ -9,9 +9,11 @@
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
 
-#define LECTOV_WIDTH 240
-#define LECTOV_HEIGHT 264
-#define LECTOV_DEPTH 16
+#include "text_engine/display_profile.h"
+
+#define LECTOV_WIDTH DISPLAY_WIDTH
+#define LECTOV_HEIGHT DISPLAY_HEIGHT
+#define LECTOV_DEPTH DISPLAY_DEPTH
 
 /* Display name of the book being shown; points into its argument string. */
 extern const char *book_name;

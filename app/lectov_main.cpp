@@ -58,7 +58,7 @@ void lectov_arguments(Charactron *ctx, int argc, char **argv) {
             run_book(ctx, argv[i]);
         }
         /* A quit signal ends the run once the book it came in is released. */
-        if (quit_signal())
+        if (os_quit_requested())
             break;
     }
 }
@@ -81,12 +81,12 @@ int lectov_main(int argc, char **argv) {
     }
     if (argc < 2)
         fputs(usage_line, stderr);
-    quit_signals_catch();
+    os_quit_catch();
     ctx = lectov_start();
     if (ctx) {
         lectov_arguments(ctx, argc, argv);
         lectov_finish(ctx);
     }
-    quit_signals_release();
-    return ctx ? quit_status(0) : 1;
+    os_quit_release();
+    return ctx ? os_quit_status(0) : 1;
 }

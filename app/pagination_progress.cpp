@@ -46,7 +46,7 @@ int progress_poll(void *arg, Sint32 offset, Sint32 length) {
     PaginationProgress *progress = (PaginationProgress *)arg;
     Uint32 now = SDL_GetTicks();
 
-    if (quit_signal()) {
+    if (os_quit_requested()) {
         progress->abandoned = 1;
         return 1;
     }

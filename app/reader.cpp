@@ -203,7 +203,7 @@ void reader_show(const Reader *reader, Charactron *ctx, const Sint32 *pages,
 /* SDL_WaitEvent as SDL 1.2 has it, polling every 10 ms, with a look at the
  * quit signals between polls; 0 once one has arrived. */
 static int reader_wait(SDL_Event *event) {
-    while (!quit_signal()) {
+    while (!os_quit_requested()) {
         if (SDL_PollEvent(event))
             return 1;
         SDL_Delay(10);

@@ -7,13 +7,8 @@
 #include <SDL.h>
 
 #include "app/lectov_app.h"
+#include "platform/os.h"
 
-/* Quit signals (SIGINT, SIGTERM, SIGHUP) end the whole program once the book
- * shown is released. quit_signal is 0 until one arrives, then its number. */
-void quit_signals_catch(void);
-void quit_signals_release(void);
-int quit_signal(void);
-int quit_status(int status);
 
 /* The poll of a book's pagination: the caption tells how far it has come,
  * and Escape, a quit event or a quit signal arriving meanwhile abandons it.

@@ -4,36 +4,23 @@
  *
  * OFFSET is the decimal byte offset of the page shown, PATH the book's
  * absolute path with '\\' and line feeds written as "\\\\" and "\\n". The
- * file is replaced whole through a temporary file and a rename, so a reader
- * sees the old file or the new one; lines that do not read as a place are
+ * file is replaced whole (os_replace_file), so a reader sees the old file or
+ * the new one; lines that do not read as a place are
  * passed over. */
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "app/reader.h"
 
-/* $XDG_STATE_HOME/lectov/positions, by default under ~/.local/state; a
- * relative XDG_STATE_HOME is not to be used. */
+/* The program's state file "positions" (os_state_file). */
 int places_file(char *file, size_t size) {
-    const char *state = getenv("XDG_STATE_HOME");
-    const char *home = getenv("HOME");
-    int written;
-
-    if (state && state[0] == '/')
-        written = snprintf(file, size, "%s/lectov/positions", state);
-    else if (home && home[0] == '/')
-        written = snprintf(file, size, "%s/.local/state/lectov/positions", home);
-    else
-        return -1;
-    return written > 0 && (size_t)written < size ? 0 : -1;
+    return os_state_file("positions", file, size);
 }
 
 static std::string places_escape(const char *path) {
@@ -95,38 +82,11 @@ Sint32 places_read(const char *file, const char *book) {
     return -1;
 }
 
-static int places_directory(const char *file) {
-    std::string dir(file);
-    for (size_t at = 1; (at = dir.find('/', at)) != std::string::npos; at++) {
-        std::string part = dir.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return -1;
-    }
-    return 0;
-}
-
 static int places_replace(const char *file, const std::vector<std::string> &lines) {
-    std::string temporary = std::string(file) + ".XXXXXX";
-    int fd = mkstemp(&temporary[0]);
-    if (fd < 0)
-        return -1;
-    FILE *out = fdopen(fd, "wb");
-    if (!out) {
-        close(fd);
-        unlink(temporary.c_str());
-        return -1;
-    }
+    std::string text;
     for (const std::string &line : lines)
-        fprintf(out, "%s\n", line.c_str());
-    int failed = fflush(out) != 0 || fsync(fd) != 0;
-    failed |= fclose(out) != 0;
-    if (failed || rename(temporary.c_str(), file) != 0) {
-        int saved = errno;
-        unlink(temporary.c_str());
-        errno = saved;
-        return -1;
-    }
-    return 0;
+        text += line + "\n";
+    return os_replace_file(file, text.data(), text.size());
 }
 
 /* The book's place goes first; the oldest beyond the bound are dropped. */
@@ -134,7 +94,7 @@ int places_write(const char *file, const char *book, Sint32 offset) {
     std::vector<std::string> old, lines;
     std::string key = places_escape(book), path;
 
-    if (places_directory(file) != 0)
+    if (os_make_parents(file) != 0)
         return -1;
     places_lines(file, &old);
     lines.push_back(std::to_string(offset) + " " + key);
@@ -148,8 +108,8 @@ int places_write(const char *file, const char *book, Sint32 offset) {
 }
 
 Sint32 place_recall(const char *path) {
-    char file[PATH_MAX];
-    char *book = realpath(path, NULL);
+    char file[OS_PATH_MAX];
+    char *book = os_absolute_path(path);
     Sint32 offset = -1;
 
     if (book && places_file(file, sizeof file) == 0)
@@ -161,8 +121,8 @@ Sint32 place_recall(const char *path) {
 /* A place that cannot be kept is told once a run; reading goes on. */
 void place_remember(const char *path, Sint32 offset) {
     static int told;
-    char file[PATH_MAX];
-    char *book = realpath(path, NULL);
+    char file[OS_PATH_MAX];
+    char *book = os_absolute_path(path);
 
     if (!book)
         return;

@@ -1,15 +1,14 @@
 #include "book/book_decode.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <iconv.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "book/byte_table.h"
 #include "book/read_fault.h"
+#include "mapped_files/mmap_adopt.h"
+#include "platform/os.h"
 #include "text_engine/span_pages.h"
 
 /* The book is copied into in[] a block at a time before iconv reads it, so
@@ -20,10 +19,10 @@
 #define DECODE_OUT (4 * DECODE_IN)
 
 typedef struct Decoder {
-    iconv_t cd;
+    OsConverter *converter;
     int tabled; /* a single-byte encoding, converted through table */
     ByteTable table;
-    int fd;
+    HANDLE file; /* the temporary file the UTF-8 text goes to */
     Uint64 written;
     size_t unit; /* bytes passed through for an invalid sequence */
     size_t held; /* bytes of in[] not yet converted */
@@ -37,17 +36,8 @@ static int decode_flush(Decoder *d) {
         errno = EFBIG;
         return -1;
     }
-    size_t done = 0;
-    while (done < d->used) {
-        ssize_t n = write(d->fd, d->out + done, d->used - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = EIO;
-        if (n <= 0)
-            return -1;
-        done += (size_t)n;
-    }
+    if (os_write_file(d->file, d->out, d->used) != 0)
+        return -1;
     d->written += d->used;
     d->used = 0;
     return 0;
@@ -69,14 +59,14 @@ static int decode_block_tabled(Decoder *d) {
 static int decode_block(Decoder *d, int last) {
     if (d->tabled)
         return decode_block_tabled(d);
-    char *from = d->in;
+    const char *from = d->in;
     size_t left = d->held;
     while (left > 0) {
         if (DECODE_OUT - d->used < 16 && decode_flush(d) < 0)
             return -1;
         char *to = d->out + d->used;
         size_t room = DECODE_OUT - d->used;
-        size_t result = iconv(d->cd, &from, &left, &to, &room);
+        size_t result = os_convert(d->converter, &from, &left, &to, &room);
         d->used = (size_t)(to - d->out);
         if (result != (size_t)-1)
             break;
@@ -107,7 +97,7 @@ static int decode_finish(Decoder *d) {
     char *to = d->out + d->used;
     size_t room = DECODE_OUT - d->used;
     if (!d->tabled)
-        iconv(d->cd, NULL, NULL, &to, &room);
+        os_convert(d->converter, NULL, NULL, &to, &room);
     d->used = (size_t)(to - d->out);
     return decode_flush(d);
 }
@@ -143,30 +133,12 @@ static int decode_all(Decoder *d, const SDL_MemSpan *book, size_t at, BookDecode
     return -1;
 }
 
-/* An unlinked file in $TMPDIR, /var/tmp or /tmp, the first that takes one. */
-static int decode_temporary(void) {
-    const char *dirs[3] = {getenv("TMPDIR"), "/var/tmp", "/tmp"};
-    for (int i = 0; i < 3; i++) {
-        if (!dirs[i] || !*dirs[i])
-            continue;
-        char name[4096];
-        snprintf(name, sizeof name, "%s/lectov-book-XXXXXX", dirs[i]);
-        int fd = mkstemp(name);
-        if (fd < 0)
-            continue;
-        unlink(name);
-        return fd;
-    }
-    return -1;
-}
-
-/* The mapped-file library opens files by name; the unlinked file still has
- * one under /proc while its descriptor is open. */
-static int decode_map(int fd, SDL_MMap **file, SDL_MemSpan **span) {
-    char name[64];
-    snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+/* The converted text is mapped as it lies in the temporary file, which the
+ * mapped file takes over; it goes when the book is closed. */
+static int decode_map(Decoder *d, SDL_MMap **file, SDL_MemSpan **span) {
     Uint64 length;
-    *file = SDL_mmap_open(name, SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+    *file = SDL_mmap_adopt(d->file, SDL_MMAP_READ | SDL_MMAP_WRITE);
+    d->file = INVALID_HANDLE_VALUE;
     *span = NULL;
     if (*file && SDL_mmap_len(*file, &length) == 0 && length <= SDL_mmap_maxchunk())
         *span = SDL_mmap(*file, (int)length, SDL_MMAP_READ, 0);
@@ -186,23 +158,23 @@ static int decode_book(const SDL_MemSpan *book, size_t skip, const char *encodin
     d->written = 0;
     d->held = 0;
     d->used = 0;
-    d->fd = -1;
+    d->file = INVALID_HANDLE_VALUE;
     /* A UTF-16 unit stays whole, so that the text after it stays aligned. */
     d->unit = strncmp(encoding, "UTF-16", 6) == 0 ? 2 : 1;
-    d->cd = iconv_open("UTF-8", encoding);
+    d->converter = os_converter_open(encoding);
     d->tabled = tables && byte_table_make(&d->table, encoding) == 0;
     int result = -1;
-    if (d->cd != (iconv_t)-1) {
-        d->fd = decode_temporary();
-        if (d->fd >= 0 && decode_all(d, book, skip, failure) == 0) {
-            result = decode_map(d->fd, file, span);
+    if (d->converter) {
+        d->file = os_temporary_file(0, NULL, 0);
+        if (d->file != INVALID_HANDLE_VALUE && decode_all(d, book, skip, failure) == 0) {
+            result = decode_map(d, file, span);
             if (result < 0)
                 *failure = BOOK_DECODE_UNMAPPED;
         }
         int saved = errno;
-        if (d->fd >= 0)
-            close(d->fd);
-        iconv_close(d->cd);
+        if (d->file != INVALID_HANDLE_VALUE)
+            CloseHandle(d->file);
+        os_converter_close(d->converter);
         errno = saved;
     }
     free(d);

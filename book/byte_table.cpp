@@ -1,9 +1,10 @@
 #include "book/byte_table.h"
 
 #include <errno.h>
-#include <iconv.h>
 #include <string.h>
 #include <strings.h>
+
+#include "platform/os.h"
 
 /* glibc's converters for these compose a letter with the accents that
  * follow it, which a table of single bytes cannot do. */
@@ -17,20 +18,20 @@ static int byte_table_composes(const char *encoding) {
 
 /* The UTF-8 of byte b alone, as a conversion of the whole book gives it: a
  * byte iconv refuses is passed through. -1 when b begins a longer sequence. */
-static int byte_table_entry(iconv_t cd, Uint8 b, ByteTable *table) {
+static int byte_table_entry(OsConverter *cd, Uint8 b, ByteTable *table) {
     char in[1] = {(char)b};
-    char *from = in;
+    const char *from = in;
     size_t left = 1;
     char *to = (char *)table->utf8[b];
     size_t room = 4;
-    iconv(cd, NULL, NULL, NULL, NULL);
-    size_t result = iconv(cd, &from, &left, &to, &room);
+    os_convert(cd, NULL, NULL, NULL, NULL);
+    size_t result = os_convert(cd, &from, &left, &to, &room);
     if (result == (size_t)-1 && errno == EILSEQ) {
         table->utf8[b][0] = b;
         table->length[b] = 1;
         return 0;
     }
-    if (result == (size_t)-1 || iconv(cd, NULL, NULL, &to, &room) == (size_t)-1 || room == 4)
+    if (result == (size_t)-1 || os_convert(cd, NULL, NULL, &to, &room) == (size_t)-1 || room == 4)
         return -1;
     table->length[b] = (Uint8)(4 - room);
     return 0;
@@ -39,8 +40,8 @@ static int byte_table_entry(iconv_t cd, Uint8 b, ByteTable *table) {
 int byte_table_make(ByteTable *table, const char *encoding) {
     if (byte_table_composes(encoding))
         return -1;
-    iconv_t cd = iconv_open("UTF-8", encoding);
-    if (cd == (iconv_t)-1)
+    OsConverter *cd = os_converter_open(encoding);
+    if (!cd)
         return -1;
     int result = 0;
     for (int b = 0; b < 256 && result == 0; b++) {
@@ -48,7 +49,7 @@ int byte_table_make(ByteTable *table, const char *encoding) {
         if (result == 0 && b < 0x80 && (table->length[b] != 1 || table->utf8[b][0] != b))
             result = -1;
     }
-    iconv_close(cd);
+    os_converter_close(cd);
     return result;
 }
 

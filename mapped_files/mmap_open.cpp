@@ -78,6 +78,11 @@ int prepare_file_ops(SDL_MMap *mmap) {
     }
     if (mmap->file != INVALID_HANDLE_VALUE)
         return 0;
+    /* An adopted file (mmap_adopt.h) has no name to be opened by again. */
+    if (mmap->path == NULL) {
+        SDL_SetError("Cannot open the file again: it has no name");
+        return -1;
+    }
     HANDLE file = CreateFileForMappingW(mmap->path, mmap->access, FILE_SHARE_READ, NULL,
                                         mmap->disposition, mmap->attributes, NULL);
     if (file == INVALID_HANDLE_VALUE) {

@@ -110,6 +110,17 @@ HANDLE CreateFileForMappingW(LPCWSTR name, DWORD access, DWORD, void *, DWORD di
     return file;
 }
 
+HANDLE wince_file_from_descriptor(int fd, bool writable) {
+    WinceFile *file = (WinceFile *)malloc(sizeof *file);
+    if (file == NULL)
+        return INVALID_HANDLE_VALUE;
+    file->kind = WINCE_KIND_FILE;
+    file->fd = fd;
+    file->writable = writable;
+    file->random_access = false;
+    return file;
+}
+
 /* Succeeds with NO_ERROR as the last error, so that a size whose low word is
  * INVALID_FILE_SIZE can be told from a failure. */
 DWORD GetFileSize(HANDLE handle, DWORD *size_high) {

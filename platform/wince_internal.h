@@ -38,6 +38,9 @@ struct WinceMapping {
 enum { WINCE_KIND_FILE = 0x46494C45, WINCE_KIND_MAPPING = 0x4D415050 };
 
 WinceFile *wince_file_of(HANDLE handle);
+/* A file handle over a descriptor the caller opened, which it takes over;
+ * INVALID_HANDLE_VALUE when the record can't be allocated. */
+HANDLE wince_file_from_descriptor(int fd, bool writable);
 WinceMapping *wince_mapping_of(HANDLE handle);
 
 #endif

@@ -1,38 +1,25 @@
 /* The process-wide default font: unifont.bin, mapped once and kept.
  *
  * Candidates, in order:
- *   1. <directory of the running program>/../share/lectov/unifont.bin, the
- *      installed data directory; programs built in <build>/bin find
- *      <build>/share/lectov/unifont.bin the same way;
+ *   1. the font installed beside the running program (os_default_font_file:
+ *      on Linux <program's folder>/../share/lectov/unifont.bin; programs
+ *      built in <build>/bin find <build>/share/lectov/unifont.bin the same way);
  *   2. ../unifont.bin and 3. unifont.bin, relative to the working directory. */
 #include <SDL.h>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "mapped_files/SDL_mmap.h"
+#include "platform/os.h"
 #include "text_engine/charactron.h"
 
-#ifndef LECTOV_DATA_SUBDIR
-#define LECTOV_DATA_SUBDIR "share/lectov"
-#endif
-
-static const char DEFAULT_FONT_BESIDE_PROGRAM[] = "/../" LECTOV_DATA_SUBDIR "/unifont.bin";
-
 static SDL_MemSpan *default_font_slot;
-static char default_font_installed[PATH_MAX + sizeof DEFAULT_FONT_BESIDE_PROGRAM];
+static char default_font_installed[OS_PATH_MAX];
 
 /* The first candidate's name, or null when the program's own path is unknown. */
 static const char *default_font_installed_name(void) {
-    ssize_t n = readlink("/proc/self/exe", default_font_installed, PATH_MAX);
-    if (n <= 0 || n >= PATH_MAX)
+    if (os_default_font_file(default_font_installed, sizeof default_font_installed) != 0)
         return NULL;
-    default_font_installed[n] = '\0';
-    char *slash = strrchr(default_font_installed, '/');
-    if (!slash)
-        return NULL;
-    memcpy(slash, DEFAULT_FONT_BESIDE_PROGRAM, sizeof DEFAULT_FONT_BESIDE_PROGRAM);
     return default_font_installed;
 }
 

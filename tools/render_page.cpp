@@ -15,16 +15,7 @@
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
 
-#define RENDER_WIDTH 240
-#define RENDER_HEIGHT 264
-#define RENDER_DEPTH 16
-
-/* RGB 5-6-5, the 16-bit layout of the handheld and of a 16-bit X server. The
- * dummy driver's own 16-bit video surface is 5-5-5, whose colours round
- * differently, so the frame is drawn on a surface of this layout instead. */
-#define RENDER_RMASK 0xF800u
-#define RENDER_GMASK 0x07E0u
-#define RENDER_BMASK 0x001Fu
+#include "text_engine/display_profile.h"
 
 struct RenderOptions {
     const char *book;
@@ -118,9 +109,10 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
 }
 
 static int render_frame(const RenderOptions *opt) {
-    SDL_Surface *display =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, RENDER_WIDTH, RENDER_HEIGHT, RENDER_DEPTH, RENDER_RMASK,
-                             RENDER_GMASK, RENDER_BMASK, 0);
+    /* The dummy driver's own 16-bit video surface is 5-5-5, whose colours
+     * round differently, so the frame is drawn on a 5-6-5 surface instead. */
+    DisplayProfile profile = display_profile_default();
+    SDL_Surface *display = display_profile_surface(&profile);
     if (!display) {
         fprintf(stderr, "lectov_render: no display surface: %s\n", SDL_GetError());
         return -1;

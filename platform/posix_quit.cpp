@@ -1,28 +1,30 @@
+/* Quit requests on a POSIX system: SIGINT, SIGTERM and SIGHUP. */
+#include "platform/os.h"
+
 #include <signal.h>
 #include <string.h>
 
-#include "app/reader.h"
-
 static const int quit_numbers[] = {SIGINT, SIGTERM, SIGHUP};
-static struct sigaction quit_before[3];
-static volatile sig_atomic_t caught;
+#define QUIT_KINDS (int)(sizeof quit_numbers / sizeof quit_numbers[0])
+static struct sigaction quit_before[QUIT_KINDS];
+static volatile sig_atomic_t quit_caught;
 
-static void quit_signal_handler(int number) {
-    caught = number;
+static void os_quit_handler(int number) {
+    quit_caught = number;
 }
 
 /* Installed before SDL starts: SDL then leaves its own handlers out, which
  * would turn these signals into a quit event, the end of one book only. A
  * signal that the program was started with ignored stays ignored, and a
  * second one of a kind ends the program at once (SA_RESETHAND). */
-void quit_signals_catch(void) {
-    for (int i = 0; i < 3; i++) {
+void os_quit_catch(void) {
+    for (int i = 0; i < QUIT_KINDS; i++) {
         int number = quit_numbers[i];
         struct sigaction action;
         if (sigaction(number, NULL, &quit_before[i]) != 0 || quit_before[i].sa_handler == SIG_IGN)
             continue;
         memset(&action, 0, sizeof action);
-        action.sa_handler = quit_signal_handler;
+        action.sa_handler = os_quit_handler;
         action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
         sigaction(number, &action, NULL);
@@ -30,15 +32,15 @@ void quit_signals_catch(void) {
 }
 
 /* The handlers found, back in place once the program is done. */
-void quit_signals_release(void) {
-    for (int i = 0; i < 3; i++)
+void os_quit_release(void) {
+    for (int i = 0; i < QUIT_KINDS; i++)
         sigaction(quit_numbers[i], &quit_before[i], NULL);
 }
 
-int quit_signal(void) {
-    return caught;
+int os_quit_requested(void) {
+    return quit_caught;
 }
 
-int quit_status(int status) {
-    return caught ? 128 + caught : status;
+int os_quit_status(int status) {
+    return quit_caught ? 128 + quit_caught : status;
 }

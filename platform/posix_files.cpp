@@ -1,0 +1,267 @@
+/* Whole small files, stamps, locks and temporary files on a POSIX system. */
+#include "platform/os.h"
+#include "platform/wince_internal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <time.h>
+#include <unistd.h>
+
+/* Opened without blocking, so that a FIFO or a device at the path cannot
+ * hold the program; then refused unless it is a regular file. */
+static int os_open_regular(const char *path, int flags, mode_t mode) {
+    int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    int failed = fstat(fd, &status) != 0;
+    if (failed || !S_ISREG(status.st_mode)) {
+        int saved = failed ? errno : EINVAL;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+int os_read_file(const char *path, size_t limit, char **bytes, size_t *size) {
+    int fd = os_open_regular(path, O_RDONLY, 0);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || (uint64_t)status.st_size > limit) {
+        int saved = errno;
+        close(fd);
+        errno = (uint64_t)status.st_size > limit ? EFBIG : saved;
+        return -1;
+    }
+    /* The file may grow while it is read: one byte beyond the limit tells. */
+    size_t capacity = (size_t)status.st_size + 1, used = 0;
+    char *buffer = (char *)malloc(capacity + 1);
+    while (buffer) {
+        if (used == capacity) {
+            if (used > limit)
+                break;
+            capacity = capacity * 2 < limit + 1 ? capacity * 2 : limit + 1;
+            char *grown = (char *)realloc(buffer, capacity + 1);
+            if (!grown)
+                break;
+            buffer = grown;
+        }
+        ssize_t got = read(fd, buffer + used, capacity - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0 && used <= limit) {
+                close(fd);
+                buffer[used] = '\0';
+                *bytes = buffer;
+                *size = used;
+                return 0;
+            }
+            break;
+        }
+        used += (size_t)got;
+    }
+    int saved = buffer ? (used > limit ? EFBIG : errno) : ENOMEM;
+    free(buffer);
+    close(fd);
+    errno = saved;
+    return -1;
+}
+
+static int os_write_all(int fd, const void *bytes, size_t size) {
+    const char *at = (const char *)bytes;
+    while (size > 0) {
+        ssize_t n = write(fd, at, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return -1;
+        }
+        at += n;
+        size -= (size_t)n;
+    }
+    return 0;
+}
+
+/* The catchable signals are held back while the temporary file exists, so
+ * that no signal (a second quit signal among them, whose default action ends
+ * the process) can leave it behind. */
+int os_replace_file(const char *path, const void *bytes, size_t size) {
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    size_t length = strlen(path);
+    char *temporary = (char *)malloc(length + sizeof ".XXXXXX");
+    int result = -1, saved = ENOMEM;
+    if (temporary) {
+        memcpy(temporary, path, length);
+        memcpy(temporary + length, ".XXXXXX", sizeof ".XXXXXX");
+        int fd = mkstemp(temporary);
+        saved = errno;
+        if (fd >= 0) {
+            int failed = os_write_all(fd, bytes, size) != 0 || fsync(fd) != 0;
+            saved = errno;
+            failed |= close(fd) != 0;
+            if (!failed && rename(temporary, path) == 0)
+                result = 0;
+            else
+                saved = failed ? saved : errno;
+            if (result != 0)
+                unlink(temporary);
+        }
+        free(temporary);
+    }
+    sigprocmask(SIG_SETMASK, &before, NULL);
+    if (result != 0)
+        errno = saved;
+    return result;
+}
+
+int os_file_stamp(const char *path, OsFileStamp *stamp) {
+    struct stat status;
+    if (stat(path, &status) != 0)
+        return -1;
+    stamp->size = (uint64_t)status.st_size;
+    stamp->modified = (int64_t)status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec;
+    return 0;
+}
+
+struct OsLock {
+    int fd;
+};
+
+OsLock *os_lock(const char *path, int wait_ms) {
+    int fd = os_open_regular(path, O_RDWR | O_CREAT, 0600);
+    if (fd < 0)
+        return NULL;
+    for (int waited = 0;; waited += 5) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            break;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= wait_ms) {
+            int saved = errno == EWOULDBLOCK ? ETIMEDOUT : errno;
+            close(fd);
+            errno = saved;
+            return NULL;
+        }
+        struct timespec pause = {0, 5 * 1000 * 1000};
+        nanosleep(&pause, NULL);
+    }
+    OsLock *lock = (OsLock *)malloc(sizeof *lock);
+    if (!lock) {
+        close(fd);
+        errno = ENOMEM;
+        return NULL;
+    }
+    lock->fd = fd;
+    return lock;
+}
+
+void os_unlock(OsLock *lock) {
+    if (!lock)
+        return;
+    close(lock->fd);
+    free(lock);
+}
+
+#define OS_TEMPORARY_PLACES 3
+#define TMPFS_MAGIC_NUMBER 0x01021994
+#define RAMFS_MAGIC_NUMBER 0x858458f6
+
+static int os_in_memory(const char *folder) {
+    struct statfs system;
+    if (statfs(folder, &system) != 0)
+        return 0;
+    return (unsigned long)system.f_type == TMPFS_MAGIC_NUMBER ||
+           (unsigned long)system.f_type == RAMFS_MAGIC_NUMBER;
+}
+
+/* $TMPDIR, /var/tmp, /tmp, each folder once, those on a disk first. */
+static int os_temporary_places(const char *places[OS_TEMPORARY_PLACES]) {
+    const char *candidates[OS_TEMPORARY_PLACES] = {getenv("TMPDIR"), "/var/tmp", "/tmp"};
+    struct stat seen[OS_TEMPORARY_PLACES];
+    const char *kept[OS_TEMPORARY_PLACES];
+    int memory[OS_TEMPORARY_PLACES];
+    int count = 0;
+    for (int i = 0; i < OS_TEMPORARY_PLACES; i++) {
+        struct stat status;
+        const char *folder = candidates[i];
+        if (!folder || folder[0] != '/' || stat(folder, &status) != 0 || !S_ISDIR(status.st_mode))
+            continue;
+        int again = 0;
+        for (int j = 0; j < count; j++)
+            again |= seen[j].st_dev == status.st_dev && seen[j].st_ino == status.st_ino;
+        if (again)
+            continue;
+        seen[count] = status;
+        memory[count] = os_in_memory(folder);
+        kept[count++] = folder;
+    }
+    int n = 0;
+    for (int pass = 0; pass < 2; pass++)
+        for (int j = 0; j < count; j++)
+            if (memory[j] == pass)
+                places[n++] = kept[j];
+    return n;
+}
+
+/* O_TMPFILE makes a file that never has a name; where the file system does
+ * not offer it, a named one is unlinked at once. */
+static int os_unnamed_file(const char *folder) {
+    int fd;
+#ifdef O_TMPFILE
+    fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+#endif
+    char name[OS_PATH_MAX];
+    if (snprintf(name, sizeof name, "%s/lectov-XXXXXX", folder) >= (int)sizeof name) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    fd = mkostemp(name, O_CLOEXEC);
+    if (fd >= 0)
+        unlink(name);
+    return fd;
+}
+
+HANDLE os_temporary_file(int place, char *folder, size_t folder_size) {
+    const char *places[OS_TEMPORARY_PLACES];
+    int count = os_temporary_places(places);
+    if (place < 0 || place >= count) {
+        errno = ENOENT;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (folder && snprintf(folder, folder_size, "%s", places[place]) >= (int)folder_size) {
+        errno = ENAMETOOLONG;
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = os_unnamed_file(places[place]);
+    if (fd < 0)
+        return INVALID_HANDLE_VALUE;
+    HANDLE file = wince_file_from_descriptor(fd, true);
+    if (file == INVALID_HANDLE_VALUE) {
+        close(fd);
+        errno = ENOMEM;
+    }
+    return file;
+}
+
+int os_write_file(HANDLE handle, const void *bytes, size_t size) {
+    WinceFile *file = wince_file_of(handle);
+    if (!file) {
+        errno = EBADF;
+        return -1;
+    }
+    return os_write_all(file->fd, bytes, size);
+}

@@ -1,0 +1,62 @@
+// Display sizes from the command line or the configuration file, and the
+// grid each gives, as charactron_open derives it.
+#include "text_engine/display_profile.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/text_engine/font_support.h"
+
+namespace {
+
+struct SizeCase {
+    const char *text;
+    int width, height; // 0: refused
+    int columns, rows;
+};
+
+class DisplaySize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(DisplaySize, ParsesToTheGridTheEngineMakes) {
+    const SizeCase &c = GetParam();
+    DisplayProfile profile = display_profile_default();
+    int parsed = display_profile_parse(c.text, &profile);
+    if (c.width == 0) {
+        EXPECT_EQ(parsed, -1);
+        EXPECT_EQ(profile.width, DISPLAY_WIDTH); // untouched
+        return;
+    }
+    ASSERT_EQ(parsed, 0);
+    EXPECT_EQ(profile.width, c.width);
+    EXPECT_EQ(profile.height, c.height);
+    EXPECT_EQ(profile.depth, 16);
+    EXPECT_EQ(display_profile_columns(&profile), c.columns);
+    EXPECT_EQ(display_profile_rows(&profile), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DisplaySize,
+    testing::Values(SizeCase{"240x264", 240, 264, 45, 24}, SizeCase{"320x240", 320, 240, 60, 22},
+                    SizeCase{"640X480", 640, 480, 120, 45}, SizeCase{"682x11", 682, 11, 127, 1},
+                    SizeCase{"11x11", 11, 11, 2, 1}, SizeCase{"683x480", 0, 0, 0, 0},
+                    SizeCase{"10x480", 0, 0, 0, 0}, SizeCase{"320x10", 0, 0, 0, 0},
+                    SizeCase{"320x", 0, 0, 0, 0}, SizeCase{"x240", 0, 0, 0, 0},
+                    SizeCase{"320x240x16", 0, 0, 0, 0}, SizeCase{"-320x240", 0, 0, 0, 0},
+                    SizeCase{" 320x240", 0, 0, 0, 0}, SizeCase{"320*240", 0, 0, 0, 0},
+                    SizeCase{"99999999999999999999x1", 0, 0, 0, 0}, SizeCase{"", 0, 0, 0, 0}));
+
+TEST(DisplayProfile, TheEngineOnTheProfilesSurfaceHasItsGrid) {
+    ASSERT_NE(standard_display(), nullptr);
+    DisplayProfile profile;
+    ASSERT_EQ(display_profile_parse("320x240", &profile), 0);
+    SDL_Surface *display = display_profile_surface(&profile);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->format->Rmask, DISPLAY_RMASK);
+    Charactron *ctx = open_quietly(build_font().data(), display);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx->columns, display_profile_columns(&profile));
+    EXPECT_EQ(ctx->rows, display_profile_rows(&profile));
+    charactron_free(ctx);
+    SDL_FreeSurface(display);
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "text_engine/display_profile.h"
+
+#include <errno.h>
+#include <stdlib.h>
+
+#include "text_engine/charactron.h"
+
+DisplayProfile display_profile_default(void) {
+    DisplayProfile profile = {DISPLAY_WIDTH, DISPLAY_HEIGHT, DISPLAY_DEPTH};
+    return profile;
+}
+
+int display_profile_columns(const DisplayProfile *profile) {
+    return profile->width * 3 / 2 / CHARACTRON_CELL_W;
+}
+
+int display_profile_rows(const DisplayProfile *profile) {
+    return profile->height * 3 / 2 / CHARACTRON_CELL_H;
+}
+
+static int display_number(const char *text, char **rest, long *value) {
+    if (*text < '0' || *text > '9')
+        return -1;
+    errno = 0;
+    *value = strtol(text, rest, 10);
+    return errno == 0 && *value <= 100000 ? 0 : -1;
+}
+
+int display_profile_parse(const char *text, DisplayProfile *profile) {
+    char *rest;
+    long width, height;
+    if (display_number(text, &rest, &width) != 0 || (*rest != 'x' && *rest != 'X') ||
+        display_number(rest + 1, &rest, &height) != 0 || *rest != '\0')
+        return -1;
+    DisplayProfile made = {(int)width, (int)height, DISPLAY_DEPTH};
+    int columns = display_profile_columns(&made);
+    if (columns < DISPLAY_MIN_COLUMNS || columns > DISPLAY_MAX_COLUMNS ||
+        display_profile_rows(&made) < 1 || height > DISPLAY_MAX_HEIGHT)
+        return -1;
+    *profile = made;
+    return 0;
+}
+
+SDL_Surface *display_profile_surface(const DisplayProfile *profile) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, profile->width, profile->height, profile->depth,
+                                DISPLAY_RMASK, DISPLAY_GMASK, DISPLAY_BMASK, 0);
+}
