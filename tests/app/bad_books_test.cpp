@@ -144,13 +144,17 @@ const BadBook BAD_BOOKS[] = {
      },
      true, SHOWN, 600},
     /* Within the bound on disk, past it in UTF-8: its two letters grow by a
-     * byte each. */
+     * byte each. That is sure once they are converted, and said on a line
+     * of its own, naming the book. */
     {"latin1_growing_past_1_gib",
      [](const TempDir &dir) {
          return sparse_file(dir, GIB, "Chapter 1\n\nIt begins h\xE9re, caf\xE9.\n", "\nThe end.\n",
                             "growing.txt");
      },
-     false, "Memory model is too small to map this file", 600},
+     false,
+     "Memory model is too small to map this file: [^\n]*/growing\\.txt, converted from "
+     "ISO-8859-1\n",
+     60},
     {"one_byte_over_1_gib",
      [](const TempDir &dir) { return sparse_file(dir, GIB + 1, "Chapter 1\n", "\nThe end.\n"); },
      false, "Memory model is too small to map this file", 60},

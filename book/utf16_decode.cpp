@@ -1,0 +1,166 @@
+#include "book/utf16_decode.h"
+
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+const char UTF16_DECODE_KIND[] = "sse2";
+#elif defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include <arm_neon.h>
+#define UTF16_DECODE_NEON 1
+const char UTF16_DECODE_KIND[] = "neon";
+#else
+const char UTF16_DECODE_KIND[] = "none";
+#endif
+
+static Uint32 utf16_unit(const Uint8 *at, int big) {
+    return big ? (Uint32)at[0] << 8 | at[1] : (Uint32)at[1] << 8 | at[0];
+}
+
+static Uint8 *utf16_put3(Uint8 *to, Uint32 u) {
+    to[0] = (Uint8)(0xE0 | u >> 12);
+    to[1] = (Uint8)(0x80 | (u >> 6 & 0x3F));
+    to[2] = (Uint8)(0x80 | (u & 0x3F));
+    return to + 3;
+}
+
+/* One character at in[at] (n - at >= 2): the bytes taken, or 0 to wait for
+ * the low half of a surrogate pair that the next call brings. */
+static size_t utf16_character(const Uint8 *in, size_t at, size_t n, int big, int last,
+                              Uint8 **out) {
+    Uint8 *to = *out;
+    Uint32 u = utf16_unit(in + at, big);
+    size_t taken = 2;
+    if (u < 0x80) {
+        *to++ = (Uint8)u;
+    } else if (u < 0x800) {
+        *to++ = (Uint8)(0xC0 | u >> 6);
+        *to++ = (Uint8)(0x80 | (u & 0x3F));
+    } else if (u < 0xD800 || u >= 0xE000) {
+        to = utf16_put3(to, u);
+    } else if (u < 0xDC00 && n - at < 4 && !last) {
+        return 0;
+    } else {
+        Uint32 low = u < 0xDC00 && n - at >= 4 ? utf16_unit(in + at + 2, big) : 0;
+        if (low >= 0xDC00 && low < 0xE000) {
+            Uint32 c = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+            *to++ = (Uint8)(0xF0 | c >> 18);
+            *to++ = (Uint8)(0x80 | (c >> 12 & 0x3F));
+            *to++ = (Uint8)(0x80 | (c >> 6 & 0x3F));
+            *to++ = (Uint8)(0x80 | (c & 0x3F));
+            taken = 4;
+        } else {
+            /* Half a pair: the converter refuses it, and the unit stays whole. */
+            *to++ = in[at];
+            *to++ = in[at + 1];
+        }
+    }
+    *out = to;
+    return taken;
+}
+
+/* Characters from at on, with the three-byte ones (CJK, kana, Hangul) taken
+ * in a loop of their own; stops where a run of ASCII may begin. */
+static size_t utf16_characters(const Uint8 *in, size_t at, size_t n, int big, int last, Uint8 **out,
+                               int *waiting) {
+    Uint8 *to = *out;
+    while (n - at >= 2) {
+        Uint32 u = utf16_unit(in + at, big);
+        if (u >= 0x800 && (u < 0xD800 || u >= 0xE000)) {
+            to = utf16_put3(to, u);
+            at += 2;
+            continue;
+        }
+        if (u < 0x80)
+            break;
+        size_t taken = utf16_character(in, at, n, big, last, &to);
+        if (taken == 0) {
+            *waiting = 1;
+            break;
+        }
+        at += taken;
+    }
+    *out = to;
+    return at;
+}
+
+static size_t utf16_finish(const Uint8 *in, size_t at, size_t n, int last, Uint8 *to, Uint8 *out,
+                           size_t *written) {
+    /* An odd byte at the end of the book is passed through. */
+    if (n - at == 1 && last)
+        *to++ = in[at++];
+    *written = (size_t)(to - out);
+    return at;
+}
+
+size_t utf16_convert_units(const Uint8 *in, size_t n, int big, int last, Uint8 *out,
+                           size_t *written) {
+    Uint8 *to = out;
+    size_t at = 0;
+    while (n - at >= 2) {
+        size_t taken = utf16_character(in, at, n, big, last, &to);
+        if (taken == 0)
+            break;
+        at += taken;
+    }
+    return utf16_finish(in, at, n, last, to, out, written);
+}
+
+/* Eight units at in, when all are ASCII: their bytes written to out, 1. */
+static int utf16_ascii8(const Uint8 *in, int big, Uint8 *out) {
+#if defined(__SSE2__)
+    __m128i units = _mm_loadu_si128((const __m128i *)in);
+    if (big)
+        units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16((short)0xFF80)),
+                                          _mm_setzero_si128())) != 0xFFFF)
+        return 0;
+    _mm_storel_epi64((__m128i *)out, _mm_packus_epi16(units, units));
+    return 1;
+#elif defined(UTF16_DECODE_NEON)
+    uint16x8_t units = vreinterpretq_u16_u8(vld1q_u8(in));
+    if (big)
+        units = vreinterpretq_u16_u8(vrev16q_u8(vreinterpretq_u8_u16(units)));
+    uint16x8_t high = vandq_u16(units, vdupq_n_u16(0xFF80));
+    uint64x2_t any = vreinterpretq_u64_u16(high);
+    if ((vgetq_lane_u64(any, 0) | vgetq_lane_u64(any, 1)) != 0)
+        return 0;
+    vst1_u8(out, vmovn_u16(units));
+    return 1;
+#else
+    /* In memory order, each unit's high byte must be 0 and its low byte
+     * below 0x80, whatever the host's byte order. */
+    static const Uint8 LITTLE[8] = {0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF};
+    static const Uint8 BIG[8] = {0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80};
+    Uint64 a, b, mask;
+    memcpy(&a, in, 8);
+    memcpy(&b, in + 8, 8);
+    memcpy(&mask, big ? BIG : LITTLE, 8);
+    if (((a | b) & mask) != 0)
+        return 0;
+    for (int i = 0; i < 8; i++)
+        out[i] = in[2 * i + (big ? 1 : 0)];
+    return 1;
+#endif
+}
+
+/* Stands for utf16_convert_units: eight ASCII units at a time through the
+ * vectors, three-byte characters in a loop of their own; the decoding test
+ * holds book_decode equal to book_decode_iconv over every unit and pair. */
+size_t utf16_convert(const Uint8 *in, size_t n, int big, int last, Uint8 *out, size_t *written) {
+    Uint8 *to = out;
+    size_t at = 0;
+    int waiting = 0;
+    while (!waiting && n - at >= 2) {
+        while (n - at >= 16 && utf16_ascii8(in + at, big, to)) {
+            at += 16;
+            to += 8;
+        }
+        while (n - at >= 2 && utf16_unit(in + at, big) < 0x80) {
+            *to++ = in[at + (big ? 1 : 0)];
+            at += 2;
+        }
+        at = utf16_characters(in, at, n, big, last, &to, &waiting);
+    }
+    return utf16_finish(in, at, n, last, to, out, written);
+}
