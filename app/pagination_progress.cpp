@@ -1,4 +1,5 @@
 #include "app/reader.h"
+#include "book/book_open.h"
 
 /* The caption is renewed well within the 0.2 s a reader waits for it; the
  * events are looked at less often than pagination polls, so that looking
@@ -52,7 +53,7 @@ int progress_poll(void *arg, Sint32 offset, Sint32 length) {
     }
     if (!progress->started || now - progress->captioned >= PROGRESS_CAPTION_MS) {
         int percent = length > 0 ? (int)((Sint64)offset * 100 / length) : 0;
-        set_caption("%s [paginating %d%%]", progress->name, percent);
+        set_caption("%s [%s %d%%]", progress->name, book_open_stage(), percent);
         progress->captioned = now;
     }
     if (!progress->started || now - progress->pumped >= PROGRESS_EVENTS_MS) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "app/reader.h"
+#include "book/book_open.h"
 
 void reader_begin(Reader *reader, const Sint32 *pages, const char *path) {
     memset(reader, 0, sizeof *reader);
@@ -219,6 +220,8 @@ Sint32 read_book(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span, 
     reader_begin(&reader, pages, path);
     for (;;) {
         if (reader.view.redraw) {
+            if (book_read_stale())
+                break;
             reader_show(&reader, ctx, pages, span);
             reader.view.redraw = 0;
         }

@@ -4,7 +4,10 @@
  * the UTF-8 text with iconv. */
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -403,6 +406,72 @@ TEST_F(BookTest, OpeningAsksThePollAllTheWay) {
         EXPECT_STREQ(book_open_stage(), "paginating");
     }
     EXPECT_EQ(census.calls, 1);
+}
+
+/* A book is stale once its file's size or time of writing is not what it
+ * was when the book was opened. The times are set apart by a second, as a
+ * rewrite comes later than the opening; one within the same tick of the
+ * file system's clock, at the same size, is not seen. */
+struct StaleCase {
+    const char *name;
+    void (*change)(const std::string &path, const std::string &dir);
+    int stale;
+};
+
+void set_written_later(const std::string &path) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {time(NULL) + 5, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+void rewrite(const std::string &path, const std::string &bytes) {
+    FILE *f = fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+const StaleCase STALE_CASES[] = {
+    {"unchanged", [](const std::string &, const std::string &) {}, 0},
+    {"rewritten_at_the_same_size",
+     [](const std::string &path, const std::string &) {
+         rewrite(path, "Other words");
+         set_written_later(path);
+     },
+     1},
+    {"grown",
+     [](const std::string &path, const std::string &) {
+         FILE *f = fopen(path.c_str(), "ab");
+         fputs(" and more", f);
+         fclose(f);
+     },
+     1},
+    {"cut_short", [](const std::string &path, const std::string &) { truncate(path.c_str(), 5); },
+     1},
+    {"replaced",
+     [](const std::string &path, const std::string &dir) {
+         std::string other = dir + "/other.txt";
+         FILE *f = fopen(other.c_str(), "wb");
+         fputs("Quite another book.\n", f);
+         fclose(f);
+         set_written_later(other);
+         rename(other.c_str(), path.c_str());
+     },
+     1},
+    /* The open file still holds what is shown. */
+    {"removed", [](const std::string &path, const std::string &) { unlink(path.c_str()); }, 0},
+};
+
+TEST_F(BookTest, ABookIsStaleOnceItsFileChanges) {
+    for (const StaleCase &c : STALE_CASES) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.file(std::string(c.name) + ".txt", "A book of a few words.\n");
+        Opened book = open(path);
+        ASSERT_EQ(book.result, 0) << book.errors;
+        EXPECT_EQ(book_stale(&book.book), 0);
+        c.change(path, dir.path);
+        EXPECT_EQ(book_stale(&book.book), c.stale);
+        book_close(&book.book);
+    }
 }
 
 /* A conversion that meets bytes invalid in the encoding keeps going: those
