@@ -25,19 +25,28 @@ static int detect_poll(PaginatePoll poll, void *arg, const SDL_MemSpan *span) {
     return poll && poll(arg, 0, span->length);
 }
 
+/* Sure not to be UTF-8 whatever the rest holds, with more high bytes than a
+ * book with few of them: all that detection asks of the census is known. */
+static int detect_settled(const Utf8Census *census, size_t left) {
+    size_t most_sequences = census->sequences + left / 2;
+    return census->stray > most_sequences / UTF8_STRAY_RATIO &&
+           census->stray + 2 * census->sequences >= TEXT_ENCODING_FEW_HIGH;
+}
+
 /* Steps end before a byte that is not a continuation byte, where no
- * sequence can straddle them: each step then counts as the whole would. */
-int utf8_census_span(const SDL_MemSpan *span, PaginatePoll poll, void *arg, Utf8Census *census) {
+ * sequence can straddle them, nor a "~{": each step then counts as the
+ * whole would. With settle, the count may stop once detect_settled. */
+static int detect_census(const SDL_MemSpan *span, PaginatePoll poll, void *arg, int settle,
+                         Utf8Census *census) {
     const Uint8 *bytes = span->data;
     size_t length = (size_t)span->length;
     Utf8Census total = {0, 0, 0};
     size_t at = 0;
     Sint32 released = 0;
-    while (at < length) {
+    while (at < length && !(settle && detect_settled(&total, length - at))) {
         if (detect_poll(poll, arg, span))
             return -1;
         size_t end = length - at > DETECT_RELEASE_STEP ? at + DETECT_RELEASE_STEP : length;
-        /* Nor a "~{". */
         while (end < length && ((bytes[end] & 0xC0) == 0x80 || bytes[end - 1] == '~'))
             end++;
         Utf8Census step = utf8_census(bytes + at, end - at);
@@ -49,6 +58,10 @@ int utf8_census_span(const SDL_MemSpan *span, PaginatePoll poll, void *arg, Utf8
     }
     *census = total;
     return 0;
+}
+
+int utf8_census_span(const SDL_MemSpan *span, PaginatePoll poll, void *arg, Utf8Census *census) {
+    return detect_census(span, poll, arg, 0, census);
 }
 
 static void detect_name(char *name, const char *text) {
@@ -383,7 +396,7 @@ int text_encoding_detect(const SDL_MemSpan *span, const char *locale, PaginatePo
     if (detect_utf16(span, encoding))
         return 0;
     Utf8Census census;
-    if (utf8_census_span(span, poll, arg, &census) < 0)
+    if (detect_census(span, poll, arg, 1, &census) < 0)
         return -1;
     if (utf8_verdict(census)) {
         int seven_bits = census.sequences == 0 && census.stray == 0;

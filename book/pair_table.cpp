@@ -43,6 +43,17 @@ static void pair_table_entry(OsConverter *converter, const Uint8 *bytes, size_t 
     }
 }
 
+size_t pair_table_index(const Uint8 *two) {
+    Uint16 index;
+    memcpy(&index, two, 2);
+    return index;
+}
+
+static size_t pair_table_index_of(int lead, int trail) {
+    Uint8 two[2] = {(Uint8)lead, (Uint8)trail};
+    return pair_table_index(two);
+}
+
 static int pair_table_floor(const PairTable *table) {
     int floor = 4;
     for (int b = 0; b < 256; b++) {
@@ -51,7 +62,7 @@ static int pair_table_floor(const PairTable *table) {
         if (table->single[b][3] != PAIR_LEAD)
             continue;
         for (int t = 0; t < 256; t++) {
-            Uint8 kind = table->pairs[b << 8 | t][3];
+            Uint8 kind = table->pairs[pair_table_index_of(b, t)][3];
             if (kind == PAIR_CONVERTER)
                 floor = 1;
             else if (kind == 1 && floor > 2)
@@ -77,11 +88,13 @@ int pair_table_make(PairTable *table, const char *encoding) {
         pair_table_entry(table->converter, &byte, 1, table->single[b]);
         if (b < 0x80 && (table->single[b][3] != 1 || table->single[b][0] != b))
             table->ascii = 0;
-        if (table->single[b][3] != PAIR_LEAD)
-            continue;
         for (int t = 0; t < 256; t++) {
             Uint8 pair[2] = {byte, (Uint8)t};
-            pair_table_entry(table->converter, pair, 2, table->pairs[b << 8 | t]);
+            Uint8 *entry = table->pairs[pair_table_index_of(b, t)];
+            if (table->single[b][3] == PAIR_LEAD)
+                pair_table_entry(table->converter, pair, 2, entry);
+            else
+                entry[3] = PAIR_NO_LEAD;
         }
     }
     table->floor_quarters = pair_table_floor(table);
@@ -140,7 +153,7 @@ static size_t pair_table_character(const PairTable *table, const Uint8 *in, size
             *(*out)++ = b;
             return 1;
         }
-        entry = table->pairs[b << 8 | in[at + 1]];
+        entry = table->pairs[pair_table_index(in + at)];
         if (entry[3] >= 1 && entry[3] <= 3) {
             memcpy(*out, entry, 4);
             *out += entry[3];
@@ -181,9 +194,10 @@ size_t pair_table_convert(const PairTable *table, const Uint8 *in, size_t n, int
             at += 8;
         }
         /* Most pairs are CJK, three bytes of UTF-8: taking that for granted
-         * keeps the next store from waiting for this entry's length. */
-        while (n - at >= 2 && table->single[in[at]][3] == PAIR_LEAD) {
-            const Uint8 *entry = table->pairs[in[at] << 8 | in[at + 1]];
+         * keeps the next store from waiting for this entry's length. A byte
+         * that leads no pair ends the run. */
+        while (n - at >= 2) {
+            const Uint8 *entry = table->pairs[pair_table_index(in + at)];
             Uint8 size = entry[3];
             memcpy(to, entry, 4);
             if (size == 3) {

@@ -16,14 +16,17 @@
  * 3), or one of these kinds. */
 enum {
     PAIR_PASS = 0,         /* invalid: the first byte stands for itself */
+    PAIR_NO_LEAD = 0xFD,   /* (pairs) the first byte leads no pair */
     PAIR_LEAD = 0xFE,      /* (single bytes) the first of a pair */
     PAIR_CONVERTER = 0xFF, /* left to the converter */
 };
 
 typedef struct PairTable {
     Uint8 single[256][4];
-    Uint8 (*pairs)[4]; /* [lead << 8 | trail], for the leads */
-    int ascii;         /* every byte below 0x80 stands for itself */
+    /* Every two bytes, at the index their bytes make as one 16-bit word of
+     * the host (pair_table_index), so that a pair is one load away. */
+    Uint8 (*pairs)[4];
+    int ascii; /* every byte below 0x80 stands for itself */
     /* The least UTF-8 a byte of the book becomes, in quarters of a byte. */
     int floor_quarters;
     OsConverter *converter;
@@ -34,6 +37,9 @@ typedef struct PairTable {
  * convert. */
 int pair_table_make(PairTable *table, const char *encoding);
 void pair_table_free(PairTable *table);
+
+/* The index of the pair at two[0], two[1]. */
+size_t pair_table_index(const Uint8 *two);
 
 /* Converts bytes in[0, n) into out, which has room for 4 * n + 4 bytes, as
  * the converter would convert them: a byte it refuses is passed through.

@@ -23,10 +23,14 @@ typedef struct Utf8Census {
 Utf8Census utf8_census_reference(const Uint8 *bytes, size_t length);
 /* The same counts, eight positions at a time (any target). */
 Utf8Census utf8_census_words(const Uint8 *bytes, size_t length);
-/* The same counts with the target's vectors (UTF8_CENSUS_KIND: "sse2",
- * "neon", or "swar" where it has none and the words are used). */
+/* The same counts with the target's vectors: SSE2, NEON, or the words where
+ * it has none. */
 Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length);
-extern const char UTF8_CENSUS_KIND[];
+/* The same with the widest vectors the processor runs (AVX2 on x86 where it
+ * has them; elsewhere utf8_census_vectors). */
+Utf8Census utf8_census_wide(const Uint8 *bytes, size_t length);
+/* "avx2", "sse2", "neon" or "swar": what utf8_census_wide uses here. */
+const char *utf8_census_kind(void);
 /* The fastest of them. */
 Utf8Census utf8_census(const Uint8 *bytes, size_t length);
 

@@ -59,25 +59,22 @@ static size_t utf16_character(const Uint8 *in, size_t at, size_t n, int big, int
     return taken;
 }
 
-/* Characters from at on, with the three-byte ones (CJK, kana, Hangul) taken
- * in a loop of their own; stops where a run of ASCII may begin. */
+/* Characters from at on: the three-byte ones (CJK, kana, Hangul) in a loop
+ * of their own, then one character of another kind, after which the vectors
+ * may take over again; stops before ASCII. */
 static size_t utf16_characters(const Uint8 *in, size_t at, size_t n, int big, int last, Uint8 **out,
                                int *waiting) {
     Uint8 *to = *out;
     while (n - at >= 2) {
         Uint32 u = utf16_unit(in + at, big);
-        if (u >= 0x800 && (u < 0xD800 || u >= 0xE000)) {
-            to = utf16_put3(to, u);
-            at += 2;
-            continue;
-        }
-        if (u < 0x80)
+        if (u < 0x800 || (u >= 0xD800 && u < 0xE000))
             break;
+        to = utf16_put3(to, u);
+        at += 2;
+    }
+    if (n - at >= 2 && utf16_unit(in + at, big) >= 0x80) {
         size_t taken = utf16_character(in, at, n, big, last, &to);
-        if (taken == 0) {
-            *waiting = 1;
-            break;
-        }
+        *waiting = taken == 0;
         at += taken;
     }
     *out = to;
@@ -144,9 +141,79 @@ static int utf16_ascii8(const Uint8 *in, int big, Uint8 *out) {
 #endif
 }
 
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+
+#include <immintrin.h>
+
+/* Sixteen units at a time while all of them are three-byte characters: each
+ * unit widened to 32 bits, its three bytes made in place, and four units'
+ * twelve bytes gathered by a shuffle. The bytes taken; *out moves on. */
+__attribute__((target("avx2"))) static size_t utf16_threes_avx2(const Uint8 *in, size_t n, int big,
+                                                                Uint8 **out) {
+    const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
+                                          0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    const __m256i gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i low6 = _mm256_set1_epi32(0x3F), mark = _mm256_set1_epi32(0x80);
+    Uint8 *to = *out;
+    size_t at = 0;
+    while (n - at >= 32) {
+        __m256i units = _mm256_loadu_si256((const __m256i *)(in + at));
+        if (big)
+            units = _mm256_shuffle_epi8(units, swap);
+        __m256i from_800 =
+            _mm256_cmpeq_epi16(_mm256_max_epu16(units, _mm256_set1_epi16(0x800)), units);
+        __m256i surrogate =
+            _mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16((short)0xF800)),
+                               _mm256_set1_epi16((short)0xD800));
+        if ((unsigned)_mm256_movemask_epi8(_mm256_andnot_si256(surrogate, from_800)) != 0xFFFFFFFFu)
+            break;
+        for (int half = 0; half < 2; half++) {
+            __m256i u = _mm256_cvtepu16_epi32(half ? _mm256_extracti128_si256(units, 1)
+                                                   : _mm256_castsi256_si128(units));
+            __m256i b0 = _mm256_or_si256(_mm256_srli_epi32(u, 12), _mm256_set1_epi32(0xE0));
+            __m256i b1 = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(u, 6), low6), mark);
+            __m256i b2 = _mm256_or_si256(_mm256_and_si256(u, low6), mark);
+            __m256i bytes = _mm256_or_si256(
+                b0, _mm256_or_si256(_mm256_slli_epi32(b1, 8), _mm256_slli_epi32(b2, 16)));
+            bytes = _mm256_shuffle_epi8(bytes, gather);
+            _mm_storeu_si128((__m128i *)to, _mm256_castsi256_si128(bytes));
+            _mm_storeu_si128((__m128i *)(to + 12), _mm256_extracti128_si256(bytes, 1));
+            to += 24;
+        }
+        at += 32;
+    }
+    *out = to;
+    return at;
+}
+
+static int utf16_has_avx2(void) {
+    static int has = -1;
+    if (has < 0)
+        has = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return has;
+}
+
+static size_t utf16_threes(const Uint8 *in, size_t n, int big, Uint8 **out) {
+    return utf16_has_avx2() ? utf16_threes_avx2(in, n, big, out) : 0;
+}
+
+#else
+
+static size_t utf16_threes(const Uint8 *in, size_t n, int big, Uint8 **out) {
+    (void)in;
+    (void)n;
+    (void)big;
+    (void)out;
+    return 0;
+}
+
+#endif
+
 /* Stands for utf16_convert_units: eight ASCII units at a time through the
- * vectors, three-byte characters in a loop of their own; the decoding test
- * holds book_decode equal to book_decode_iconv over every unit and pair. */
+ * vectors, sixteen three-byte characters at a time where the processor has
+ * AVX2 and the others in a loop of their own; the decoding test holds
+ * book_decode equal to book_decode_iconv over every unit and pair. */
 size_t utf16_convert(const Uint8 *in, size_t n, int big, int last, Uint8 *out, size_t *written) {
     Uint8 *to = out;
     size_t at = 0;
@@ -156,6 +223,7 @@ size_t utf16_convert(const Uint8 *in, size_t n, int big, int last, Uint8 *out, s
             at += 16;
             to += 8;
         }
+        at += utf16_threes(in + at, n - at, big, &to);
         while (n - at >= 2 && utf16_unit(in + at, big) < 0x80) {
             *to++ = in[at + (big ? 1 : 0)];
             at += 2;

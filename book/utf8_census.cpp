@@ -179,8 +179,6 @@ Utf8Census utf8_census_words(const Uint8 *bytes, size_t length) {
 
 #if defined(UTF8_CENSUS_SSE2)
 
-const char UTF8_CENSUS_KIND[] = "sse2";
-
 typedef struct CensusLanes {
     __m128i high, sequences, taken, shifts; /* counts per byte lane */
     int rounds;                             /* since the lanes were emptied */
@@ -250,8 +248,6 @@ static int census_look64(const Uint8 *p) {
 }
 
 #elif defined(UTF8_CENSUS_NEON)
-
-const char UTF8_CENSUS_KIND[] = "neon";
 
 typedef struct CensusLanes {
     uint8x16_t high, sequences, taken, shifts;
@@ -331,20 +327,16 @@ static int census_look64(const Uint8 *p) {
 /* A lane may gain 4 a round: 63 rounds stay within a byte. */
 #define CENSUS_ROUNDS 63
 
-/* Stands for utf8_census_reference, sixteen positions at a time, each part
- * of the count only over the 64 bytes that hold what it counts; the census
- * test holds it equal at every offset around the vectors. */
-Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
-    CensusSums sums = {0, 0, 0, 0};
+/* Positions [at, length) added to sums, the vectors' part of the book. */
+static void census_vectors_from(const Uint8 *bytes, size_t at, size_t length, CensusSums *sums) {
     CensusLanes lanes;
     census_clear_lanes(&lanes);
-    size_t at = 0;
     /* Each position looks at up to three bytes after it. */
     while (length >= 64 + 3 && at <= length - (64 + 3)) {
         int holds = census_look64(bytes + at);
         if (holds) {
             if (lanes.rounds > CENSUS_ROUNDS - 4)
-                census_empty_lanes(&lanes, &sums);
+                census_empty_lanes(&lanes, sums);
             for (int i = 0; i < 64 && (holds & CENSUS_SHIFT_BYTES); i += 16)
                 census_shifts16(bytes + at + i, &lanes);
             for (int i = 0; i < 64 && (holds & CENSUS_HIGH_BYTES); i += 16)
@@ -355,20 +347,26 @@ Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
     }
     while (length >= 16 + 3 && at <= length - (16 + 3)) {
         if (lanes.rounds >= CENSUS_ROUNDS)
-            census_empty_lanes(&lanes, &sums);
+            census_empty_lanes(&lanes, sums);
         census_shifts16(bytes + at, &lanes);
         census_utf8_16(bytes + at, &lanes);
         lanes.rounds++;
         at += 16;
     }
-    census_empty_lanes(&lanes, &sums);
-    census_positions(bytes, at, length, length, &sums);
+    census_empty_lanes(&lanes, sums);
+    census_positions(bytes, at, length, length, sums);
+}
+
+/* Stands for utf8_census_reference, sixteen positions at a time, each part
+ * of the count only over the 64 bytes that hold what it counts; the census
+ * test holds it equal at every offset around the vectors. */
+Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
+    CensusSums sums = {0, 0, 0, 0};
+    census_vectors_from(bytes, 0, length, &sums);
     return census_of_sums(&sums);
 }
 
 #else
-
-const char UTF8_CENSUS_KIND[] = "swar";
 
 Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
     return utf8_census_words(bytes, length);
@@ -376,8 +374,138 @@ Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
 
 #endif
 
-Utf8Census utf8_census(const Uint8 *bytes, size_t length) {
+/* ---- Wider vectors, where the processor has them ---------------------- */
+
+#if defined(UTF8_CENSUS_SSE2) && (defined(__x86_64__) || defined(__i386__))
+
+#include <immintrin.h>
+
+#define CENSUS_AVX2 __attribute__((target("avx2")))
+
+typedef struct CensusLanes32 {
+    __m256i high, sequences, taken, shifts;
+    int rounds;
+} CensusLanes32;
+
+CENSUS_AVX2 static void census_clear_lanes32(CensusLanes32 *lanes) {
+    lanes->high = lanes->sequences = lanes->taken = lanes->shifts = _mm256_setzero_si256();
+    lanes->rounds = 0;
+}
+
+CENSUS_AVX2 static size_t census_lane_sum32(__m256i lanes) {
+    __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+    return (size_t)_mm256_extract_epi64(sums, 0) + (size_t)_mm256_extract_epi64(sums, 1) +
+           (size_t)_mm256_extract_epi64(sums, 2) + (size_t)_mm256_extract_epi64(sums, 3);
+}
+
+CENSUS_AVX2 static void census_empty_lanes32(CensusLanes32 *lanes, CensusSums *sums) {
+    sums->high += census_lane_sum32(lanes->high);
+    sums->sequences += census_lane_sum32(lanes->sequences);
+    sums->taken += census_lane_sum32(lanes->taken);
+    sums->shifts += census_lane_sum32(lanes->shifts);
+    census_clear_lanes32(lanes);
+}
+
+/* census_utf8_16 over 32 positions. */
+CENSUS_AVX2 static void census_utf8_32(const Uint8 *p, CensusLanes32 *lanes) {
+    const __m256i below = _mm256_set1_epi8(-64);
+    __m256i x0 = _mm256_loadu_si256((const __m256i *)p);
+    __m256i c1 = _mm256_cmpgt_epi8(below, _mm256_loadu_si256((const __m256i *)(p + 1)));
+    __m256i c2 = _mm256_cmpgt_epi8(below, _mm256_loadu_si256((const __m256i *)(p + 2)));
+    __m256i c3 = _mm256_cmpgt_epi8(below, _mm256_loadu_si256((const __m256i *)(p + 3)));
+    __m256i flipped = _mm256_xor_si256(x0, _mm256_set1_epi8((char)0x80));
+    __m256i from_c0 = _mm256_cmpgt_epi8(flipped, _mm256_set1_epi8(0x3F));
+    __m256i from_e0 = _mm256_cmpgt_epi8(flipped, _mm256_set1_epi8(0x5F));
+    __m256i from_f0 = _mm256_cmpgt_epi8(flipped, _mm256_set1_epi8(0x6F));
+    __m256i from_f8 = _mm256_cmpgt_epi8(flipped, _mm256_set1_epi8(0x77));
+    __m256i led = _mm256_and_si256(_mm256_andnot_si256(from_f8, from_c0), c1);
+    __m256i short_of =
+        _mm256_or_si256(_mm256_andnot_si256(c2, from_e0), _mm256_andnot_si256(c3, from_f0));
+    __m256i sequence = _mm256_andnot_si256(short_of, led);
+    __m256i size = _mm256_sub_epi8(_mm256_sub_epi8(_mm256_set1_epi8(2), from_e0), from_f0);
+    lanes->high = _mm256_sub_epi8(lanes->high, _mm256_cmpgt_epi8(_mm256_setzero_si256(), x0));
+    lanes->sequences = _mm256_sub_epi8(lanes->sequences, sequence);
+    lanes->taken = _mm256_add_epi8(lanes->taken, _mm256_and_si256(sequence, size));
+}
+
+CENSUS_AVX2 static void census_shifts32(const Uint8 *p, CensusLanes32 *lanes) {
+    __m256i x0 = _mm256_loadu_si256((const __m256i *)p);
+    __m256i x1 = _mm256_loadu_si256((const __m256i *)(p + 1));
+    __m256i shift = _mm256_or_si256(_mm256_cmpeq_epi8(x0, _mm256_set1_epi8(CENSUS_ESC)),
+                                    _mm256_and_si256(_mm256_cmpeq_epi8(x0, _mm256_set1_epi8('~')),
+                                                     _mm256_cmpeq_epi8(x1, _mm256_set1_epi8('{'))));
+    lanes->shifts = _mm256_sub_epi8(lanes->shifts, shift);
+}
+
+CENSUS_AVX2 static int census_look64_32(const Uint8 *p) {
+    __m256i a = _mm256_loadu_si256((const __m256i *)p);
+    __m256i b = _mm256_loadu_si256((const __m256i *)(p + 32));
+    const __m256i esc = _mm256_set1_epi8(CENSUS_ESC), tilde = _mm256_set1_epi8('~');
+    __m256i shift =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, esc), _mm256_cmpeq_epi8(a, tilde)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(b, esc), _mm256_cmpeq_epi8(b, tilde)));
+    return (_mm256_movemask_epi8(_mm256_or_si256(a, b)) ? CENSUS_HIGH_BYTES : 0) |
+           (_mm256_movemask_epi8(shift) ? CENSUS_SHIFT_BYTES : 0);
+}
+
+/* Stands for utf8_census_reference as utf8_census_vectors does, with 32
+ * positions a vector; the census test holds it equal at every offset. */
+CENSUS_AVX2 static Utf8Census census_avx2(const Uint8 *bytes, size_t length) {
+    CensusSums sums = {0, 0, 0, 0};
+    CensusLanes32 lanes;
+    census_clear_lanes32(&lanes);
+    size_t at = 0;
+    while (length >= 64 + 3 && at <= length - (64 + 3)) {
+        int holds = census_look64_32(bytes + at);
+        if (holds) {
+            if (lanes.rounds > CENSUS_ROUNDS - 2)
+                census_empty_lanes32(&lanes, &sums);
+            for (int i = 0; i < 64 && (holds & CENSUS_SHIFT_BYTES); i += 32)
+                census_shifts32(bytes + at + i, &lanes);
+            for (int i = 0; i < 64 && (holds & CENSUS_HIGH_BYTES); i += 32)
+                census_utf8_32(bytes + at + i, &lanes);
+            lanes.rounds += 2;
+        }
+        at += 64;
+    }
+    census_empty_lanes32(&lanes, &sums);
+    census_vectors_from(bytes, at, length, &sums);
+    return census_of_sums(&sums);
+}
+
+static int census_has_avx2(void) {
+    static int has = -1;
+    if (has < 0)
+        has = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return has;
+}
+
+Utf8Census utf8_census_wide(const Uint8 *bytes, size_t length) {
+    return census_has_avx2() ? census_avx2(bytes, length) : utf8_census_vectors(bytes, length);
+}
+
+const char *utf8_census_kind(void) {
+    return census_has_avx2() ? "avx2" : "sse2";
+}
+
+#else
+
+Utf8Census utf8_census_wide(const Uint8 *bytes, size_t length) {
     return utf8_census_vectors(bytes, length);
+}
+
+const char *utf8_census_kind(void) {
+#if defined(UTF8_CENSUS_NEON)
+    return "neon";
+#else
+    return "swar";
+#endif
+}
+
+#endif
+
+Utf8Census utf8_census(const Uint8 *bytes, size_t length) {
+    return utf8_census_wide(bytes, length);
 }
 
 int utf8_verdict(Utf8Census census) {

@@ -201,14 +201,13 @@ std::string every_unit(bool big) {
     for (Uint32 half : {0xD800u, 0xDBFFu, 0xDC00u, 0xDFFFu})
         for (Uint32 next : {0x41u, 0xE9u, 0x4E2Du, 0xD800u, 0xDC00u, 0xFFFFu})
             text += unit(half, big) + unit(next, big);
-    for (int at = 0; at < 40; at++)
-        for (Uint32 odd : {0xE9u, 0x4E2Du, 0xD83Du, 0x100u, 0x0u})
-            text += std::string() + unit(odd, big) + [&] {
-                std::string run;
-                for (int i = 0; i < at; i++)
-                    run += unit((Uint32)('A' + i % 26), big);
-                return run;
-            }();
+    /* Runs of ASCII and of three-byte characters, each broken by another
+     * kind of unit at every place of the vectors' units. */
+    for (Uint32 first : {(Uint32)'A', 0x4E00u, 0xE000u})
+        for (int at = 0; at < 40; at++)
+            for (Uint32 odd : {0xE9u, 0x4E2Du, 0xD83Du, 0xDC00u, 0x100u, 0x0u, 0x41u})
+                for (int i = 0; i <= at; i++)
+                    text += unit(i == at ? odd : first + (Uint32)(i % 26), big);
     return text;
 }
 

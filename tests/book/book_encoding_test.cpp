@@ -367,15 +367,17 @@ TEST_F(BookTest, TheReaderCanNameTheEncoding) {
 struct Asked {
     std::vector<std::string> stages;
     int calls = 0;
+    int census_calls = 0; /* before the first stage of conversion or pagination */
     int abandon_in_converting = 0;
     int abandon_at = -1;
 };
 
-int ask(void *arg, Sint32, Sint32) {
+int ask(void *arg, Sint32 offset, Sint32) {
     Asked *asked = (Asked *)arg;
     std::string stage = book_open_stage();
     if (asked->stages.empty() || asked->stages.back() != stage)
         asked->stages.push_back(stage);
+    asked->census_calls += asked->stages.size() == 1 && offset == 0;
     if (asked->abandon_in_converting && stage == "converting")
         return 1;
     return asked->calls++ == asked->abandon_at;
@@ -406,6 +408,35 @@ TEST_F(BookTest, OpeningAsksThePollAllTheWay) {
         EXPECT_STREQ(book_open_stage(), "paginating");
     }
     EXPECT_EQ(census.calls, 1);
+}
+
+/* The census reads a UTF-8 book to its end, a step of 2 MiB at a time, but
+ * stops a book that is sure not to be UTF-8 after the first step. */
+TEST_F(BookTest, TheCensusStopsOnceTheBookIsSureNotToBeUtf8) {
+    std::string gbk = converted(repeated(SIMPLIFIED, 2), "GBK"), utf8 = repeated(SIMPLIFIED, 2);
+    std::string big_gbk, big_utf8;
+    while (big_gbk.size() < (10u << 20))
+        big_gbk += gbk;
+    while (big_utf8.size() < (10u << 20))
+        big_utf8 += utf8;
+    /* Polls at offset 0 before any other stage: the census's steps, and for
+     * the UTF-8 book pagination's first too. */
+    const struct {
+        std::string path;
+        int least, most;
+    } cases[] = {{dir.file("gbk.txt", big_gbk), 1, 1}, {dir.file("utf8.txt", big_utf8), 5, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        Asked asked;
+        asked.abandon_at = 1000000;
+        Book book;
+        ::testing::internal::CaptureStderr();
+        ASSERT_EQ(book_open(&book, ctx, c.path.c_str(), ask, &asked), 0);
+        ::testing::internal::GetCapturedStderr();
+        book_close(&book);
+        EXPECT_GE(asked.census_calls, c.least);
+        EXPECT_LE(asked.census_calls, c.most);
+    }
 }
 
 /* A book is stale once its file's size or time of writing is not what it

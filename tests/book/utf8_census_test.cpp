@@ -20,6 +20,7 @@ const Way WAYS[] = {
     {"reference", utf8_census_reference},
     {"words", utf8_census_words},
     {"vectors", utf8_census_vectors},
+    {"wide", utf8_census_wide},
 };
 
 Utf8Census census_of(const std::string &text, const Way &way = WAYS[0]) {

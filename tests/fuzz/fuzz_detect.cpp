@@ -18,10 +18,10 @@
 
 namespace {
 
-const char *const ENCODINGS[] = {
-    "GB18030", "BIG5",     "SHIFT_JIS", "EUC-JP",   "EUC-KR",      "UHC",        "UTF-16LE",
-    "UTF-16BE", "WINDOWS-1252", "KOI8-R", "UTF-32LE", "ISO-2022-JP", "WINDOWS-1255", "GBK",
-    "EUC-TW",  "ISO-2022-KR"};
+const char *const ENCODINGS[] = {"GB18030",      "BIG5",   "SHIFT_JIS", "EUC-JP",
+                                 "EUC-KR",       "UHC",    "UTF-16LE",  "UTF-16BE",
+                                 "WINDOWS-1252", "KOI8-R", "UTF-32LE",  "ISO-2022-JP",
+                                 "WINDOWS-1255", "GBK",    "EUC-TW",    "ISO-2022-KR"};
 const char *const LOCALES[] = {"UTF-8", "GB18030", "ANSI_X3.4-1968", "BIG5"};
 
 void check(bool ok) {
@@ -118,6 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     check_pieces(utf16_little, nullptr, book, cut);
     check_pieces(utf16_big, nullptr, book, cut);
+    // The vectors stand for the units one at a time.
+    for (int big = 0; big < 2; big++) {
+        std::vector<Uint8> fast(2 * book.size() + 4), slow(2 * book.size() + 4);
+        size_t fast_made = 0, slow_made = 0;
+        check(utf16_convert(book.data(), book.size(), big, 1, fast.data(), &fast_made) ==
+              utf16_convert_units(book.data(), book.size(), big, 1, slow.data(), &slow_made));
+        check(fast_made == slow_made && memcmp(fast.data(), slow.data(), fast_made) == 0);
+    }
     if (const PairTable *table = pair_table_of(encoding))
         check_pieces(pairs, table, book, cut);
 
