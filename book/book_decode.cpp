@@ -258,6 +258,10 @@ static int decode_somewhere(Decoder *d, const SDL_MemSpan *book, size_t skip,
             errno = refused ? refused : ENOENT;
             return -1;
         }
+        /* Room for text half as long again as the book, as CJK becomes; a
+         * place that can't reserve it still takes what fits. */
+        Uint64 room = (Uint64)((size_t)book->length - skip) * 3 / 2;
+        os_reserve_file(d->file, room < SDL_mmap_maxchunk() ? room : SDL_mmap_maxchunk());
         if (decode_into_file(d, book, skip, failure) == 0)
             return 0;
         int error = errno;

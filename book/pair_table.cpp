@@ -172,9 +172,67 @@ static size_t pair_table_character(const PairTable *table, const Uint8 *in, size
     return pair_table_by_converter(table, in + at, n - at, last, out);
 }
 
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+
+#include <immintrin.h>
+
+/* Eight pairs at a time while all are three-byte characters: their entries
+ * gathered by the pairs' own bytes as indexes (x86 reads them as the host's
+ * 16-bit words, as pair_table_index does), and each four entries' twelve
+ * bytes gathered by a shuffle. The bytes taken; *out moves on. */
+__attribute__((target("avx2"))) static size_t pair_table_threes_avx2(const PairTable *table,
+                                                                     const Uint8 *in, size_t n,
+                                                                     Uint8 **out) {
+    const __m256i gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1,
+                                            -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1,
+                                            -1);
+    const __m256i three = _mm256_set1_epi32(3 << 24);
+    const __m256i size_byte = _mm256_set1_epi32((int)0xFF000000u);
+    Uint8 *to = *out;
+    size_t at = 0;
+    while (n - at >= 16) {
+        __m256i index = _mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i *)(in + at)));
+        __m256i entries = _mm256_i32gather_epi32((const int *)table->pairs, index, 4);
+        __m256i sizes = _mm256_and_si256(entries, size_byte);
+        if ((unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi32(sizes, three)) != 0xFFFFFFFFu)
+            break;
+        __m256i bytes = _mm256_shuffle_epi8(entries, gather);
+        _mm_storeu_si128((__m128i *)to, _mm256_castsi256_si128(bytes));
+        _mm_storeu_si128((__m128i *)(to + 12), _mm256_extracti128_si256(bytes, 1));
+        to += 24;
+        at += 16;
+    }
+    *out = to;
+    return at;
+}
+
+static int pair_table_has_avx2(void) {
+    static int has = -1;
+    if (has < 0)
+        has = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return has;
+}
+
+static size_t pair_table_threes(const PairTable *table, const Uint8 *in, size_t n, Uint8 **out) {
+    return pair_table_has_avx2() ? pair_table_threes_avx2(table, in, n, out) : 0;
+}
+
+#else
+
+static size_t pair_table_threes(const PairTable *table, const Uint8 *in, size_t n, Uint8 **out) {
+    (void)table;
+    (void)in;
+    (void)n;
+    (void)out;
+    return 0;
+}
+
+#endif
+
 /* Stands for the converter over the whole of in[0, n), with a byte it
  * refuses passed through as book_decode_iconv passes it: runs of ASCII a
- * word at a time, runs of pairs in a loop of their own, the rest character
+ * word at a time, runs of three-byte pairs eight at a time where the
+ * processor has AVX2, other pairs in a loop of their own, the rest character
  * by character; the decoding test holds book_decode equal to
  * book_decode_iconv over every byte, every pair and every longer code of
  * each encoding. */
@@ -193,25 +251,24 @@ size_t pair_table_convert(const PairTable *table, const Uint8 *in, size_t n, int
             to += 8;
             at += 8;
         }
+        at += pair_table_threes(table, in + at, n - at, &to);
         /* Most pairs are CJK, three bytes of UTF-8: taking that for granted
          * keeps the next store from waiting for this entry's length. A byte
-         * that leads no pair ends the run. */
-        while (n - at >= 2) {
+         * that leads no pair ends the run; after eight pairs the vectors may
+         * take over again. */
+        int pairs = 0;
+        while (n - at >= 2 && pairs < 8) {
             const Uint8 *entry = table->pairs[pair_table_index(in + at)];
             Uint8 size = entry[3];
-            memcpy(to, entry, 4);
-            if (size == 3) {
-                to += 3;
-                at += 2;
-                continue;
-            }
             if (size < 1 || size > 3)
                 break;
+            memcpy(to, entry, 4);
             to += size;
             at += 2;
+            pairs++;
         }
-        if (at == n)
-            break;
+        if (at == n || pairs > 0)
+            continue;
         size_t taken = pair_table_character(table, in, at, n, last, &to);
         if (taken == 0)
             break;

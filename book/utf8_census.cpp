@@ -184,10 +184,11 @@ typedef struct CensusLanes {
     int rounds;                             /* since the lanes were emptied */
 } CensusLanes;
 
+/* Through memory, as 32-bit x86 has no move of a 64-bit lane. */
 static size_t census_lane_sum(__m128i lanes) {
-    __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    return (size_t)_mm_cvtsi128_si64(sums) +
-           (size_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    Uint64 sums[2];
+    _mm_storeu_si128((__m128i *)sums, _mm_sad_epu8(lanes, _mm_setzero_si128()));
+    return (size_t)(sums[0] + sums[1]);
 }
 
 static void census_clear_lanes(CensusLanes *lanes) {
@@ -393,9 +394,9 @@ CENSUS_AVX2 static void census_clear_lanes32(CensusLanes32 *lanes) {
 }
 
 CENSUS_AVX2 static size_t census_lane_sum32(__m256i lanes) {
-    __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
-    return (size_t)_mm256_extract_epi64(sums, 0) + (size_t)_mm256_extract_epi64(sums, 1) +
-           (size_t)_mm256_extract_epi64(sums, 2) + (size_t)_mm256_extract_epi64(sums, 3);
+    Uint64 sums[4];
+    _mm256_storeu_si256((__m256i *)sums, _mm256_sad_epu8(lanes, _mm256_setzero_si256()));
+    return (size_t)(sums[0] + sums[1] + sums[2] + sums[3]);
 }
 
 CENSUS_AVX2 static void census_empty_lanes32(CensusLanes32 *lanes, CensusSums *sums) {
