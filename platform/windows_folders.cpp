@@ -36,6 +36,13 @@ int os_list_folder(const char *path, OsVisit visit, void *arg) {
     wchar_t *folder = os_wide(path);
     if (!folder)
         return -1;
+    DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        int error = attributes == INVALID_FILE_ATTRIBUTES ? os_errno_from_last_error() : ENOTDIR;
+        free(folder);
+        errno = error;
+        return -1;
+    }
     size_t length = wcslen(folder);
     wchar_t *pattern = (wchar_t *)malloc((length + 3) * sizeof(wchar_t));
     if (!pattern) {

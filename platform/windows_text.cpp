@@ -98,6 +98,10 @@ static int os_find_code_page(const char *encoding, OsConverter *converter) {
         if (strcmp(name, OS_CODE_PAGES[i].name) == 0) {
             converter->code_page = OS_CODE_PAGES[i].code_page;
             converter->shape = OS_CODE_PAGES[i].shape;
+            /* Where the system has no GB18030 (Wine), its two-byte part is
+             * GBK's, and its four-byte sequences are refused as invalid. */
+            if (converter->code_page == 54936 && !IsValidCodePage(54936))
+                converter->code_page = 936;
             return converter->shape >= OS_UTF16LE || IsValidCodePage(converter->code_page) ? 0 : -1;
         }
     UINT number = os_numbered_code_page(name);
@@ -272,10 +276,7 @@ static size_t os_whole_characters(const OsConverter *c, const unsigned char *in,
 /* One character at *in: its bytes, or -1 with errno as iconv sets it. */
 static int os_convert_one(const OsConverter *c, const char *in, size_t in_left, char *bytes,
                           size_t *run) {
-    int incomplete = 0;
-    *run = os_whole_characters(c, (const unsigned char *)in, in_left, 4, &incomplete);
-    if (*run == 0 && !incomplete)
-        *run = os_character_length(c, (const unsigned char *)in, in_left);
+    *run = os_character_length(c, (const unsigned char *)in, in_left);
     if (*run == 0) {
         errno = EINVAL;
         return -1;

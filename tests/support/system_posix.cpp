@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -41,6 +42,13 @@ bool system_grants_view_without_access(void) {
 
 bool cut_file_from_outside(const std::string &path, uint64_t size) {
     return truncate(path.c_str(), (off_t)size) == 0;
+}
+
+void set_environment(const char *name, const char *value) {
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 bool write_file_at(const std::string &path, uint64_t offset, const std::string &bytes) {

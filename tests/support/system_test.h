@@ -39,6 +39,9 @@ bool system_grants_view_without_access(void);
  * mapped file. */
 bool cut_file_from_outside(const std::string &path, uint64_t size);
 
+/* Sets the environment variable, or unsets it for a null value. */
+void set_environment(const char *name, const char *value);
+
 /* bytes written into the file at offset; false on failure. */
 bool write_file_at(const std::string &path, uint64_t offset, const std::string &bytes);
 

@@ -88,6 +88,13 @@ bool cut_file_from_outside(const std::string &path, uint64_t size) {
     return status == 0;
 }
 
+/* The C library's copy, which getenv reads, and the system's, which the
+ * system's calls read. */
+void set_environment(const char *name, const char *value) {
+    _putenv_s(name, value ? value : "");
+    SetEnvironmentVariableA(name, value);
+}
+
 bool write_file_at(const std::string &path, uint64_t offset, const std::string &bytes) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
