@@ -147,8 +147,9 @@ TEST_P(MappingAccess, WriteNeedsWriteAllTheWayDown) {
         return;
     }
     void *view = MapViewOfFile(mapping, c.view_access, 0, 0, 0);
-    if (c.view_access != 0 || !system_grants_view_without_access())
+    if (c.view_access != 0 || !system_grants_view_without_access()) {
         EXPECT_EQ(view != nullptr, c.view_made);
+    }
     if (view != nullptr)
         UnmapViewOfFile(view);
     CloseHandle(mapping);
