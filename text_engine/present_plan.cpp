@@ -25,6 +25,10 @@ void present_plan_free(PresentPlan *plan) {
     free(plan->row1);
     free(plan->weight_y);
     free(plan->memo);
+    free(plan->columns);
+    free(plan->ink_known);
+    free(plan->ink_rows);
+    free(plan->colours.classes);
     free(plan);
 }
 
@@ -207,6 +211,8 @@ static int present_formats_covered(const SDL_Surface *canvas, const SDL_Surface 
 static int present_chunked(const PresentPlan *plan) {
     for (int x = plan->x0; x + 4 <= plan->pair_end; x += 4) {
         const Uint32 first = plan->at[x];
+        if (first != plan->at[plan->x0] + (x - plan->x0) * 3)
+            return 0;
         if (plan->at[x + 1] != first + 2 || plan->at[x + 2] != first + 6 ||
             plan->at[x + 3] != first + 8)
             return 0;
@@ -294,6 +300,14 @@ static PresentPlan *present_plan_make(const SDL_Surface *canvas, const SDL_Surfa
     plan->memo = calloc(2 * (size_t)display->w + 2, sizeof(PresentMemo<4>));
     if (!plan->memo || present_geometry(plan, canvas, display) < 0)
         return plan;
+    if (plan->chunked) {
+        plan->fours = plan->pair_end - 3 > plan->x0 ? (plan->pair_end - 3 - plan->x0 + 3) / 4 : 0;
+        plan->columns = (PresentColumn *)malloc(display->w * sizeof *plan->columns);
+        plan->ink_known = (Uint8 *)malloc(canvas->h);
+        plan->ink_rows = (Uint8 *)malloc((size_t)canvas->h * plan->fours + 1);
+        if (!plan->columns || !plan->ink_known || !plan->ink_rows)
+            return plan;
+    }
     plan->covered = 1;
     return plan;
 }
@@ -305,4 +319,63 @@ PresentPlan *present_plan_for(Charactron *ctx) {
     present_plan_free(plan);
     ctx->present_plan = present_plan_make(ctx->canvas, ctx->display);
     return ctx->present_plan;
+}
+
+/* The probe of two different pixels, their lowest differing bit, and the
+ * class table where the kind has one, its entries for the colours before
+ * made others again. -1 when out of memory. */
+static int present_colours_set(PresentColours *colours, Uint32 paper, Uint32 ink,
+                               const PresentPlan *before) {
+    const Uint32 differ = paper ^ ink;
+    Uint32 shift = 0;
+    while (!(differ >> shift & 1))
+        ++shift;
+    colours->paper_lanes = paper * 0x0001000100010001ull;
+    colours->probe_lanes = (Uint64)(1u << shift) * 0x0001000100010001ull;
+    colours->probe_shift = shift;
+    colours->probe_factor = differ >> shift;
+    if (!PRESENT_CLASS_TABLE)
+        return 0;
+    if (!colours->classes) {
+        colours->classes = (Uint16 *)malloc(65536 * sizeof *colours->classes);
+        if (!colours->classes)
+            return -1;
+        for (int v = 0; v < 65536; ++v)
+            colours->classes[v] = 0x1000;
+    } else if (before->coloured) {
+        colours->classes[before->paper] = 0x1000;
+        colours->classes[before->ink] = 0x1000;
+    }
+    colours->classes[paper] = 0;
+    colours->classes[ink] = 1;
+    return 0;
+}
+
+void present_plan_colours(PresentPlan *plan, Uint32 paper, Uint32 ink, int known) {
+    paper &= 0xFFFF, ink &= 0xFFFF;
+    known = known && paper != ink && plan->columns;
+    if (known == plan->coloured && (!known || (paper == plan->paper && ink == plan->ink)))
+        return;
+    known = known && present_colours_set(&plan->colours, paper, ink, plan) == 0;
+    plan->coloured = known;
+    plan->paper = paper;
+    plan->ink = ink;
+    if (!known)
+        return;
+    const PresentToneTables *tables = &plan->tables;
+    const PresentTone tones[2] = {present_tone<2>(tables, paper), present_tone<2>(tables, ink)};
+    const Uint32 flat[2] = {paper & (Uint32)plan->keep, ink & (Uint32)plan->keep};
+    for (int x = plan->x0; x < plan->pair_end; ++x) {
+        PresentColumn *column = &plan->columns[x];
+        for (int k = 0; k < 4; ++k) {
+            const int left = k & 1, right = k >> 1;
+            if (left == right) {
+                column->tone[k] = tones[left];
+                column->pixel[k] = flat[left];
+            } else {
+                column->tone[k] = present_lerp<2>(tones[left], tones[right], plan->weight_x[x]);
+                column->pixel[k] = present_join<2>(tables, column->tone[k]);
+            }
+        }
+    }
 }

@@ -8,6 +8,13 @@
 #include "text_engine/charactron.h"
 #include "text_engine/present_tone.h"
 
+/* A display column's horizontal results between the page's paper and ink, by
+ * the ink of its two samples: bit 0 the left one, bit 1 the right. */
+struct PresentColumn {
+    PresentTone tone[4];
+    Uint32 pixel[4];
+};
+
 struct PresentPlan {
     /* 16-bit canvases: the tables of the tones. First, so that a look-up in
      * narrow adds no offset to the index. */
@@ -34,12 +41,26 @@ struct PresentPlan {
     Uint32 *weight_y;
     /* 16-bit: whether every 4 display columns from x0 up to pair_end sample
      * canvas columns c, c + 1 | c + 1, c + 2 | c + 3, c + 4 | c + 4, c + 5,
-     * as the 3 to 2 scale does, so that present_four may read them. */
+     * as the 3 to 2 scale does, so that present_four may read them, and
+     * each four 6 canvas columns after the one before. */
     int chunked;
 
     /* Two PresentMemo<bytes> per display column, one for each order of the
      * two pixels, so that the pairs of ink and paper both stay. */
     void *memo;
+
+    /* Chunked 16-bit: the page's paper and ink the columns were made for,
+     * whether rows of those two colours are drawn from the columns, and per
+     * display column its results in them. Per canvas row, whether it is all
+     * paper and ink, and then the ink of the 6 columns that each of the
+     * fours of a display row samples (see present_groups_ink). */
+    Uint32 paper, ink;
+    int coloured;
+    PresentColours colours;
+    PresentColumn *columns;
+    int fours;
+    Uint8 *ink_known;
+    Uint8 *ink_rows;
 };
 
 /* Within one display row: the display pixel between a flat pair above and
@@ -53,5 +74,10 @@ template <int BYTES> struct PresentStep {
  * one it was made for; null when out of memory. Not covered (covered 0) for
  * a display this way does not draw. */
 PresentPlan *present_plan_for(Charactron *ctx);
+
+/* The columns of a chunked 16-bit plan made for paper and ink (pixels of the
+ * canvas), unless they already are; known 0 when the ink is not known, which
+ * leaves every four to the other ways. */
+void present_plan_colours(PresentPlan *plan, Uint32 paper, Uint32 ink, int known);
 
 #endif

@@ -19,6 +19,10 @@
  *   present_four_flat(&four, keep), present_four_column(memo, column, x, i)
  *       the canvas pixels of four 16-bit display pixels of the 3 to 2 scale,
  *       whether they are one colour, the pair key of each, and its memo
+ *   present_groups_ink(pixels, &colours, &wrong)
+ *       twelve canvas pixels of a row, the six that each of two fours
+ *       samples: which are ink, as bits 0..11, where all are the page's
+ *       paper or ink; wrong gains bits where one is neither
  *
  * zoomSurface's smoothing, which every kind computes, for display pixel
  * (x, y): the 16.16 step
@@ -62,6 +66,45 @@
 #define PRESENT_INLINE inline
 #define PRESENT_APART
 #endif
+
+/* The two colours of a page, for present_groups_ink: 16-bit paper and ink
+ * pixels, told apart by one bit. A word of pixels xor paper in every lane
+ * holds 0 in the lanes of paper and ink ^ paper in those of ink, and nothing
+ * else exactly when each lane is paper or ink: it is then probe_factor times
+ * its probe bits, the lowest bit of ink ^ paper in each lane, no product
+ * reaching the next lane. Where the kind has PRESENT_CLASS_TABLE, classes
+ * gives every pixel value its class instead: 0 paper, 1 ink, 0x1000 any
+ * other. */
+struct PresentColours {
+    Uint64 paper_lanes;  /* paper in each 16-bit lane */
+    Uint64 probe_lanes;  /* the probe bit in each lane */
+    Uint32 probe_shift;  /* the probe bit's place in a lane */
+    Uint32 probe_factor; /* (ink ^ paper) >> probe_shift */
+    Uint16 *classes;     /* 65,536 entries */
+};
+
+/* The ink of two pixels, pair their 4 bytes as one native word, as bits 0
+ * and 1, the first pixel lower; wrong gains the bits of either pixel that is
+ * neither paper nor ink. */
+static inline Uint32 present_pair_ink(Uint32 pair, const PresentColours *colours, Uint64 *wrong) {
+    const Uint32 v = pair ^ (Uint32)colours->paper_lanes;
+    const Uint32 probe = v & (Uint32)colours->probe_lanes;
+    *wrong |= v ^ probe * colours->probe_factor;
+    const Uint32 ink = probe >> colours->probe_shift;
+    if (SDL_BYTEORDER == SDL_BIG_ENDIAN)
+        return (ink >> 16 | ink << 1) & 3;
+    return (ink | ink >> 15) & 3;
+}
+
+/* The ink of the six pixels from p, three pairs, as bits 0..5. */
+static inline Uint32 present_group_ink(const Uint8 *p, const PresentColours *colours,
+                                       Uint64 *wrong) {
+    Uint32 pairs[3];
+    memcpy(pairs, p, sizeof pairs);
+    return present_pair_ink(pairs[0], colours, wrong) |
+           present_pair_ink(pairs[1], colours, wrong) << 2 |
+           present_pair_ink(pairs[2], colours, wrong) << 4;
+}
 
 #if defined(LECTOV_PRESENT_TONE32)
 #include "text_engine/present_tone32.h"

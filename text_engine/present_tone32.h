@@ -154,4 +154,29 @@ static inline PresentMemo<2> *present_four_column(PresentMemo<2> *memo, PresentM
     return column + 2 * i;
 }
 
+/* A canvas pixel's class, read from a table of every 16-bit value (see
+ * PresentColours): twelve classes shifted to their places sum to the ink in
+ * bits 0..11 and the pixels of neither colour in bits 12..23. A table look-up
+ * a pixel is fewer instructions here than the 32-bit words' two at a time. */
+#define PRESENT_CLASS_TABLE 1
+
+static inline Uint32 present_class(const Uint8 *p, const Uint16 *classes) {
+    Uint16 pixel;
+    memcpy(&pixel, p, 2);
+    return classes[pixel];
+}
+
+static inline Uint32 present_groups_ink(const Uint8 *p, const PresentColours *colours,
+                                        Uint64 *wrong) {
+    const Uint16 *classes = colours->classes;
+    const Uint32 sum = present_class(p, classes) | present_class(p + 2, classes) << 1 |
+                       present_class(p + 4, classes) << 2 | present_class(p + 6, classes) << 3 |
+                       present_class(p + 8, classes) << 4 | present_class(p + 10, classes) << 5 |
+                       present_class(p + 12, classes) << 6 | present_class(p + 14, classes) << 7 |
+                       present_class(p + 16, classes) << 8 | present_class(p + 18, classes) << 9 |
+                       present_class(p + 20, classes) << 10 | present_class(p + 22, classes) << 11;
+    *wrong |= sum >> 12;
+    return sum & 0xFFF;
+}
+
 #endif

@@ -122,4 +122,31 @@ static inline PresentMemo<2> *present_four_column(PresentMemo<2> *memo, PresentM
     return memo + 2 * (x + i);
 }
 
+#define PRESENT_CLASS_TABLE 0
+
+/* The ink of a word of four pixels as bits 0..3, the pixels in memory order;
+ * wrong gains the bits of any pixel that is neither paper nor ink. The probe
+ * bits at 16 k are multiplied to bits 48 + k (48 + 3 - k where the first
+ * pixel is the word's high lane), no two products meeting. */
+static inline Uint64 present_word_ink(Uint64 word, const PresentColours *colours, Uint64 *wrong) {
+    const Uint64 v = word ^ colours->paper_lanes;
+    const Uint64 probe = v & colours->probe_lanes;
+    *wrong |= v ^ probe * colours->probe_factor;
+    const Uint64 gather =
+        SDL_BYTEORDER == SDL_BIG_ENDIAN ? 0x0008000400020001ull : 0x0001000200040008ull;
+    return ((probe >> colours->probe_shift) * gather) >> 48;
+}
+
+static inline Uint32 present_groups_ink(const Uint8 *p, const PresentColours *colours,
+                                        Uint64 *wrong) {
+    Uint64 words[3];
+    memcpy(words, p, sizeof words);
+    const Uint64 paper = colours->paper_lanes;
+    if (((words[0] ^ paper) | (words[1] ^ paper) | (words[2] ^ paper)) == 0)
+        return 0;
+    return (Uint32)(present_word_ink(words[0], colours, wrong) |
+                    present_word_ink(words[1], colours, wrong) << 4 |
+                    present_word_ink(words[2], colours, wrong) << 8);
+}
+
 #endif

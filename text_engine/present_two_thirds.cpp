@@ -208,15 +208,120 @@ static int present_chunks(PresentPlan *plan, PresentStep<2> *steps, const Uint8 
     return x;
 }
 
+/* ---- Fours of the page's paper and ink ---- */
+
+/* For each ink of a four's two groups (top | bottom << 6), the ink of each
+ * display pixel's samples as a nibble, pixel i at bit 4 i: the top pair in
+ * bits 0 and 1 (the left and right sample), the bottom pair in 2 and 3. */
+struct PresentNibbles {
+    Uint16 of[1 << 12];
+};
+
+static constexpr PresentNibbles present_nibbles() {
+    PresentNibbles nibbles = {};
+    const int first[4] = {0, 1, 3, 4};
+    for (int ink = 0; ink < 1 << 12; ++ink)
+        for (int i = 0; i < 4; ++i) {
+            const int top = ink >> first[i] & 3, bottom = ink >> (6 + first[i]) & 3;
+            nibbles.of[ink] = (Uint16)(nibbles.of[ink] | (top | bottom << 2) << 4 * i);
+        }
+    return nibbles;
+}
+
+static constexpr PresentNibbles PRESENT_NIBBLES = present_nibbles();
+
+/* The nibbles whose pairs are the same (one of the column's results) and
+ * those of two flat pairs of different colours (one of the row's). */
+static const Uint32 PRESENT_SAME_PAIRS = 1 << 0 | 1 << 5 | 1 << 10 | 1 << 15;
+static const Uint32 PRESENT_FLAT_PAIRS = 1 << 3 | 1 << 12;
+
+/* A display pixel of paper and ink samples, nibble their ink: from the
+ * column when its pairs are the same, from the row (flat ink over paper, or
+ * paper over ink) when both are flat, else between the column's results. */
+static PRESENT_INLINE Uint32 present_coloured(const PresentPlan *plan, const PresentColumn *column,
+                                              const Uint32 *flat_pairs, Uint32 nibble, Uint32 w) {
+    if (PRESENT_SAME_PAIRS >> nibble & 1)
+        return column->pixel[nibble & 3];
+    if (PRESENT_FLAT_PAIRS >> nibble & 1)
+        return flat_pairs[nibble >> 3];
+    return present_lerp_join<2>(&plan->tables, column->tone[nibble & 3], column->tone[nibble >> 2],
+                                w);
+}
+
+/* The ink of the groups of the canvas rows the display rows sample, two
+ * groups at a time, and whether each row is all paper and ink. */
+static void present_ink_rows(PresentPlan *plan, const SDL_Surface *canvas) {
+    const Uint8 *pixels = (const Uint8 *)canvas->pixels + plan->at[plan->x0];
+    const int first = plan->row[plan->y0], last = plan->row1[plan->y1 - 1];
+    const int fours = plan->fours;
+    for (int r = first; r <= last; ++r) {
+        const Uint8 *p = pixels + r * canvas->pitch;
+        Uint8 *ink = plan->ink_rows + r * fours;
+        Uint64 wrong = 0;
+        int j = 0;
+        for (; j + 2 <= fours; j += 2, p += 24) {
+            const Uint32 two = present_groups_ink(p, &plan->colours, &wrong);
+            ink[j] = (Uint8)(two & 0x3F);
+            ink[j + 1] = (Uint8)(two >> 6);
+        }
+        if (j < fours)
+            ink[j] = (Uint8)present_group_ink(p, &plan->colours, &wrong);
+        plan->ink_known[r] = wrong == 0;
+    }
+}
+
+/* The 16-bit row in fours from the ink of its groups, its two canvas rows
+ * all paper and ink, from the columns; the column after the last four. */
+static int present_coloured_chunks(const PresentPlan *plan, const Uint8 *top_ink,
+                                   const Uint8 *bottom_ink, Uint32 w, Uint8 *out) {
+    const PresentToneTables *tables = &plan->tables;
+    const PresentColumn *columns = plan->columns;
+    const PresentTone paper = columns[plan->x0].tone[0], ink = columns[plan->x0].tone[3];
+    const Uint32 flat_pairs[2] = {present_lerp_join<2>(tables, ink, paper, w),
+                                  present_lerp_join<2>(tables, paper, ink, w)};
+    const Uint64 paper_four = (plan->paper & plan->keep) * 0x0001000100010001ull;
+    const Uint64 ink_four = (plan->ink & plan->keep) * 0x0001000100010001ull;
+    const int end = plan->pair_end - 3;
+    int x = plan->x0;
+    for (int j = 0; x < end; ++j, x += 4) {
+        Uint8 *p = out + x * 2;
+        const Uint32 groups = (Uint32)top_ink[j] | (Uint32)bottom_ink[j] << 6;
+        if (groups == 0) {
+            memcpy(p, &paper_four, 8);
+        } else if (groups == 0xFFF) {
+            memcpy(p, &ink_four, 8);
+        } else {
+            const Uint32 nibbles = PRESENT_NIBBLES.of[groups];
+            const PresentColumn *column = columns + x;
+            present_put<2>(p, present_coloured(plan, column, flat_pairs, nibbles & 15, w));
+            present_put<2>(p + 2,
+                           present_coloured(plan, column + 1, flat_pairs, nibbles >> 4 & 15, w));
+            present_put<2>(p + 4,
+                           present_coloured(plan, column + 2, flat_pairs, nibbles >> 8 & 15, w));
+            present_put<2>(p + 6, present_coloured(plan, column + 3, flat_pairs, nibbles >> 12, w));
+        }
+    }
+    return x;
+}
+
+/* Display row y; ink the ink of the groups of the canvas rows, or null. */
 template <int BYTES>
-static void present_row(PresentPlan *plan, const Uint8 *top, const Uint8 *bottom, Uint32 w,
+static void present_row(PresentPlan *plan, const SDL_Surface *canvas, int y, const Uint8 *ink,
                         Uint8 *out) {
+    const Uint8 *pixels = (const Uint8 *)canvas->pixels;
+    const Uint8 *top = pixels + plan->row[y] * canvas->pitch;
+    const Uint8 *bottom = pixels + plan->row1[y] * canvas->pitch;
+    const Uint32 w = plan->weight_y[y];
     const Uint32 *at = plan->at;
     PresentStep<BYTES> steps[2] = {};
     int x = plan->x0;
-    if constexpr (BYTES == 2)
-        if (plan->chunked)
+    if constexpr (BYTES == 2) {
+        if (ink && plan->ink_known[plan->row[y]] && plan->ink_known[plan->row1[y]])
+            x = present_coloured_chunks(plan, ink + plan->row[y] * plan->fours,
+                                        ink + plan->row1[y] * plan->fours, w, out);
+        else if (plan->chunked)
             x = present_chunks(plan, steps, top, bottom, w, out);
+    }
     for (; x < plan->pair_end; ++x)
         present_put<BYTES>(out + x * BYTES,
                            present_sample<BYTES>(plan, steps, present_memo<BYTES>(plan) + 2 * x, x,
@@ -232,18 +337,22 @@ static void present_row(PresentPlan *plan, const Uint8 *top, const Uint8 *bottom
 }
 
 template <int BYTES>
-static void present_rows(PresentPlan *plan, SDL_Surface *canvas, SDL_Surface *display) {
-    const Uint8 *pixels = (const Uint8 *)canvas->pixels;
+static void present_rows(PresentPlan *plan, const SDL_Surface *canvas, SDL_Surface *display) {
+    const Uint8 *ink = NULL;
+    if (BYTES == 2 && plan->coloured && plan->y0 < plan->y1) {
+        present_ink_rows(plan, canvas);
+        ink = plan->ink_rows;
+    }
     for (int y = plan->y0; y < plan->y1; ++y)
-        present_row<BYTES>(plan, pixels + plan->row[y] * canvas->pitch,
-                           pixels + plan->row1[y] * canvas->pitch, plan->weight_y[y],
-                           (Uint8 *)display->pixels + y * display->pitch);
+        present_row<BYTES>(plan, canvas, y, ink, (Uint8 *)display->pixels + y * display->pitch);
 }
 
 int present_two_thirds(Charactron *ctx) {
     PresentPlan *plan = present_plan_for(ctx);
     if (!plan || !plan->covered)
         return -1;
+    if (plan->chunked)
+        present_plan_colours(plan, ctx->paper, ctx->ink_pixel, ctx->ink_key != 0);
     SDL_Surface *display = ctx->display;
     if (SDL_MUSTLOCK(display) && SDL_LockSurface(display) < 0)
         return -1;
