@@ -371,3 +371,12 @@ int present_two_thirds(Charactron *ctx) {
         SDL_UnlockSurface(display);
     return 0;
 }
+
+const char *present_two_thirds_way(Charactron *ctx) {
+    const PresentPlan *plan = present_plan_for(ctx);
+    if (!plan || !plan->covered)
+        return "zoomSurface";
+    if (!plan->chunked)
+        return "direct";
+    return plan->coloured ? "direct in fours, paper and ink" : "direct in fours";
+}
