@@ -165,22 +165,19 @@ PRESENT_APART static int present_mixed_fours(PresentPlan *plan, PresentStep<2> *
     do {
         /* One call per pixel: compilers leave a loop over the four rolled. */
         Uint8 *p = out + x * 2;
-        PresentMemo<2> *memo = present_memo<2>(plan) + 2 * x;
-        present_put<2>(p, present_sample<2>(
-                              plan, steps, present_four_column(present_memo<2>(plan), memo, x, 0),
-                              x, present_four_key(&four, 0, 0), present_four_key(&four, 1, 0), w));
-        present_put<2>(p + 2,
-                       present_sample<2>(
-                           plan, steps, present_four_column(present_memo<2>(plan), memo, x, 1),
-                           x + 1, present_four_key(&four, 0, 1), present_four_key(&four, 1, 1), w));
-        present_put<2>(p + 4,
-                       present_sample<2>(
-                           plan, steps, present_four_column(present_memo<2>(plan), memo, x, 2),
-                           x + 2, present_four_key(&four, 0, 2), present_four_key(&four, 1, 2), w));
-        present_put<2>(p + 6,
-                       present_sample<2>(
-                           plan, steps, present_four_column(present_memo<2>(plan), memo, x, 3),
-                           x + 3, present_four_key(&four, 0, 3), present_four_key(&four, 1, 3), w));
+        PresentMemo<2> *all = present_memo<2>(plan), *memo = all + 2 * x;
+        present_put<2>(p, present_sample<2>(plan, steps, present_four_column(all, memo, x, 0), x,
+                                            present_four_key(&four, 0, 0),
+                                            present_four_key(&four, 1, 0), w));
+        present_put<2>(p + 2, present_sample<2>(plan, steps, present_four_column(all, memo, x, 1),
+                                                x + 1, present_four_key(&four, 0, 1),
+                                                present_four_key(&four, 1, 1), w));
+        present_put<2>(p + 4, present_sample<2>(plan, steps, present_four_column(all, memo, x, 2),
+                                                x + 2, present_four_key(&four, 0, 2),
+                                                present_four_key(&four, 1, 2), w));
+        present_put<2>(p + 6, present_sample<2>(plan, steps, present_four_column(all, memo, x, 3),
+                                                x + 3, present_four_key(&four, 0, 3),
+                                                present_four_key(&four, 1, 3), w));
         x += 4;
     } while (x < end && !present_four(top + at[x], bottom + at[x], &four));
     return x;
@@ -276,6 +273,7 @@ static int present_coloured_chunks(const PresentPlan *plan, const Uint8 *top_ink
                                    const Uint8 *bottom_ink, Uint32 w, Uint8 *out) {
     const PresentToneTables *tables = &plan->tables;
     const PresentColumn *columns = plan->columns;
+    /* Flat pairs weigh to their own tones, the same in every column. */
     const PresentTone paper = columns[plan->x0].tone[0], ink = columns[plan->x0].tone[3];
     const Uint32 flat_pairs[2] = {present_lerp_join<2>(tables, ink, paper, w),
                                   present_lerp_join<2>(tables, paper, ink, w)};
