@@ -1,7 +1,8 @@
 /* Cells drawn from the 1-bit glyph sheet by expanding its bits into canvas
- * pixels, instead of one colour-keyed SDL_UpperBlit per cell. It stands for
- * the blit SDL makes (BlitBto2Key and its 3- and 4-byte siblings: a bit
- * other than the key 1 writes the palette entry mapped to the canvas);
+ * pixels, instead of one colour-keyed SDL_UpperBlit per cell, and both
+ * halves of a wide glyph in one pass instead of two. It stands for the blit
+ * SDL makes (BlitBto2Key and its 3- and 4-byte siblings: a bit other than
+ * the key 1 writes the palette entry mapped to the canvas);
  * tests/text_engine/cell_paths_test.cpp holds the two equal. */
 #include <SDL.h>
 #include <stdint.h>

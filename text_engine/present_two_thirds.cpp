@@ -337,7 +337,7 @@ static void present_row(PresentPlan *plan, const SDL_Surface *canvas, int y, con
 template <int BYTES>
 static void present_rows(PresentPlan *plan, const SDL_Surface *canvas, SDL_Surface *display) {
     const Uint8 *ink = NULL;
-    if (BYTES == 2 && plan->coloured && plan->y0 < plan->y1) {
+    if (BYTES == 2 && plan->coloured && plan->fours > 0 && plan->y0 < plan->y1) {
         present_ink_rows(plan, canvas);
         ink = plan->ink_rows;
     }
