@@ -19,10 +19,11 @@
  *   present_four_flat(&four, keep), present_four_column(memo, column, x, i)
  *       the canvas pixels of four 16-bit display pixels of the 3 to 2 scale,
  *       whether they are one colour, the pair key of each, and its memo
- *   present_groups_ink(pixels, &colours, &wrong)
+ *   present_groups_ink(pixels, &colours, &wrong), PRESENT_CLASS_TABLE
  *       twelve canvas pixels of a row, the six that each of two fours
  *       samples: which are ink, as bits 0..11, where all are the page's
- *       paper or ink; wrong gains bits where one is neither
+ *       paper or ink; wrong gains bits where one is neither. Whether the
+ *       kind reads them from a table of every pixel value's class.
  *
  * zoomSurface's smoothing, which every kind computes, for display pixel
  * (x, y): the 16.16 step
@@ -43,9 +44,10 @@
  *
  * The kind is chosen here, at compile time, by the target's word: on 64-bit
  * targets two 64-bit words to a tone, each multiplication weighing two
- * channels (present_tone64.h); on 32-bit targets, where a 64-bit product
- * takes several instructions, one 32-bit word to a tone and a 32-bit product
- * per channel (present_tone32.h). LECTOV_PRESENT_TONE32 or
+ * channels, and four pixels' ink told at once (present_tone64.h); on 32-bit
+ * targets, where a 64-bit product takes several instructions, one 32-bit
+ * word to a tone, a 32-bit product per channel and a table look-up per
+ * pixel's ink (present_tone32.h). LECTOV_PRESENT_TONE32 or
  * LECTOV_PRESENT_TONE64 picks either on any target. Both stand for the same
  * arithmetic: present_paths_test holds the target's own kind equal to
  * zoomSurface, and its variant built with the other macro the other kind. */
