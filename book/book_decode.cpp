@@ -12,7 +12,7 @@
 #include "book/utf16_decode.h"
 #include "mapped_files/mmap_adopt.h"
 #include "platform/os.h"
-#include "text_engine/span_pages.h"
+#include "mapped_files/span_pages.h"
 
 /* iconv reads the book from in[], copied a block at a time, so that a page
  * vanishing under the book faults in memcpy, never inside iconv's state;
