@@ -189,11 +189,13 @@ void paginate_mapped(benchmark::State &state, const std::string &path) {
 // any content.
 const double CENSUS_GBPS = 2.0;
 
-void census_text(benchmark::State &state, const std::string &text) {
+void census_text(benchmark::State &state, const std::string &text,
+                 Utf8Census (*count)(const Uint8 *, size_t) = utf8_census,
+                 const char *kind = nullptr) {
     size_t stray = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        Utf8Census census = utf8_census((const Uint8 *)text.data(), text.size());
+        Utf8Census census = count((const Uint8 *)text.data(), text.size());
         benchmark::DoNotOptimize(census);
         stray = census.stray;
     }
@@ -201,7 +203,8 @@ void census_text(benchmark::State &state, const std::string &text) {
     double gbps = (double)state.iterations() * (double)text.size() / seconds.count() / 1e9;
     char label[96];
     snprintf(label, sizeof label, "%s %.1f GB/s (target %.1f, %s)",
-             gbps >= CENSUS_GBPS ? "PASS" : "MISS", gbps, CENSUS_GBPS, utf8_census_kind());
+             gbps >= CENSUS_GBPS ? "PASS" : "MISS", gbps, CENSUS_GBPS,
+             kind ? kind : utf8_census_kind());
     state.SetLabel(label);
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
     state.counters["stray"] = (double)stray;
@@ -258,6 +261,14 @@ void census_made_up(benchmark::State &state, int kind) {
     if (texts[kind].empty())
         texts[kind] = census_made(kind);
     census_text(state, texts[kind]);
+}
+
+// The narrower ways on the slowest content, for processors without AVX2
+// (SSE2 on x86) or without vectors (the words).
+void census_narrower(benchmark::State &state, bool words) {
+    static std::string text = census_made(1);
+    census_text(state, text, words ? utf8_census_words : utf8_census_vectors,
+                words ? "words" : "vectors");
 }
 
 // The decoders of our own beside iconv converting the same text in the same
@@ -347,6 +358,8 @@ BENCHMARK_CAPTURE(census_made_up, gbk_pairs, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(census_made_up, random_bytes, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(census_made_up, utf8_all_planes, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(census_made_up, invalid_every_third_byte, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(census_narrower, random_bytes_by_vectors, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(census_narrower, random_bytes_by_words, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paginate_book, war_and_peace, "war-and-peace.txt", 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paginate_book, hongloumeng, "hongloumeng.txt", 1)->Unit(benchmark::kMillisecond);
