@@ -84,6 +84,19 @@ static int decode_poll(Decoder *d, const SDL_MemSpan *book, size_t at) {
     return d->poll(d->arg, (Sint32)at, book->length);
 }
 
+/* Before each step of the book from at: the poll, and the pages behind
+ * given back. -1 when the poll abandoned the conversion. */
+static int decode_step(Decoder *d, const SDL_MemSpan *book, size_t at, Sint32 *released,
+                       BookDecodeFailure *failure) {
+    if (decode_poll(d, book, at)) {
+        *failure = BOOK_DECODE_ABANDONED;
+        return -1;
+    }
+    if ((Sint32)at - *released >= DECODE_RELEASE_STEP)
+        *released = span_release_pages(book, *released, (Sint32)at);
+    return 0;
+}
+
 /* ---- Through iconv ----------------------------------------------------- */
 
 /* Converts in[0, held); what stays in in[] afterwards is an incomplete
@@ -128,12 +141,8 @@ static int decode_by_iconv(Decoder *d, const SDL_MemSpan *book, size_t at,
     size_t length = (size_t)book->length;
     Sint32 released = 0;
     while (at < length) {
-        if (decode_poll(d, book, at)) {
-            *failure = BOOK_DECODE_ABANDONED;
+        if (decode_step(d, book, at, &released, failure) < 0)
             return -1;
-        }
-        if ((Sint32)at - released >= DECODE_RELEASE_STEP)
-            released = span_release_pages(book, released, (Sint32)at);
         size_t n = length - at < DECODE_IN - d->held ? length - at : DECODE_IN - d->held;
         memcpy(d->in + d->held, bytes + at, n);
         if (read_fault_seen()) {
@@ -177,12 +186,8 @@ static int decode_by_own(Decoder *d, const SDL_MemSpan *book, size_t at,
     size_t length = (size_t)book->length;
     Sint32 released = 0;
     while (at < length) {
-        if (decode_poll(d, book, at)) {
-            *failure = BOOK_DECODE_ABANDONED;
+        if (decode_step(d, book, at, &released, failure) < 0)
             return -1;
-        }
-        if ((Sint32)at - released >= DECODE_RELEASE_STEP)
-            released = span_release_pages(book, released, (Sint32)at);
         size_t n = length - at < DECODE_IN ? length - at : DECODE_IN;
         if (DECODE_OUT - d->used < 4 * n + 4 && decode_flush(d) < 0)
             return -1;

@@ -287,12 +287,13 @@ static size_t detect_next_high(const Uint8 *bytes, size_t at, size_t length) {
  * none longer. */
 #define DETECT_RUN (4 * TEXT_ENCODING_FEW_HIGH)
 
-/* Whether every run of high bytes, with the three bytes after it that may
- * end its last character, converts from the converter's encoding without a
- * fault inside the run. A run begins a character: the byte before it is
- * ASCII, which leads nothing. 1 valid, 0 not, -1 abandoned by poll. */
-static int detect_converts(const SDL_MemSpan *span, OsConverter *converter, PaginatePoll poll,
-                           void *arg) {
+/* Calls visit(arg, span, at, end) for every run [at, end) of high bytes in
+ * the book, asking poll between steps, until visit returns non-zero. What
+ * visit returned, 0 when the runs ran out, -1 when poll abandoned them. */
+typedef int (*DetectRunVisit)(void *arg, const SDL_MemSpan *span, size_t at, size_t end);
+
+static int detect_runs(const SDL_MemSpan *span, PaginatePoll poll, void *poll_arg,
+                       DetectRunVisit visit, void *arg) {
     const Uint8 *bytes = span->data;
     size_t length = (size_t)span->length;
     size_t polled = 0;
@@ -300,47 +301,43 @@ static int detect_converts(const SDL_MemSpan *span, OsConverter *converter, Pagi
          at = detect_next_high(bytes, at, length)) {
         if (at - polled >= DETECT_RELEASE_STEP) {
             polled = at;
-            if (detect_poll(poll, arg, span))
+            if (detect_poll(poll, poll_arg, span))
                 return -1;
         }
         size_t end = at;
         while (end < length && bytes[end] >= 0x80)
             end++;
-        size_t window = (length - end < 3 ? length : end + 3) - at;
-        char in[DETECT_RUN + 3], out[4 * sizeof in];
-        if (window > sizeof in)
-            return 0;
-        memcpy(in, bytes + at, window);
-        const char *from = in;
-        size_t left = window, room = sizeof out;
-        char *to = out;
-        os_convert(converter, NULL, NULL, NULL, NULL);
-        if (os_convert(converter, &from, &left, &to, &room) == (size_t)-1 && from < in + (end - at))
-            return 0;
+        int result = visit(arg, span, at, end);
+        if (result)
+            return result;
         at = end;
     }
-    return 1;
+    return 0;
 }
 
-/* The longest run of high bytes in the book; -1 when poll abandoned it. */
-static long detect_longest_run(const SDL_MemSpan *span, PaginatePoll poll, void *arg) {
-    const Uint8 *bytes = span->data;
+/* A run with the three bytes after it that may end its last character,
+ * converted on its own: 1 for a fault inside the run. A run begins a
+ * character, as the byte before it is ASCII, which leads nothing. */
+static int detect_run_faults(void *arg, const SDL_MemSpan *span, size_t at, size_t end) {
+    OsConverter *converter = (OsConverter *)arg;
     size_t length = (size_t)span->length;
-    size_t polled = 0, longest = 0;
-    for (size_t at = detect_next_high(bytes, 0, length); at < length;
-         at = detect_next_high(bytes, at, length)) {
-        if (at - polled >= DETECT_RELEASE_STEP) {
-            polled = at;
-            if (detect_poll(poll, arg, span))
-                return -1;
-        }
-        size_t end = at;
-        while (end < length && bytes[end] >= 0x80)
-            end++;
-        longest = end - at > longest ? end - at : longest;
-        at = end;
-    }
-    return (long)longest;
+    size_t window = (length - end < 3 ? length : end + 3) - at;
+    char in[DETECT_RUN + 3], out[4 * sizeof in];
+    if (window > sizeof in)
+        return 1;
+    memcpy(in, span->data + at, window);
+    const char *from = in;
+    size_t left = window, room = sizeof out;
+    char *to = out;
+    os_convert(converter, NULL, NULL, NULL, NULL);
+    return os_convert(converter, &from, &left, &to, &room) == (size_t)-1 && from < in + (end - at);
+}
+
+static int detect_run_longer(void *arg, const SDL_MemSpan *, size_t at, size_t end) {
+    size_t *longest = (size_t *)arg;
+    if (end - at > *longest)
+        *longest = end - at;
+    return 0;
 }
 
 /* Few high bytes are little for the detector to go on. The reader's locale
@@ -353,17 +350,17 @@ static int detect_few(const SDL_MemSpan *span, const char *locale, PaginatePoll 
     detect_as_is(encoding);
     if (locale && locale[0] && !detect_unicode_name(locale) && !detect_ascii_name(locale)) {
         OsConverter *converter = os_converter_open(locale);
-        int valid = converter ? detect_converts(span, converter, poll, arg) : 0;
+        int faults = converter ? detect_runs(span, poll, arg, detect_run_faults, converter) : 1;
         os_converter_close(converter);
-        if (valid < 0)
+        if (faults < 0)
             return -1;
-        if (valid > 0) {
+        if (faults == 0) {
             detect_found(encoding, locale, locale, 0);
             return 0;
         }
     }
-    long longest = detect_longest_run(span, poll, arg);
-    if (longest < 0)
+    size_t longest = 0;
+    if (detect_runs(span, poll, arg, detect_run_longer, &longest) < 0)
         return -1;
     if (longest > 1)
         return 0;

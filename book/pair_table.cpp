@@ -180,12 +180,10 @@ static size_t pair_table_character(const PairTable *table, const Uint8 *in, size
  * gathered by the pairs' own bytes as indexes (x86 reads them as the host's
  * 16-bit words, as pair_table_index does), and each four entries' twelve
  * bytes gathered by a shuffle. The bytes taken; *out moves on. */
-__attribute__((target("avx2"))) static size_t pair_table_threes_avx2(const PairTable *table,
-                                                                     const Uint8 *in, size_t n,
-                                                                     Uint8 **out) {
-    const __m256i gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1,
-                                            -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1,
-                                            -1);
+__attribute__((target("avx2"))) static size_t
+pair_table_threes_avx2(const PairTable *table, const Uint8 *in, size_t n, Uint8 **out) {
+    const __m256i gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i three = _mm256_set1_epi32(3 << 24);
     const __m256i size_byte = _mm256_set1_epi32((int)0xFF000000u);
     Uint8 *to = *out;
