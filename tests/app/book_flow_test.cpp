@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/lectov_app.h"
-#include "app/reader.h"
+#include "app/lectov_main.h"
+#include "app/page_viewer.h"
+#include "app/usage.h"
 #include "app_support.h"
 
 namespace {
@@ -29,25 +30,32 @@ std::string null_pointer_text() {
 class MainFlow : public ::testing::Test {
   protected:
     TempDir dir;
+    Program program = {};
     Charactron *ctx = nullptr;
     std::string errors;
     std::vector<std::string> arguments;
 
+    void start() {
+        char name[] = "lectov";
+        char *argv[] = {name, nullptr};
+        ASSERT_EQ(lectov_start(&program, 1, argv), 0);
+        ctx = program.ctx;
+    }
+
     void SetUp() override {
-        ctx = lectov_start();
-        ASSERT_NE(ctx, nullptr);
+        start();
     }
 
     void TearDown() override {
         if (ctx)
-            lectov_finish(ctx);
+            lectov_finish(&program);
     }
 
     /* A fresh engine in its default colours, as for a new run. */
     void restart() {
-        lectov_finish(ctx);
-        ctx = lectov_start();
-        ASSERT_NE(ctx, nullptr);
+        lectov_finish(&program);
+        ctx = nullptr;
+        start();
     }
 
     void run(std::vector<std::string> args) {
@@ -58,7 +66,7 @@ class MainFlow : public ::testing::Test {
             argv.push_back(&a[0]);
         argv.push_back(nullptr);
         ::testing::internal::CaptureStderr();
-        lectov_arguments(ctx, (int)arguments.size(), argv.data());
+        lectov_arguments(&program, (int)arguments.size(), argv.data());
         errors = ::testing::internal::GetCapturedStderr();
     }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/reader.h"
+#include "app/pagination_progress.h"
 #include "app_support.h"
 #include "app_window.h"
 
@@ -14,7 +14,7 @@ class Progress : public AppWindow {};
 
 TEST_F(Progress, CaptionSaysHowFar) {
     PaginationProgress progress;
-    progress_begin(&progress, "war.txt");
+    progress_begin(&progress, "war.txt", NULL);
     EXPECT_EQ(progress_poll(&progress, 250, 1000), 0);
     EXPECT_EQ(window_title(), "war.txt [paginating 25%]");
     EXPECT_EQ(icon_title(), "Lectov");
@@ -45,7 +45,7 @@ TEST_F(Progress, LeavingEventsAbandonIt) {
             ;
         push_event(SDL_QUIT); /* before pagination: left alone */
         PaginationProgress progress;
-        progress_begin(&progress, "war.txt");
+        progress_begin(&progress, "war.txt", NULL);
         push_key(SDLK_SPACE);
         SDL_Event event;
         memset(&event, 0, sizeof event);
@@ -75,7 +75,7 @@ TEST_F(Progress, AbandonedPaginationGivesNoTable) {
     span.length = (Sint32)text.size();
     PaginationProgress progress;
 
-    progress_begin(&progress, "long.txt");
+    progress_begin(&progress, "long.txt", NULL);
     Sint32 *pages = paginate_polled(ctx, &span, progress_poll, &progress);
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages[0], 40000);
@@ -83,7 +83,7 @@ TEST_F(Progress, AbandonedPaginationGivesNoTable) {
     free(pages);
     EXPECT_EQ(window_title().rfind("long.txt [paginating ", 0), 0u) << window_title();
 
-    progress_begin(&progress, "long.txt");
+    progress_begin(&progress, "long.txt", NULL);
     push_key(SDLK_ESCAPE);
     EXPECT_EQ(paginate_polled(ctx, &span, progress_poll, &progress), nullptr);
     EXPECT_EQ(progress.abandoned, 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/reader.h"
+#include "app/saved_places.h"
 #include "app_support.h"
 #include "app_window.h"
 
@@ -37,6 +38,14 @@ class ReaderTest : public AppWindow {
         }
         span.data = (Uint8 *)text.data();
         span.length = (Sint32)text.size();
+    }
+
+    /* The program's loop over the book; the page it was left on. */
+    Sint32 read_book(const char *path) {
+        Reader reader;
+        reader_begin(&reader, pages.data(), path);
+        reader_loop(&reader, &program, pages.data(), &span);
+        return reader.view.page;
     }
 
     std::vector<Uint8> rendered(int page) {
@@ -152,11 +161,11 @@ TEST_F(ReaderTest, KeySequences) {
         int left = 0;
         for (const SDL_Event &event : typed(c.keys)) {
             ASSERT_EQ(left, 0) << "left the book before the last key";
-            left = reader_event(&reader, pages.data(), &span, &event);
+            left = reader_event(&reader, &program, pages.data(), &span, &event);
         }
         EXPECT_EQ(left, c.leaves);
         EXPECT_EQ(reader.view.page, c.page);
-        reader_show(&reader, ctx, pages.data(), &span);
+        reader_show(&reader, &program, pages.data(), &span);
         EXPECT_EQ(window_title(), c.caption);
     }
 }
@@ -184,7 +193,7 @@ TEST_F(ReaderTest, PointerTurnsPages) {
         reader.view.redraw = 0;
         SDL_SetModState(c.held);
         SDL_Event press = button_event(c.button, c.x);
-        EXPECT_EQ(reader_event(&reader, pages.data(), &span, &press), 0);
+        EXPECT_EQ(reader_event(&reader, &program, pages.data(), &span, &press), 0);
         SDL_SetModState(KMOD_NONE);
         EXPECT_EQ(reader.view.page, c.page);
         EXPECT_EQ(reader.view.redraw, c.page != 20);
@@ -194,13 +203,13 @@ TEST_F(ReaderTest, PointerTurnsPages) {
     reader.view.page = 40;
     SDL_SetModState(KMOD_LCTRL);
     SDL_Event press = button_event(SDL_BUTTON_LEFT, 200);
-    reader_event(&reader, pages.data(), &span, &press);
+    reader_event(&reader, &program, pages.data(), &span, &press);
     SDL_SetModState(KMOD_NONE);
     EXPECT_EQ(reader.view.page, 40);
 }
 
 /* The whole loop: the help page is drawn in the window, the page comes back
- * after it, and the page shown last is what read_book gives back. */
+ * after it, and the page shown last is the one the loop was left on. */
 TEST_F(ReaderTest, ReadBookShowsHelpAndReturnsThePageLeft) {
     std::vector<Uint8> page3 = rendered(3);
     SDL_FillRect(SDL_GetVideoSurface(), NULL, 0);
@@ -208,14 +217,14 @@ TEST_F(ReaderTest, ReadBookShowsHelpAndReturnsThePageLeft) {
     for (SDLKey key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_F1, SDLK_ESCAPE})
         push_key(key);
     push_key(SDLK_ESCAPE);
-    EXPECT_EQ(read_book(ctx, pages.data(), &span, "/nonexistent/war.txt"), 3);
+    EXPECT_EQ(read_book("/nonexistent/war.txt"), 3);
     EXPECT_EQ(window_title(), "war.txt [3/40]");
     EXPECT_EQ(screen_difference(screen_pixels(), page3), "");
     EXPECT_EQ(SDL_EnableUNICODE(-1), 0) << "the key translation is left switched on";
 
     push_key(SDLK_F1);
     push_event(SDL_QUIT); /* closing the window leaves from the help page too */
-    EXPECT_EQ(read_book(ctx, pages.data(), &span, "/nonexistent/war.txt"), 1);
+    EXPECT_EQ(read_book("/nonexistent/war.txt"), 1);
     EXPECT_EQ(window_title(), "war.txt [help]");
     std::vector<Uint8> help = screen_pixels();
     EXPECT_NE(screen_difference(help, rendered(1)), "");
@@ -228,19 +237,19 @@ TEST_F(ReaderTest, RReturnsToTheSavedPlace) {
     Reader reader;
     reader_begin(&reader, pages.data(), book.c_str());
     SDL_Event r = key_event(SDLK_r, 'r');
-    reader_event(&reader, pages.data(), &span, &r);
+    reader_event(&reader, &program, pages.data(), &span, &r);
     EXPECT_EQ(reader.view.page, 1) << "nothing saved yet";
 
     /* Saved as the offset of a page start, or of any byte within a page. */
     for (Sint32 page : {17, 33}) {
         place_remember(book.c_str(), pages[page] + (page == 33 ? 2 : 0));
         reader_begin(&reader, pages.data(), book.c_str());
-        reader_event(&reader, pages.data(), &span, &r);
+        reader_event(&reader, &program, pages.data(), &span, &r);
         EXPECT_EQ(reader.view.page, page);
     }
     /* The saved place outside the book: its last page. */
     place_remember(book.c_str(), 1 << 30);
-    reader_event(&reader, pages.data(), &span, &r);
+    reader_event(&reader, &program, pages.data(), &span, &r);
     EXPECT_EQ(reader.view.page, 40);
 }
 
