@@ -49,14 +49,21 @@ static int input_axis(InputState *state, const SDL_JoyAxisEvent *axis, Input *in
     if (axis->axis >= INPUT_AXES)
         return 0;
     Sint8 *side = &state->axis_side[axis->which % INPUT_PADS][axis->axis];
-    int value = axis->value;
-    if (*side != 0 && (value > -INPUT_AXIS_BACK && value < INPUT_AXIS_BACK))
-        *side = 0;
-    if (*side != 0 || (value > -INPUT_AXIS_PUSHED && value < INPUT_AXIS_PUSHED))
+    int value = axis->value, next;
+    if (value > INPUT_AXIS_PUSHED)
+        next = 1;
+    else if (value < -INPUT_AXIS_PUSHED)
+        next = -1;
+    else if ((*side > 0 && value >= INPUT_AXIS_BACK) || (*side < 0 && value <= -INPUT_AXIS_BACK))
+        next = *side;
+    else
+        next = 0;
+    int pushed = next != 0 && next != *side;
+    *side = (Sint8)next;
+    if (!pushed)
         return 0;
-    *side = value > 0 ? 1 : -1;
     input->kind = INPUT_JOY_AXIS;
-    input->code = INPUT_AXIS_CODE(axis->axis, value > 0);
+    input->code = INPUT_AXIS_CODE(axis->axis, next > 0);
     return 1;
 }
 
