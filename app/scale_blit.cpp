@@ -40,7 +40,8 @@ static int scale_same_format(const SDL_Surface *src, const SDL_Surface *dst) {
     const SDL_PixelFormat *s = src->format, *d = dst->format;
     return s->BitsPerPixel == d->BitsPerPixel && s->BytesPerPixel == d->BytesPerPixel &&
            !s->palette && !d->palette && s->Rmask == d->Rmask && s->Gmask == d->Gmask &&
-           s->Bmask == d->Bmask && s->Amask == 0 && d->Amask == 0 && s->BytesPerPixel >= 2;
+           s->Bmask == d->Bmask && s->Amask == 0 && d->Amask == 0 && s->BytesPerPixel >= 2 &&
+           (s->BytesPerPixel != 3 || (s->Rmask | s->Gmask | s->Bmask) == 0xFFFFFF);
 }
 
 static int scale_inside_clip(const SDL_Surface *src, const SDL_Surface *dst, int x, int y, int n) {
@@ -48,12 +49,14 @@ static int scale_inside_clip(const SDL_Surface *src, const SDL_Surface *dst, int
     return x >= c->x && y >= c->y && x + src->w * n <= c->x + c->w && y + src->h * n <= c->y + c->h;
 }
 
-/* One row of src widened n times into out. */
-template <typename Pixel> static void scale_widen(const Uint8 *row, int width, int n, Uint8 *out) {
+/* One row of src widened n times into out; the bits no colour uses are
+ * cleared, as mapping the colour clears them. */
+template <typename Pixel>
+static void scale_widen(const Uint8 *row, int width, int n, Pixel used, Uint8 *out) {
     const Pixel *in = (const Pixel *)row;
     Pixel *to = (Pixel *)out;
     for (int i = 0; i < width; i++) {
-        Pixel p = in[i];
+        Pixel p = in[i] & used;
         for (int k = 0; k < n; k++)
             *to++ = p;
     }
@@ -76,14 +79,15 @@ void scale_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n) {
         return;
     }
     int bytes = src->format->BytesPerPixel;
+    Uint32 used = src->format->Rmask | src->format->Gmask | src->format->Bmask;
     size_t line = (size_t)src->w * n * bytes;
     for (int sy = 0; sy < src->h; sy++) {
         const Uint8 *row = (const Uint8 *)src->pixels + (size_t)sy * src->pitch;
         Uint8 *first = (Uint8 *)dst->pixels + (size_t)(y + sy * n) * dst->pitch + (size_t)x * bytes;
         if (bytes == 2)
-            scale_widen<Uint16>(row, src->w, n, first);
+            scale_widen<Uint16>(row, src->w, n, (Uint16)used, first);
         else if (bytes == 4)
-            scale_widen<Uint32>(row, src->w, n, first);
+            scale_widen<Uint32>(row, src->w, n, used, first);
         else
             scale_widen_bytes(row, src->w, bytes, n, first);
         for (int k = 1; k < n; k++)

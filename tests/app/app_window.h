@@ -28,8 +28,10 @@ class AppWindow : public ::testing::Test {
         SDL_SetModState(KMOD_NONE);
     }
 
+    /* May be called again, by a test that opens the window more than once. */
     void TearDown() override {
         charactron_free(ctx);
+        ctx = program.ctx = nullptr;
         window_close(&program.window);
         SDL_Quit();
     }
