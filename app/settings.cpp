@@ -196,6 +196,8 @@ void settings_read(Settings *settings) {
         if (errno == EFBIG)
             fprintf(stderr, "%s: larger than %d bytes; not read\n", SETTINGS_NAME,
                     SETTINGS_FILE_MAX);
+        else if (errno == EINVAL)
+            fprintf(stderr, "%s: not a regular file; not read\n", SETTINGS_NAME);
         else if (errno != ENOENT)
             fprintf(stderr, "%s: %s\n", SETTINGS_NAME, strerror(errno));
         return;
