@@ -64,6 +64,48 @@ TEST_F(Progress, LeavingEventsAbandonIt) {
     }
 }
 
+/* The program's own bindings decide: the book's leave and quit, from a key
+ * bound in the file, a gamepad's Select or Ctrl+Q; other inputs wait. */
+TEST_F(Progress, TheBooksBindingsLeaveIt) {
+    ASSERT_EQ(bindings_set(&program.settings.bindings,
+                           {SCREEN_BOOK, INPUT_KEY, 'x', 0, ACTION_LEAVE}),
+              0);
+    const struct {
+        const char *name;
+        SDLMod held;
+        int abandons, quit;
+    } cases[] = {
+        {"a key bound to leave", KMOD_NONE, 1, 0},
+        {"select", KMOD_NONE, 1, 0},
+        {"ctrl q", KMOD_LCTRL, 1, 1},
+        {"start", KMOD_NONE, 0, 0},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        SDL_Event drain;
+        while (SDL_PollEvent(&drain))
+            ;
+        PaginationProgress progress;
+        progress_begin(&progress, "war.txt", &program);
+        SDL_Event event;
+        memset(&event, 0, sizeof event);
+        if (i == 0 || i == 2) {
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.sym = i == 0 ? SDLK_x : SDLK_q;
+        } else {
+            event.type = SDL_JOYBUTTONDOWN;
+            event.jbutton.button = i == 1 ? 6 : 7;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        SDL_SetModState(c.held);
+        EXPECT_EQ(progress_poll(&progress, 10, 100), c.abandons);
+        SDL_SetModState(KMOD_NONE);
+        EXPECT_EQ(progress.quit, c.quit);
+        EXPECT_EQ(queued_events(), c.abandons ? 0 : 1);
+    }
+}
+
 /* Through pagination: a book of many pages, abandoned by an Escape that
  * arrives after it began, gives no table. */
 TEST_F(Progress, AbandonedPaginationGivesNoTable) {
