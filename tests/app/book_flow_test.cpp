@@ -10,6 +10,7 @@
 
 #include "app/lectov_main.h"
 #include "app/page_viewer.h"
+#include "app/saved_places.h"
 #include "app/usage.h"
 #include "app_support.h"
 
@@ -115,6 +116,21 @@ TEST_F(MainFlow, EachBookInTurnAndQuitEndsOnlyTheFirst) {
     run({a, b});
     EXPECT_EQ(errors, "Book has 3 pages\nBook has 1 pages\n");
     EXPECT_EQ(window_title(), "b.txt [1/1]");
+}
+
+/* Quitting leaves the book, its place saved, and the books after it. */
+TEST_F(MainFlow, QuitEndsTheRun) {
+    std::string a = dir.file("a.txt", THREE_PAGES);
+    std::string b = dir.file("b.txt", "one page");
+    push_key(SDLK_SPACE);
+    push_key(SDLK_q);
+    SDL_SetModState(KMOD_LCTRL);
+    run({a, b});
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(errors, "Book has 3 pages\n");
+    EXPECT_EQ(window_title(), "a.txt [3/3]");
+    EXPECT_EQ(queued_events(), 0);
+    EXPECT_EQ(place_recall(a.c_str()), 11) << "the place of page 3";
 }
 
 TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
