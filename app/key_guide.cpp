@@ -182,7 +182,7 @@ static std::string guide_fit(std::vector<std::string> head, std::vector<std::str
 }
 
 std::string guide_help_page(const Bindings *table, int group, int columns, int rows) {
-    size_t width = columns >= 45 ? 24 : (size_t)columns / 2;
+    size_t width = columns >= 45 ? 25 : (size_t)columns / 2;
     std::vector<std::string> head, pointer;
     if (group == GUIDE_GAMEPAD) {
         head = {"Lectov gamepad (any button returns)", ""};

@@ -67,9 +67,9 @@ TEST_F(Progress, LeavingEventsAbandonIt) {
 /* The program's own bindings decide: the book's leave and quit, from a key
  * bound in the file, a gamepad's Select or Ctrl+Q; other inputs wait. */
 TEST_F(Progress, TheBooksBindingsLeaveIt) {
-    ASSERT_EQ(bindings_set(&program.settings.bindings,
-                           {SCREEN_BOOK, INPUT_KEY, 'x', 0, ACTION_LEAVE}),
-              0);
+    ASSERT_EQ(
+        bindings_set(&program.settings.bindings, {SCREEN_BOOK, INPUT_KEY, 'x', 0, ACTION_LEAVE}),
+        0);
     const struct {
         const char *name;
         SDLMod held;
