@@ -1110,6 +1110,18 @@ def last_row_top():
     return (rows - 1) * 16 * 2 // 3 - 1
 
 
+def wait_caption_row(run, golden, width, top, bottom, root=False):
+    """Waits until the screen is the golden frame but for the caption drawn
+    over the rows from top to bottom; the title is set before the frame
+    reaches the screen, so the frame before may show a moment longer."""
+    def probe():
+        run.alive()
+        rows = {i // width for i in differences(read_xwd(run.screen(root=root))[2], golden)}
+        check(rows, "the page shows without the caption drawn over it")
+        return min(rows) >= top and max(rows) < bottom
+    wait_for("the caption over the last row", probe)
+
+
 def case_scale(env):
     """-scale 3: every pixel of the frame a 3 x 3 block; a press counts where it
     lands on the frame."""
@@ -1160,11 +1172,8 @@ def case_fullscreen(env):
     run.find_window()
     run.wait_title("book.txt [1/30]")
     golden = scaled(read_bmp(env.render(book, 1, paper)[0])[2], WIDTH, HEIGHT, n, whole)
-    shot = read_xwd(run.screen(root=True))[2]
-    rows = {i // 1024 for i in differences(shot, golden)}
-    check(rows and min(rows) >= whole[1] + last_row_top() * n
-          and max(rows) < whole[1] + HEIGHT * n,
-          "the caption is not drawn over the last row (rows %s)" % sorted(rows)[:3])
+    wait_caption_row(run, golden, 1024, whole[1] + last_row_top() * n, whole[1] + HEIGHT * n,
+                     root=True)
     env.expect_screen(run, book, 1, paper, scale=n, root=whole)
     run.key("Escape")
     run.wait_exit(0)
@@ -1201,10 +1210,7 @@ def case_status_line(env):
     for page in (1, 2):
         golden = read_bmp(env.render(book, page)[0])[2]
         started = time.monotonic()
-        shot = read_xwd(run.screen())[2]
-        rows = {i // WIDTH for i in differences(shot, golden)}
-        check(rows and min(rows) >= last_row_top(), "no caption in the last row (rows %s)"
-              % sorted(rows)[:3])
+        wait_caption_row(run, golden, WIDTH, last_row_top(), HEIGHT)
         env.expect_screen(run, book, page)
         check(time.monotonic() - started > 1.0, "the caption went too soon")
         if page == 1:
