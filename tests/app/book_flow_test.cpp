@@ -308,6 +308,22 @@ TEST_F(MainFlow, OptionsAreMatchedExactly) {
     EXPECT_EQ(ink().r, 0);
 }
 
+/* Kept for the books after them, the last one winning; the window's options
+ * were taken at start-up and take their values with them here too. */
+TEST_F(MainFlow, ReflowAndEncodingOptions) {
+    WorkingDir here(dir.path);
+    run({"-reflow", "-encoding", "GB18030", "-scale", "2"});
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(program.settings.reflow, 1);
+    EXPECT_STREQ(program.settings.encoding, "GB18030");
+    run({"-noreflow", "-encoding", std::string(SETTINGS_ENCODING, 'x'), "-fullscreen"});
+    EXPECT_EQ(errors, "Invalid encoding \"" + std::string(SETTINGS_ENCODING, 'x') + "\"\n");
+    EXPECT_EQ(program.settings.reflow, 0);
+    EXPECT_STREQ(program.settings.encoding, "GB18030");
+    run({"-encoding"});
+    EXPECT_EQ(errors.rfind(mmap_failure("-encoding"), 0), 0u) << "a book, in last place";
+}
+
 TEST_F(MainFlow, ColoursApplyToLaterBooksOnly) {
     std::string a = dir.file("a.txt", THREE_PAGES);
     push_key(SDLK_ESCAPE);
