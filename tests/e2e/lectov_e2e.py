@@ -425,12 +425,21 @@ class Env:
         def probe():
             run.alive()
             shot = run.screen(root=bool(root))
-            w, h, pixels = read_xwd(shot)
+            try:
+                w, h, pixels = read_xwd(shot)
+            except Failure:
+                # While SDL changes between the window and the whole screen,
+                # xwd may read the screen in another depth; it settles.
+                if not root:
+                    raise
+                return False
             last[0] = (shot, w, h, pixels)
             return (w, h) == (gw, gh) and pixels == want
         try:
             wait_for("page %d of %s on the screen" % (page, os.path.basename(book)), probe)
         except Failure as f:
+            if last[0] is None:
+                raise
             shot, w, h, pixels = last[0]
             os.makedirs(self.artifacts, exist_ok=True)
             stem = os.path.join(self.artifacts, "page%d" % page)
@@ -1116,7 +1125,13 @@ def wait_caption_row(run, golden, width, top, bottom, root=False):
     reaches the screen, so the frame before may show a moment longer."""
     def probe():
         run.alive()
-        rows = {i // width for i in differences(read_xwd(run.screen(root=root))[2], golden)}
+        try:
+            shot = read_xwd(run.screen(root=root))[2]
+        except Failure:
+            if not root:
+                raise
+            return False  # the screen still changing over, as in expect_screen
+        rows = {i // width for i in differences(shot, golden)}
         check(rows, "the page shows without the caption drawn over it")
         return min(rows) >= top and max(rows) < bottom
     wait_for("the caption over the last row", probe)
