@@ -103,17 +103,7 @@ static int reader_from_gamepad(const Input *input) {
            input->kind == INPUT_JOY_AXIS;
 }
 
-/* Every key press shows the page again, as in the viewer; other inputs only
- * when they do something, or end the words of a failed find. */
-int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
-               int action, const Input *input) {
-    ViewState *view = &reader->view;
-    Sint32 offset;
-
-    if (input->kind == INPUT_KEY || reader->not_found)
-        view->redraw = 1;
-    reader->not_found = 0;
-
+static void reader_turn(ViewState *view, int action) {
     switch (action) {
     case ACTION_NEXT_PAGE:
         view->page = page_forward(view->page, view->count, 1);
@@ -130,8 +120,31 @@ int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_
     case ACTION_FIRST_PAGE:
         view->page = 1;
         break;
-    case ACTION_LAST_PAGE:
+    default:
         view->page = view->count;
+        break;
+    }
+}
+
+/* Every key press shows the page again, as in the viewer; other inputs only
+ * when they do something, or end the words of a failed find. */
+int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
+               int action, const Input *input) {
+    ViewState *view = &reader->view;
+    Sint32 offset;
+
+    if (input->kind == INPUT_KEY || reader->not_found)
+        view->redraw = 1;
+    reader->not_found = 0;
+
+    switch (action) {
+    case ACTION_NEXT_PAGE:
+    case ACTION_FORWARD_TEN:
+    case ACTION_PREVIOUS_PAGE:
+    case ACTION_BACK_TEN:
+    case ACTION_FIRST_PAGE:
+    case ACTION_LAST_PAGE:
+        reader_turn(view, action);
         break;
     case ACTION_FIND:
         reader_open_prompt(reader, PROMPT_FIND, 0);
