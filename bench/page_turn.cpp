@@ -13,11 +13,13 @@
 // after one turn to the page before it, so that one-time set-up (the blit
 // mappings between the surfaces, the present's tables) is not counted as a
 // turn. Without the shared books, --generate english or --generate chinese
-// makes up a book of that kind instead. With --scale N the window is N times
-// larger, as lectov -scale N makes it: the page is presented onto an
-// off-screen display and copied up by the program's scale_blit, a phase of
-// its own:
-//     page_turn [--scale N] [book | --generate english|chinese]
+// makes up a book of that kind instead, and --generate wide one of distinct
+// wide glyphs, no two the same on a page. --size WxH shows it on a display of
+// that size (text_engine/display_profile.h) instead of the handheld's. With
+// --scale N the window is N times larger, as lectov -scale N makes it: the
+// page is presented onto an off-screen display and copied up by the
+// program's scale_blit, a phase of its own:
+//     page_turn [--size WxH] [--scale N] [book | --generate english|chinese|wide]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,6 +32,7 @@
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
+#include "text_engine/present_two_thirds.h"
 
 namespace {
 
@@ -68,6 +71,21 @@ unsigned next_random(unsigned *state) {
     return *state >> 16;
 }
 
+void put_utf8(std::string *text, unsigned cp) {
+    *text += (char)(0xE0 | (cp >> 12));
+    *text += (char)(0x80 | ((cp >> 6) & 0x3F));
+    *text += (char)(0x80 | (cp & 0x3F));
+}
+
+// Han characters one after another, no two the same within 0x51A6 of them:
+// a stride prime to the block's size walks all of it.
+std::string made_up_wide_glyphs() {
+    std::string text;
+    for (unsigned i = 0; text.size() < 400000; ++i)
+        put_utf8(&text, 0x4E00 + (i * 7919u) % 0x51A6);
+    return text;
+}
+
 // Prose of short English words, or Han characters with the quotation marks
 // and the wide punctuation of Chinese prose; paragraphs now and then.
 std::string made_up_book(bool chinese) {
@@ -87,10 +105,7 @@ std::string made_up_book(bool chinese) {
         } else if (r % 9 == 0) {
             text += MARKS[r % 5];
         } else {
-            unsigned cp = 0x4E00 + next_random(&state) % 0x51A6;
-            text += (char)(0xE0 | (cp >> 12));
-            text += (char)(0x80 | ((cp >> 6) & 0x3F));
-            text += (char)(0x80 | (cp & 0x3F));
+            put_utf8(&text, 0x4E00 + next_random(&state) % 0x51A6);
         }
     }
     return text;
@@ -99,6 +114,15 @@ std::string made_up_book(bool chinese) {
 } // namespace
 
 int main(int argc, char **argv) {
+    DisplayProfile profile = display_profile_default();
+    if (argc > 2 && strcmp(argv[1], "--size") == 0) {
+        if (display_profile_parse(argv[2], &profile) < 0) {
+            fprintf(stderr, "--size %s: not a display size the engine takes\n", argv[2]);
+            return 2;
+        }
+        argc -= 2;
+        argv += 2;
+    }
     if (argc > 2 && strcmp(argv[1], "--scale") == 0) {
         scale = atoi(argv[2]);
         argc -= 2;
@@ -107,7 +131,8 @@ int main(int argc, char **argv) {
     std::string book = argc > 1 ? argv[1] : LECTOV_SHARED_BOOKS "/war-and-peace.txt";
     std::string made_up;
     if (argc > 2 && strcmp(argv[1], "--generate") == 0) {
-        made_up = made_up_book(strcmp(argv[2], "chinese") == 0);
+        made_up = strcmp(argv[2], "wide") == 0 ? made_up_wide_glyphs()
+                                               : made_up_book(strcmp(argv[2], "chinese") == 0);
         book = std::string("made-up ") + argv[2];
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -115,21 +140,21 @@ int main(int argc, char **argv) {
         fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 2;
     }
-    SDL_Surface *video = SDL_SetVideoMode(DISPLAY_WIDTH * scale, DISPLAY_HEIGHT * scale,
-                                          DISPLAY_DEPTH, SDL_SWSURFACE | SDL_ANYFORMAT);
+    SDL_Surface *video = SDL_SetVideoMode(profile.width * scale, profile.height * scale,
+                                          profile.depth, SDL_SWSURFACE | SDL_ANYFORMAT);
     if (!video) {
         fprintf(stderr, "SDL_SetVideoMode: %s\n", SDL_GetError());
         return 2;
     }
     const SDL_PixelFormat *f = video->format;
     SDL_Surface *offscreen =
-        scale > 1 ? SDL_CreateRGBSurface(SDL_SWSURFACE, DISPLAY_WIDTH, DISPLAY_HEIGHT,
+        scale > 1 ? SDL_CreateRGBSurface(SDL_SWSURFACE, profile.width, profile.height,
                                          f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask)
                   : NULL;
     const Uint8 *font = open_default_font();
     Charactron *ctx = font ? charactron_open(font, offscreen) : NULL;
     if (ctx == NULL) {
-        fprintf(stderr, "no 45 x 24 grid: the build's unifont.bin is missing\n");
+        fprintf(stderr, "no grid: the build's unifont.bin is missing\n");
         return 2;
     }
     SDL_MemSpan text = {};
@@ -157,6 +182,8 @@ int main(int argc, char **argv) {
     printf("%s: page %d of %d, %d columns x %d rows, bytes %d to %d\n", book.c_str(), (int)page,
            (int)pages[0], ctx->columns, ctx->rows, (int)pages[page],
            (int)(page < pages[0] ? pages[page + 1] : span->length));
+    printf("%d x %d display, present: %s\n", profile.width, profile.height,
+           present_two_thirds_way(ctx));
     free(pages);
     if (made_up.empty())
         SDL_mmap_freefile(span);
