@@ -118,8 +118,12 @@ TEST_F(MainFlow, EachBookInTurnAndQuitEndsOnlyTheFirst) {
     EXPECT_EQ(window_title(), "b.txt [1/1]");
 }
 
-/* Quitting leaves the book, its place saved, and the books after it. */
+/* Quitting leaves the book, its place saved, and the books after it. The
+ * places are this test's own: other tests save theirs meanwhile. */
 TEST_F(MainFlow, QuitEndsTheRun) {
+    const char *state = getenv("XDG_STATE_HOME");
+    std::string previous = state ? state : "";
+    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
     std::string a = dir.file("a.txt", THREE_PAGES);
     std::string b = dir.file("b.txt", "one page");
     push_key(SDLK_SPACE);
@@ -131,6 +135,10 @@ TEST_F(MainFlow, QuitEndsTheRun) {
     EXPECT_EQ(window_title(), "a.txt [3/3]");
     EXPECT_EQ(queued_events(), 0);
     EXPECT_EQ(place_recall(a.c_str()), 11) << "the place of page 3";
+    if (state)
+        setenv("XDG_STATE_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {

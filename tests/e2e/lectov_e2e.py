@@ -411,13 +411,15 @@ class Env:
     def pages(self, book):
         return self.render(book, 1)[1]
 
-    def expect_screen(self, run, book, page, colours=(), scale=1, root=None):
+    def expect_screen(self, run, book, page, colours=(), scale=1, root=None, size=None):
         """Waits until the window shows exactly the renderer's frame of the page,
         each pixel a scale x scale block; with root (x, y, width, height, border),
-        the whole screen shows it at (x, y) with the rest in the border colour."""
-        golden_bytes = self.render(book, page, colours)[0]
+        the whole screen shows it at (x, y) with the rest in the border colour;
+        with size (width, height), the frame of a display of that size."""
+        options = list(colours) + (["-size", "%dx%d" % size] if size else [])
+        golden_bytes = self.render(book, page, options)[0]
         gw, gh, golden = read_bmp(golden_bytes)
-        check((gw, gh) == (WIDTH, HEIGHT), "renderer frame is %dx%d" % (gw, gh))
+        check((gw, gh) == (size or (WIDTH, HEIGHT)), "renderer frame is %dx%d" % (gw, gh))
         want = scaled(golden, gw, gh, scale, root)
         gw, gh = (root[2], root[3]) if root else (gw * scale, gh * scale)
         last = [None]
@@ -1195,25 +1197,21 @@ def case_fullscreen(env):
 
 
 def case_other_size(env):
-    """-size 320x240: the grid that fills it, at scale 1 and, block for block,
-    at scale 2."""
+    """-size 320x240: the grid that fills it, the renderer's frame of that size at
+    scale 1 and, block for block, at scale 2."""
     env.screen = "1024x1024x16"
     book = env.book("book.txt", reading_book())
-    shots = []
-    for scale in ("1", "2"):
-        run = env.lectov("-size", "320x240", "-scale", scale, book)
+    for scale in (1, 2):
+        run = env.lectov("-size", "320x240", "-scale", str(scale), book)
         run.find_window()
         run.wait_title("book.txt [1/30]")
+        env.expect_screen(run, book, 1, scale=scale, size=(320, 240))
         run.key("Right")
         run.wait_title("book.txt [2/30]")
-        size = (320 * int(scale), 240 * int(scale))
-        wait_for("a window of %dx%d" % size, lambda: read_xwd(run.screen())[0:2] == size)
-        shots.append(read_xwd(run.screen())[2])
+        env.expect_screen(run, book, 2, scale=scale, size=(320, 240))
         run.key("Escape")
         run.wait_exit(0)
         check(run.stderr().startswith("Display is (60,22)\n"), "stderr:\n" + run.stderr())
-    check(shots[1] == scaled(shots[0], 320, 240, 2), "scale 2 is not scale 1 in blocks")
-    check(len(set(shots[0])) > 1, "the page is blank")
 
 
 def case_status_line(env):
