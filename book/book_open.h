@@ -51,12 +51,12 @@ int book_stale(const Book *book);
  * the book's file changes under it, read is abandoned, the engine's drawing
  * state is put back as it was, and the result is -1; else 0. */
 typedef void (*BookReader)(Charactron *ctx, Book *book, void *arg);
-int book_read(Book *book, Charactron *ctx, BookReader read, void *arg);
+int book_guarded_run(Book *book, Charactron *ctx, BookReader read, void *arg);
 
-/* For the reader inside book_read, before it shows a page: 1 when the book
- * it reads is stale, and the reader is to leave it at once; book_read then
- * says so and its result is -1, as for a file cut short. 0 outside
- * book_read. */
+/* For the reader inside book_guarded_run, before it shows a page: 1 when the
+ * book it reads is stale, and the reader is to leave it at once;
+ * book_guarded_run then says so and its result is -1, as for a file cut
+ * short. 0 outside book_guarded_run. */
 int book_read_stale(void);
 
 /* Frees the page table, then the span and the file (the copy's first). */

@@ -72,7 +72,7 @@ int book_read_stale(void) {
     return book_reading_left_stale;
 }
 
-int book_read(Book *book, Charactron *ctx, BookReader read, void *arg) {
+int book_guarded_run(Book *book, Charactron *ctx, BookReader read, void *arg) {
     BookReading reading = {ctx, book, read, arg};
     EngineState state = engine_save(ctx);
     book_reading_now = book;

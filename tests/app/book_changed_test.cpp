@@ -15,7 +15,8 @@
 #include <regex>
 #include <string>
 
-#include "app/lectov_app.h"
+#include "app/book_flow.h"
+#include "app/page_viewer.h"
 #include "app/reader.h"
 #include "app_support.h"
 #include "book/book_open.h"
@@ -92,8 +93,10 @@ TEST_P(BookChanged, LeavesTheBookOrEndsTheProgramWithoutASignal) {
 
     ChildRun run = run_child(
         [&] {
-            Charactron *ctx = lectov_start();
-            if (!ctx)
+            char name[] = "lectov";
+            char *argv[] = {name, nullptr};
+            Program program;
+            if (lectov_start(&program, 1, argv) != 0)
                 _exit(1);
             SDL_MemSpan *copy = SDL_mmap_mapfile(font.c_str(), SDL_MMAP_READ, SDL_MMAP_RANDOM);
             Charactron *engine = copy ? charactron_open(copy->data, NULL) : NULL;
@@ -107,13 +110,14 @@ TEST_P(BookChanged, LeavesTheBookOrEndsTheProgramWithoutASignal) {
                 book_open(&opened, engine, book.c_str(), cut_at_first_poll, &cutting);
             } else if (book_open(&opened, engine, book.c_str(), NULL, NULL) == 0) {
                 cut_now(&cutting);
-                book_read(&opened, engine, show, NULL);
+                book_guarded_run(&opened, engine, show, NULL);
                 book_close(&opened);
             }
             fprintf(stderr, "[%s descriptors, flags %s]\n",
                     open_descriptors() == descriptors ? "same" : "other",
                     engine->flags == flags ? "kept" : "changed");
-            run_book(engine, good.c_str());
+            program.ctx = engine;
+            visit_book(&program, good.c_str());
             fprintf(stderr, "[title \"%s\"]\n", window_title().c_str());
             _exit(0);
         },
@@ -175,8 +179,15 @@ Uint32 rewrite_and_turn(Uint32, void *arg) {
     return 0;
 }
 
-void read_it(Charactron *ctx, Book *book, void *) {
-    read_book(ctx, book->pages, book->text, book->path);
+struct Reading {
+    Program *program;
+    Reader reader;
+};
+
+void read_it(Charactron *, Book *book, void *arg) {
+    Reading *reading = (Reading *)arg;
+    reader_begin(&reading->reader, book->pages, book->path);
+    reader_loop(&reading->reader, reading->program, book->pages, book->text);
 }
 
 TEST(BookRewritten, IsLeftAtTheNextTurn) {
@@ -194,15 +205,18 @@ TEST(BookRewritten, IsLeftAtTheNextTurn) {
         Rewriting rewriting = {dir.file("book.txt", text), c.grow, c.change};
         ChildRun run = run_child(
             [&] {
-                Charactron *ctx = lectov_start();
-                if (!ctx || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
+                char name[] = "lectov";
+                char *argv[] = {name, nullptr};
+                Program program;
+                if (lectov_start(&program, 1, argv) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
                     _exit(1);
                 Book book;
-                if (book_open(&book, ctx, rewriting.path.c_str(), NULL, NULL) != 0)
+                if (book_open(&book, program.ctx, rewriting.path.c_str(), NULL, NULL) != 0)
                     _exit(2);
                 book_name = "book.txt";
                 SDL_AddTimer(100, rewrite_and_turn, &rewriting);
-                int result = book_read(&book, ctx, read_it, NULL);
+                Reading reading = {&program, {}};
+                int result = book_guarded_run(&book, program.ctx, read_it, &reading);
                 book_close(&book);
                 fprintf(stderr, "[%d, title \"%s\"]\n", result, window_title().c_str());
                 _exit(0);
