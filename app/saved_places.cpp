@@ -51,23 +51,24 @@ static Sint32 places_line(const std::string &line, std::string *path) {
     return (Sint32)offset;
 }
 
+/* The next line into *line without its '\n', NULs included; 0 at the end. */
+static int places_next_line(FILE *in, std::string *line) {
+    int c;
+    line->clear();
+    while ((c = getc(in)) != EOF && c != '\n')
+        line->push_back((char)c);
+    return c != EOF || !line->empty();
+}
+
 static void places_lines(const char *file, std::vector<std::string> *lines) {
     FILE *in = fopen(file, "rb");
-    char *line = NULL;
-    size_t capacity = 0;
-    ssize_t got;
+    std::string text, path;
 
     if (!in)
         return;
-    while ((got = getline(&line, &capacity, in)) > 0 && lines->size() < PLACES_KEPT) {
-        std::string text(line, (size_t)got);
-        std::string path;
-        if (text.back() == '\n')
-            text.pop_back();
+    while (lines->size() < PLACES_KEPT && places_next_line(in, &text))
         if (text.find('\0') == std::string::npos && places_line(text, &path) >= 0)
             lines->push_back(text);
-    }
-    free(line);
     fclose(in);
 }
 
