@@ -13,6 +13,7 @@
 #include "app/saved_places.h"
 #include "app/usage.h"
 #include "app_support.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(MainFlow, EachBookInTurnAndQuitEndsOnlyTheFirst) {
 TEST_F(MainFlow, QuitEndsTheRun) {
     const char *state = getenv("XDG_STATE_HOME");
     std::string previous = state ? state : "";
-    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
     std::string a = dir.file("a.txt", THREE_PAGES);
     std::string b = dir.file("b.txt", "one page");
     push_key(SDLK_SPACE);
@@ -136,9 +137,9 @@ TEST_F(MainFlow, QuitEndsTheRun) {
     EXPECT_EQ(queued_events(), 0);
     EXPECT_EQ(place_recall(a.c_str()), 11) << "the place of page 3";
     if (state)
-        setenv("XDG_STATE_HOME", previous.c_str(), 1);
+        set_environment("XDG_STATE_HOME", previous.c_str());
     else
-        unsetenv("XDG_STATE_HOME");
+        set_environment("XDG_STATE_HOME", nullptr);
 }
 
 TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {

@@ -13,6 +13,7 @@
 
 #include "app/saved_places.h"
 #include "app_support.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(SavedPlaces, ReplacedWholeThroughARename) {
     std::string file = dir.path + "/positions";
     std::string old = dir.path + "/old-link";
     ASSERT_EQ(places_write(file.c_str(), "/a.txt", 1), 0);
-    ASSERT_EQ(link(file.c_str(), old.c_str()), 0);
+    std::filesystem::create_hard_link(file, old);
     ASSERT_EQ(places_write(file.c_str(), "/b.txt", 2), 0);
     EXPECT_EQ(read_all(old), "1 /a.txt\n");
     EXPECT_EQ(read_all(file), "2 /b.txt\n1 /a.txt\n");
@@ -108,11 +109,13 @@ TEST(SavedPlaces, AnUnwritablePlaceFails) {
     TempDir dir;
     std::string blocker = dir.file("blocker", "a file, not a directory");
     EXPECT_EQ(places_write((blocker + "/lectov/positions").c_str(), "/a.txt", 1), -1);
-    if (geteuid() != 0) {
-        std::string locked = dir.path + "/locked";
-        ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+    /* A folder the user may not write in, unless the user may write anywhere. */
+    std::string locked = dir.path + "/locked";
+    ASSERT_TRUE(std::filesystem::create_directory(locked));
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec);
+    if (!std::ofstream(locked + "/probe"))
         EXPECT_EQ(places_write((locked + "/positions").c_str(), "/a.txt", 1), -1);
-    }
 }
 
 /* The state directory's rules: XDG_STATE_HOME when absolute, else HOME. */
@@ -131,13 +134,13 @@ TEST(SavedPlaces, FileUnderTheStateDirectory) {
         SCOPED_TRACE(std::string(c.state ? c.state : "(unset)") + " " +
                      (c.home ? c.home : "(unset)"));
         if (c.state)
-            setenv("XDG_STATE_HOME", c.state, 1);
+            set_environment("XDG_STATE_HOME", c.state);
         else
-            unsetenv("XDG_STATE_HOME");
+            set_environment("XDG_STATE_HOME", nullptr);
         if (c.home)
-            setenv("HOME", c.home, 1);
+            set_environment("HOME", c.home);
         else
-            unsetenv("HOME");
+            set_environment("HOME", nullptr);
         char file[PATH_MAX];
         int result = places_file(file, sizeof file);
         if (c.file) {
@@ -148,7 +151,7 @@ TEST(SavedPlaces, FileUnderTheStateDirectory) {
         }
     }
     char tiny[8];
-    setenv("XDG_STATE_HOME", "/st", 1);
+    set_environment("XDG_STATE_HOME", "/st");
     EXPECT_EQ(places_file(tiny, sizeof tiny), -1);
 }
 
