@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "app/book_search.h"
 #include "app/lectov_app.h"
 #include "platform/os.h"
 
@@ -24,18 +25,6 @@ typedef struct PaginationProgress {
 
 void progress_begin(PaginationProgress *progress, const char *name);
 int progress_poll(void *arg, Sint32 offset, Sint32 length);
-
-/* Find: the first occurrence of size bytes of needle that starts in
- * [from, to) of bytes[0, length), ASCII letters in either case; -1 if none. */
-Sint32 find_bytes(const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to, const Uint8 *needle,
-                  Sint32 size);
-Sint32 find_bytes_reference(const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to,
-                            const Uint8 *needle, Sint32 size);
-/* The page holding a byte offset. */
-Sint32 page_of_offset(const Sint32 *pages, Sint32 offset);
-/* The page of the first occurrence of text from the start of the page after
- * page, wrapping from the start of the book; 0 if there is none. */
-Sint32 find_in_book(const Sint32 *pages, const SDL_MemSpan *span, Sint32 page, const char *text);
 
 /* The saved places: where each book was left, by its absolute path. */
 #define PLACES_KEPT 1000

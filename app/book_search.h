@@ -1,0 +1,64 @@
+/* Finding what the reader means in the bytes of a book.
+ *
+ * The needle and the book are compared by the keys of their units
+ * (app/find_keys.h): letters of every cased script in either case, any run of
+ * white space for a space, and, for a needle without accents, a letter for
+ * its accented forms. A match is a stretch of the book whose keys, with the
+ * units that have none left out and each run of white space read as one
+ * space, are the needle's keys read the same way. */
+#ifndef BOOK_SEARCH_H
+#define BOOK_SEARCH_H
+
+#include <SDL.h>
+
+#include "mapped_files/SDL_mmap.h"
+
+#define FIND_NEEDLE_KEYS 256
+
+/* A needle made ready: its keys, the table they come from, and what the
+ * fast search looks for first (see book_search.cpp). */
+typedef struct FindNeedle {
+    Uint32 keys[FIND_NEEDLE_KEYS];
+    int count;
+    int table; /* FIND_EXACT for a needle with accents, else FIND_LOOSE */
+    int anchor;
+    int pair;
+    Uint8 classes[256];
+} FindNeedle;
+
+/* The bytes [start, end) of one match. */
+typedef struct FindMatch {
+    Sint32 start, end;
+} FindMatch;
+
+enum { FIND_FORWARD = 1, FIND_BACKWARD = -1 };
+
+/* 0, or -1 when size bytes of text hold nothing to find. */
+int find_needle(FindNeedle *needle, const Uint8 *text, Sint32 size);
+
+/* The first match that starts in [from, to) of bytes[0, length): 1 and the
+ * match, or 0. The reference reads the text plainly from its first byte;
+ * find_first is held equal to it by the tests of BookSearch. */
+int find_first(const FindNeedle *needle, const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to,
+               FindMatch *match);
+int find_first_reference(const FindNeedle *needle, const Uint8 *bytes, Sint32 length, Sint32 from,
+                         Sint32 to, FindMatch *match);
+/* The last match that starts in [from, to). */
+int find_last(const FindNeedle *needle, const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to,
+              FindMatch *match);
+int find_last_reference(const FindNeedle *needle, const Uint8 *bytes, Sint32 length, Sint32 from,
+                        Sint32 to, FindMatch *match);
+
+/* The page holding a byte offset. */
+Sint32 page_of_offset(const Sint32 *pages, Sint32 offset);
+
+/* The match of text nearest the page shown: forward, the first from the
+ * start of the next page on, then from the start of the book; backward, the
+ * last before the start of the page, then from the end of the book. 1 and
+ * the match, or 0 when the book holds none. */
+int find_match_in_book(const Sint32 *pages, const SDL_MemSpan *span, Sint32 page, const char *text,
+                       int direction, FindMatch *match);
+/* The page of find_match_in_book forward; 0 if there is none. */
+Sint32 find_in_book(const Sint32 *pages, const SDL_MemSpan *span, Sint32 page, const char *text);
+
+#endif
