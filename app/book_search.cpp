@@ -291,6 +291,8 @@ int find_needle(FindNeedle *needle, const Uint8 *text, Sint32 size) {
     if (needle->count == 0)
         return -1;
     find_choose_anchor(needle);
+    find_class_make(&needle->tails, needle->classes, FIND_TAIL);
+    find_class_make(&needle->nexts, needle->classes, FIND_NEXT);
     return 0;
 }
 
@@ -371,15 +373,15 @@ static int find_at_anchor(const FindNeedle *needle, const Uint8 *bytes, Uint32 l
     Uint32 key = find_unit_key(bytes, length, p, &unit, needle->table);
     if (unit != size || key != needle->keys[needle->anchor])
         return 0;
+    Sint32 end = find_forward(needle, bytes, length, p, needle->anchor);
+    if (end < 0)
+        return 0;
     /* A stray continuation byte stands alone only outside a sequence; a run
      * of white space is met from its first unit. */
     if (size == 1 && find_continuation(bytes[p]) && find_unit_start(bytes, length, p) != p)
         return 0;
     if (key == FIND_KEY_SPACE &&
         find_key_before(needle, bytes, length, p, &before) == FIND_KEY_SPACE)
-        return 0;
-    Sint32 end = find_forward(needle, bytes, length, p, needle->anchor);
-    if (end < 0)
         return 0;
     Sint32 start = find_backward(needle, bytes, length, p, needle->anchor);
     if (start < 0)
@@ -423,10 +425,31 @@ static int find_across(const FindNeedle *needle, const Uint8 *bytes, Uint32 leng
     return 0;
 }
 
+/* A match whose anchor unit ends at q, with the last byte of a unit of the
+ * anchor there (and, for a pair, a byte after it that may begin the next). */
+static int find_candidate(const FindNeedle *needle, const Uint8 *bytes, Uint32 size, Uint32 q,
+                          Uint32 from, Uint32 to, FindMatch *match) {
+    Uint8 tail = needle->classes[bytes[q]] & FIND_TAIL;
+    if (tail == 0 ||
+        (needle->pair && (q + 1 >= size || !(needle->classes[bytes[q + 1]] & FIND_NEXT))))
+        return 0;
+    for (Uint32 n = 1; n <= 4; n++) {
+        if (!(tail & (1 << (n - 1))) || q + 1 < n)
+            continue;
+        Uint32 p = q + 1 - n;
+        if (p < from || p >= to)
+            continue;
+        if (find_at_anchor(needle, bytes, size, p, n, match) && match->start >= (Sint32)from)
+            return 1;
+    }
+    return 0;
+}
+
 /* Stands for find_first_reference: the needle is met only where the last
  * byte of a unit of its anchor stands (followed, for a pair, by a byte that
- * may begin the next unit), and checked from there forward and back; then
- * the matches that reach over to are checked from their first elements. */
+ * may begin the next unit), looked for 64 bytes at a time, and checked from
+ * there forward and back; then the matches that reach over to are checked
+ * from their first elements. */
 int find_first(const FindNeedle *needle, const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to,
                FindMatch *match) {
     if (needle->count == 0 || length <= 0)
@@ -437,24 +460,23 @@ int find_first(const FindNeedle *needle, const Uint8 *bytes, Sint32 length, Sint
         to = length;
     if (from >= to)
         return 0;
-    const Uint8 *classes = needle->classes;
     const Uint32 size = (Uint32)length;
     const Uint32 last = (Uint32)to + 3 < size ? (Uint32)to + 3 : size;
-    const int pair = needle->pair;
-    for (Uint32 q = (Uint32)from; q < last; q++) {
-        Uint8 tail = classes[bytes[q]] & FIND_TAIL;
-        if (tail == 0 || (pair && (q + 1 >= size || !(classes[bytes[q + 1]] & FIND_NEXT))))
-            continue;
-        for (Uint32 n = 1; n <= 4; n++) {
-            if (!(tail & (1 << (n - 1))) || q + 1 < n)
-                continue;
-            Uint32 p = q + 1 - n;
-            if (p < (Uint32)from || p >= (Uint32)to)
-                continue;
-            if (find_at_anchor(needle, bytes, size, p, n, match) && match->start >= from)
+    const FindBlock block = find_block_chosen();
+    const FindClass *nexts = needle->pair ? &needle->nexts : NULL;
+    Uint32 q = (Uint32)from;
+    for (; q < last && size - q > 64; q += 64) {
+        Uint64 hits = block(bytes + q, &needle->tails, nexts);
+        if (last - q < 64)
+            hits &= (1ull << (last - q)) - 1;
+        for (; hits != 0; hits &= hits - 1)
+            if (find_candidate(needle, bytes, size, q + (Uint32)__builtin_ctzll(hits), (Uint32)from,
+                               (Uint32)to, match))
                 return 1;
-        }
     }
+    for (; q < last; q++)
+        if (find_candidate(needle, bytes, size, q, (Uint32)from, (Uint32)to, match))
+            return 1;
     return find_across(needle, bytes, size, (Uint32)from, (Uint32)to, match);
 }
 

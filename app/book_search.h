@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include "app/find_classes.h"
 #include "mapped_files/SDL_mmap.h"
 
 #define FIND_NEEDLE_KEYS 256
@@ -24,6 +25,7 @@ typedef struct FindNeedle {
     int anchor;
     int pair;
     Uint8 classes[256];
+    FindClass tails, nexts; /* classes[] as the blocks test them */
 } FindNeedle;
 
 /* The bytes [start, end) of one match. */

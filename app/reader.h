@@ -10,7 +10,6 @@
 #include "app/lectov_app.h"
 #include "platform/os.h"
 
-
 /* The poll of a book's pagination: the caption tells how far it has come,
  * and Escape, a quit event or a quit signal arriving meanwhile abandons it.
  * Events queued before it began are left to the viewer. */

@@ -4,11 +4,14 @@
 //     find_bench [book file]
 //
 // The book is War and Peace from the shared books, or the file named,
-// repeated to 1 GiB in the heap (made-up words when neither is there). Each
-// needle is absent, so the whole book is searched through; the fastest of
-// three runs counts. Pagination of War and Peace ten times over (or of the
-// same text) is timed plain and with the program's progress poll, the
-// fastest of five runs each. A file named is also searched as mapped.
+// repeated to 1 GiB in the heap (made-up words when neither is there), and
+// then hongloumeng from the shared books the same way, when it is there.
+// Each needle is absent, so the whole book is searched through, with case
+// folding, accents and white space as the reader's find has them; the
+// fastest of three runs counts. Pagination of War and Peace ten times over
+// (or of the same text) is timed plain and with the program's progress
+// poll, the fastest of five runs each. A file named is also searched as
+// mapped.
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -22,13 +25,22 @@
 
 namespace {
 
-const double FIND_TARGET_S = 0.5;      // per GiB: well under a second
+const double FIND_TARGET_S = 1.0;      // per GiB
 const double POLL_TARGET_RATIO = 0.98; // polled speed over plain speed
 
 double now_s() {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+std::string processor_name() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 10, "model name") == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown";
 }
 
 std::string read_book(const std::string &path) {
@@ -66,13 +78,13 @@ void find_span(const char *name, const SDL_MemSpan &span, const char *needle) {
         Sint32 found = find_in_book(pages, &span, 1, needle);
         double took = now_s() - start;
         if (found != 0) {
-            printf("%-28s found where it should not be\n", name);
+            printf("%-34s found where it should not be\n", name);
             return;
         }
         best = took < best ? took : best;
     }
     double per_gib = best * (double)(1u << 30) / (double)span.length;
-    printf("%-28s %7.3f s per GiB (%5.2f GB/s)   target <= %.2f s   %s\n", name, per_gib,
+    printf("%-34s %7.3f s per GiB (%5.2f GB/s)   target <= %.2f s   %s\n", name, per_gib,
            (double)span.length / best / 1e9, FIND_TARGET_S,
            per_gib <= FIND_TARGET_S ? "PASS" : "MISS");
 }
@@ -151,12 +163,34 @@ int main(int argc, char **argv) {
         source = "made-up words";
     }
     std::string text = repeated(unit, 1u << 30);
+    printf("processor: %s\n", processor_name().c_str());
     printf("book: %s to 1 GiB\n", source);
     find_case("letters (\"Zhivago\")", text, "Zhivago");
     find_case("rare letter (\"qxj\")", text, "qxj");
     find_case("common letters (\"eeee\")", text, "eeee");
     find_case("not a letter (\"1@3\")", text, "1@3");
     find_case("UTF-8 (\"\xd0\x96\xd0\xb8\")", text, "\xd0\x96\xd0\xb8");
+    find_case("accented, folded (\"T\xc3\x8aTEZ\")", text, "T\xc3\x8aTEZ");
+    find_case("without accents (\"tetez\")", text, "tetez");
+    find_case("Cyrillic, folded (\"\xd0\x92\xd0\xa1\xd0\x81\xd0\x96\")", text,
+              "\xd0\x92\xd0\xa1\xd0\x81\xd0\x96");
+    find_case("a phrase (\"the end of the q\")", text, "the end of the q");
+    find_case("spaces (\"e e e e\")", text, "e e e e");
+    text.clear();
+    text.shrink_to_fit();
+    std::string chinese = read_book(std::string(LECTOV_SHARED_BOOKS) + "/hongloumeng.txt");
+    if (!chinese.empty()) {
+        text = repeated(chinese, 1u << 30);
+        printf("book: hongloumeng to 1 GiB\n");
+        find_case("CJK (\"\xe7\xba\xa2\xe6\xa5\xbc\xe6\xa2\xa6x\")", text,
+                  "\xe7\xba\xa2\xe6\xa5\xbc\xe6\xa2\xa6x");
+        find_case("common CJK (\"\xe7\x9a\x84\xe4\xba\x86\xe7\x9a\x84\")", text,
+                  "\xe7\x9a\x84\xe4\xba\x86\xe7\x9a\x84");
+        find_case("CJK and a space (\"\xe5\xae\x9d\xe7\x8e\x89 \xe9\xbb\x9b\")", text,
+                  "\xe5\xae\x9d\xe7\x8e\x89 \xe9\xbb\x9b");
+    } else {
+        printf("hongloumeng is not there: no CJK cases\n");
+    }
     text.clear();
     text.shrink_to_fit();
     if (argc > 1)

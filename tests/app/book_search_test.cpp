@@ -174,8 +174,23 @@ TEST(BookSearch, Range) {
  * nothing, stray bytes among them, searched with needles cut from them (at
  * any byte, so needles may be broken too) or made of the same units, in
  * random ranges, by the fast search and by the reference. */
+void fast_equals_reference(std::mt19937 &rng);
+
 TEST(BookSearch, FastEqualsReference) {
     std::mt19937 rng(7);
+    FindBlock chosen = find_block_chosen();
+    for (int which = 0; which < FIND_BLOCK_VARIANTS; which++) {
+        FindBlock block = find_block_variant(which);
+        if (!block)
+            continue;
+        SCOPED_TRACE("blocks of variant " + std::to_string(which));
+        find_block_choose(block);
+        fast_equals_reference(rng);
+    }
+    find_block_choose(chosen);
+}
+
+void fast_equals_reference(std::mt19937 &rng) {
     const std::vector<std::string> units = {
         "a",
         "A",
@@ -212,7 +227,7 @@ TEST(BookSearch, FastEqualsReference) {
     };
     for (int round = 0; round < 3000; round++) {
         std::string text;
-        for (size_t i = 0, n = rng() % 60; i < n; i++)
+        for (size_t i = 0, n = rng() % (round % 4 ? 60 : 200); i < n; i++)
             text += units[rng() % units.size()];
         std::string needle;
         if (!text.empty() && rng() % 3 != 0) {
@@ -229,6 +244,8 @@ TEST(BookSearch, FastEqualsReference) {
                      ::testing::PrintToString(needle) + " from " + std::to_string(from) + " to " +
                      std::to_string(to));
         ASSERT_EQ(first(text, needle, from, to), first(text, needle, from, to, true));
+        if (::testing::Test::HasFatalFailure())
+            return;
         ASSERT_EQ(last(text, needle, from, to, false), last(text, needle, from, to, true));
     }
 }
