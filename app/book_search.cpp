@@ -5,7 +5,7 @@
 
 #include "app/book_search.h"
 #include "app/find_keys.h"
-#include "text_engine/span_pages.h"
+#include "mapped_files/span_pages.h"
 
 /* A search gives back the pages of a mapped book behind it as pagination
  * does, so that searching a large book does not leave it resident. */
