@@ -288,8 +288,13 @@ int find_needle(FindNeedle *needle, const Uint8 *text, Sint32 size) {
         return -1;
     needle->table = find_needle_table(text, (Uint32)size);
     find_needle_keys(needle, text, (Uint32)size, needle->table);
-    if (needle->count == 0)
+    /* Without the list of every unit of a key the fast search would miss
+     * some: no search at all then. */
+    Uint32 moved;
+    if (needle->count == 0 || !find_moved_list(needle->table, &moved)) {
+        needle->count = 0;
         return -1;
+    }
     find_choose_anchor(needle);
     find_class_make(&needle->tails, needle->classes, FIND_TAIL);
     find_class_make(&needle->nexts, needle->classes, FIND_NEXT);
