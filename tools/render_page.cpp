@@ -1,9 +1,12 @@
 /* lectov_render: lays out and presents one page of a book as the viewer
  * shows it, without a screen, and saves the frame as a BMP file.
  *
- *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] book frame.bmp
+ *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-find TEXT | -find-back TEXT]
+ *                 book frame.bmp
  *
- * Prints the book's page count on standard output. The frame is what the
+ * With -find (-find-back), the page shown is the one that the viewer's find
+ * forward (backward) from page N reaches, with the match marked on it as the
+ * viewer marks it. Prints the book's page count on standard output. The frame is what the
  * 240 x 264 window holds after the page is shown: golden images for the
  * end-to-end tests, and screenshots for the documentation. */
 #include <SDL.h>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/book_search.h"
 #include "book/book_open.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
@@ -25,6 +29,8 @@ struct RenderOptions {
     int paper_given;
     SDL_Color ink;
     SDL_Color paper;
+    const char *find;
+    int direction;
 };
 
 static int render_parse_color(const char *text, SDL_Color *color) {
@@ -48,7 +54,8 @@ static int render_parse_page(const char *text, long *page) {
 }
 
 static int render_usage(void) {
-    fprintf(stderr, "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] book frame.bmp\n");
+    fprintf(stderr, "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] "
+                    "[-find TEXT | -find-back TEXT] book frame.bmp\n");
     return -1;
 }
 
@@ -66,6 +73,10 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
             opt->paper_given = 1;
         } else if (strcmp(argv[i], "-page") == 0) {
             bad = render_parse_page(argv[i + 1], &opt->page);
+        } else if (strcmp(argv[i], "-find") == 0 || strcmp(argv[i], "-find-back") == 0) {
+            opt->find = argv[i + 1];
+            opt->direction = argv[i][5] ? FIND_BACKWARD : FIND_FORWARD;
+            bad = 0;
         } else {
             return render_usage();
         }
@@ -82,8 +93,17 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
 }
 
 static void render_layout(Charactron *ctx, Book *book, void *arg) {
-    Sint32 start = book->pages[*(const long *)arg];
+    const RenderOptions *opt = (const RenderOptions *)arg;
+    Sint32 page = (Sint32)opt->page;
+    FindMatch match;
+    int found = opt->find && find_match_in_book(book->pages, book->text, page, opt->find,
+                                                opt->direction, &match);
+    if (found)
+        page = page_of_offset(book->pages, match.start);
+    Sint32 start = book->pages[page];
     layout_page(ctx, book->text, &start, NULL);
+    if (found)
+        find_highlight(ctx, book->text, book->pages, page, &match);
     charactron_present(ctx);
 }
 
@@ -100,7 +120,7 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
     if (opt->page > book.pages[0]) {
         fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", opt->book,
                 (long)book.pages[0], opt->page);
-    } else if (book_read(&book, ctx, render_layout, (void *)&opt->page) == 0) {
+    } else if (book_read(&book, ctx, render_layout, (void *)opt) == 0) {
         printf("%ld\n", (long)book.pages[0]);
         result = 0;
     }
