@@ -6,8 +6,8 @@
  * its accented forms. A match is a stretch of the book whose keys, with the
  * units that have none left out and each run of white space read as one
  * space, are the needle's keys read the same way. */
-#ifndef BOOK_SEARCH_H
-#define BOOK_SEARCH_H
+#ifndef APP_BOOK_SEARCH_H
+#define APP_BOOK_SEARCH_H
 
 #include <SDL.h>
 

@@ -5,8 +5,8 @@
  * a bit in common. Up to eight groups of high halves with the same low
  * halves are held exactly; more are merged, so a class may then hold a few
  * bytes more than it was made of (never fewer). */
-#ifndef FIND_CLASSES_H
-#define FIND_CLASSES_H
+#ifndef APP_FIND_CLASSES_H
+#define APP_FIND_CLASSES_H
 
 #include <SDL.h>
 

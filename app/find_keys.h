@@ -11,8 +11,8 @@
  * ships (simple case folding; white space as U+0020; in the loose table
  * accents taken off), a code point above U+10FFFF is its own key, and a stray
  * byte b is FIND_KEY_STRAY | b, which no code point has. */
-#ifndef FIND_KEYS_H
-#define FIND_KEYS_H
+#ifndef APP_FIND_KEYS_H
+#define APP_FIND_KEYS_H
 
 #include <SDL.h>
 

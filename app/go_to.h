@@ -1,6 +1,6 @@
 /* The go-to prompt's text read as a place in the book. */
-#ifndef GO_TO_H
-#define GO_TO_H
+#ifndef APP_GO_TO_H
+#define APP_GO_TO_H
 
 #include <SDL.h>
 
