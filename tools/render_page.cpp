@@ -1,13 +1,14 @@
 /* lectov_render: lays out and presents one page of a book as the viewer
  * shows it, without a screen, and saves the frame as a BMP file.
  *
- *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-find TEXT | -find-back TEXT]
- *                 book frame.bmp
+ *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH]
+ *                 [-find TEXT | -find-back TEXT] book frame.bmp
  *
  * With -find (-find-back), the page shown is the one that the viewer's find
  * forward (backward) from page N reaches, with the match marked on it as the
- * viewer marks it. Prints the book's page count on standard output. The frame is what the
- * 240 x 264 window holds after the page is shown: golden images for the
+ * viewer marks it. Prints the book's page count on standard output. The frame
+ * is what the window holds after the page is shown, 240 x 264 or the display
+ * size given (text_engine/display_profile.h): golden images for the
  * end-to-end tests, and screenshots for the documentation. */
 #include <SDL.h>
 #include <cstdio>
@@ -18,13 +19,13 @@
 #include "book/book_open.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
-
 #include "text_engine/display_profile.h"
 
 struct RenderOptions {
     const char *book;
     const char *frame;
     long page;
+    DisplayProfile size;
     int ink_given;
     int paper_given;
     SDL_Color ink;
@@ -54,7 +55,7 @@ static int render_parse_page(const char *text, long *page) {
 }
 
 static int render_usage(void) {
-    fprintf(stderr, "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] "
+    fprintf(stderr, "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] "
                     "[-find TEXT | -find-back TEXT] book frame.bmp\n");
     return -1;
 }
@@ -62,6 +63,7 @@ static int render_usage(void) {
 static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
     memset(opt, 0, sizeof *opt);
     opt->page = 1;
+    opt->size = display_profile_default();
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         int bad;
@@ -73,6 +75,8 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
             opt->paper_given = 1;
         } else if (strcmp(argv[i], "-page") == 0) {
             bad = render_parse_page(argv[i + 1], &opt->page);
+        } else if (strcmp(argv[i], "-size") == 0) {
+            bad = display_profile_parse(argv[i + 1], &opt->size);
         } else if (strcmp(argv[i], "-find") == 0 || strcmp(argv[i], "-find-back") == 0) {
             opt->find = argv[i + 1];
             opt->direction = argv[i][5] ? FIND_BACKWARD : FIND_FORWARD;
@@ -131,8 +135,7 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
 static int render_frame(const RenderOptions *opt) {
     /* The dummy driver's own 16-bit video surface is 5-5-5, whose colours
      * round differently, so the frame is drawn on a 5-6-5 surface instead. */
-    DisplayProfile profile = display_profile_default();
-    SDL_Surface *display = display_profile_surface(&profile);
+    SDL_Surface *display = display_profile_surface(&opt->size);
     if (!display) {
         fprintf(stderr, "lectov_render: no display surface: %s\n", SDL_GetError());
         return -1;
