@@ -554,10 +554,3 @@ int find_match_in_book(const Sint32 *pages, const SDL_MemSpan *span, Sint32 page
     return find_range(&needle, span, next, span->length, match) ||
            find_range(&needle, span, 0, next, match);
 }
-
-Sint32 find_in_book(const Sint32 *pages, const SDL_MemSpan *span, Sint32 page, const char *text) {
-    FindMatch match;
-    if (!find_match_in_book(pages, span, page, text, FIND_FORWARD, &match))
-        return 0;
-    return page_of_offset(pages, match.start);
-}

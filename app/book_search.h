@@ -61,13 +61,11 @@ Sint32 page_of_offset(const Sint32 *pages, Sint32 offset);
  * the match, or 0 when the book holds none. */
 int find_match_in_book(const Sint32 *pages, const SDL_MemSpan *span, Sint32 page, const char *text,
                        int direction, FindMatch *match);
+
 /* The match shown in inverted colours on page, which is drawn on the
  * canvas already: the count of cells inverted, or -1 when the page does not
  * end where the page table says (laid out otherwise), and nothing is shown. */
 int find_highlight(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *pages, Sint32 page,
                    const FindMatch *match);
-
-/* The page of find_match_in_book forward; 0 if there is none. */
-Sint32 find_in_book(const Sint32 *pages, const SDL_MemSpan *span, Sint32 page, const char *text);
 
 #endif

@@ -77,7 +77,8 @@ void find_span(const char *name, const SDL_MemSpan &span, const char *needle) {
     double best = 1e9;
     for (int run = 0; run < 3; run++) {
         double start = now_s();
-        Sint32 found = find_in_book(pages, &span, 1, needle);
+        FindMatch match;
+        int found = find_match_in_book(pages, &span, 1, needle, FIND_FORWARD, &match);
         double took = now_s() - start;
         if (found != 0) {
             printf("%-34s found where it should not be\n", name);

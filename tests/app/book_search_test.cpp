@@ -302,8 +302,6 @@ TEST(BookSearch, ForwardAndBackInTheBook) {
         SCOPED_TRACE(std::string(c.text) + " from page " + std::to_string(c.page) +
                      (c.direction == FIND_FORWARD ? " forward" : " back"));
         EXPECT_EQ(book.find(c.page, c.text, c.direction), c.found);
-        if (c.direction == FIND_FORWARD)
-            EXPECT_EQ(find_in_book(book.pages.data(), &book.span, c.page, c.text), c.found);
     }
 }
 
