@@ -63,9 +63,11 @@ int find_match_in_book(const Sint32 *pages, const SDL_MemSpan *span, Sint32 page
                        int direction, FindMatch *match);
 
 /* The match shown in inverted colours on page, which is drawn on the
- * canvas already: the count of cells inverted, or -1 when the page does not
- * end where the page table says (laid out otherwise), and nothing is shown. */
+ * canvas already, laid out with reflow's breaks (null: as designed) as the
+ * page table was made: the count of cells inverted, or -1 when the page does
+ * not end where the page table says (laid out otherwise), and nothing is
+ * shown. */
 int find_highlight(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *pages, Sint32 page,
-                   const FindMatch *match);
+                   const ReflowBreaks *breaks, const FindMatch *match);
 
 #endif

@@ -6,13 +6,14 @@
 #include "text_engine/highlight.h"
 
 int find_highlight(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *pages, Sint32 page,
-                   const FindMatch *match) {
+                   const ReflowBreaks *breaks, const FindMatch *match) {
     Sint32 start = pages[page], end = span->length;
     int room = ctx->columns * ctx->rows;
     SDL_Rect *cells = (SDL_Rect *)malloc((size_t)room * sizeof *cells);
     if (!cells)
         return -1;
-    int count = layout_cells(ctx, span, &start, &end, match->start, match->end, cells, room);
+    int count =
+        layout_cells(ctx, span, &start, &end, breaks, match->start, match->end, cells, room);
     /* Cells found by other steps than those that made the page table would
      * mark the wrong text: then none is marked. */
     if (page < pages[0] && end != pages[page + 1])

@@ -146,7 +146,7 @@ void window_show_marked(Window *window, Charactron *ctx, const SDL_MemSpan *span
                         const char *caption) {
     Sint32 start = pages[page];
     layout_page(ctx, span, &start, NULL);
-    find_highlight(ctx, span, pages, page, match);
+    find_highlight(ctx, span, pages, page, NULL, match);
     window_caption_page(window, ctx, caption);
 }
 

@@ -1,11 +1,12 @@
 /* Where the characters of a stretch of a page land: the steps of
- * layout_page_steps again, with text runs and long words that count their
+ * layout_page_steps_reflow again, with text runs and long words that count their
  * cells as drawing does and note the cells of the stretch instead of
  * drawing them. Run only for a page whose text is shown marked, so the
  * page turn's own ways stay as they are. */
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/highlight.h"
+#include "text_engine/reflow_breaks.h"
 
 typedef struct LayoutCells {
     Charactron *ctx;
@@ -16,6 +17,8 @@ typedef struct LayoutCells {
     Uint32 word_end;
     Sint32 width;
     Sint32 drawn;
+    const ReflowBreaks *reflow; /* null: the designed layout */
+    Uint32 length;              /* of the span */
     /* the stretch, and the cells of it noted so far */
     Uint32 from, to;
     SDL_Rect *cells;
@@ -107,6 +110,22 @@ static int layout_cells_long_word(LayoutCells *page, Uint32 *pos, Uint32 end) {
     }
 }
 
+/* The code point cp just read, as reflow reads it (layout_steps.cpp): a tab
+ * as a space; a soft break as a space, or as a carriage return (no cell)
+ * when it is joined; a carriage return not followed by a line feed as a
+ * line feed. The break's last byte is the one before scan. */
+static Sint32 layout_cells_reflowed(const LayoutCells *page, Sint32 cp) {
+    if (cp == '\t')
+        return ' ';
+    if (cp != '\n' && cp != '\r')
+        return cp;
+    if (cp == '\r' && page->scan < page->length && page->bytes[page->scan] == '\n')
+        return '\r';
+    int kind = reflow_break_kind(page->ctx->font, page->bytes, page->length, page->reflow->wrap,
+                                 page->scan - 1);
+    return kind == REFLOW_HARD ? '\n' : kind == REFLOW_JOINED ? '\r' : ' ';
+}
+
 /* Returns -1 when the page is full. */
 static int layout_cells_separator(LayoutCells *page, Sint32 cp) {
     Charactron *ctx = page->ctx;
@@ -147,9 +166,11 @@ static int layout_cells_long_word_test(LayoutCells *page) {
 }
 
 int layout_cells(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,
-                 Sint32 from, Sint32 to, SDL_Rect *cells, int max) {
+                 const ReflowBreaks *breaks, Sint32 from, Sint32 to, SDL_Rect *cells, int max) {
     LayoutCells page;
     Sint32 length = span->length > 0 ? span->length : 0;
+    page.reflow = reflow_in_effect(breaks);
+    page.length = (Uint32)length;
     page.limit = (Uint32)(end == NULL || *end > length ? length : *end > 0 ? *end : 0);
     page.ctx = ctx;
     page.bytes = span->data;
@@ -174,6 +195,8 @@ int layout_cells(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, 
                 layout_cells_run(&page, &page.committed, page.word_end);
             break;
         }
+        if (page.reflow != NULL)
+            cp = layout_cells_reflowed(&page, cp);
         if (cp == '\n' || cp == '\f' || cp == ' ') {
             if (layout_cells_separator(&page, cp) < 0)
                 break;

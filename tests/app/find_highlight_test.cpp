@@ -62,7 +62,7 @@ class FindHighlight : public AppWindow {
         int expected = 0;
         for (const Cells &c : cells)
             expected += c.last - c.first + 1;
-        EXPECT_EQ(find_highlight(ctx, &span, pages, page, &match), expected);
+        EXPECT_EQ(find_highlight(ctx, &span, pages, page, NULL, &match), expected);
         std::vector<Uint32> shown = canvas_pixels(ctx);
         Uint32 paper = ctx->paper, ink = paper;
         for (Uint32 pixel : designed)
@@ -118,7 +118,7 @@ TEST_F(FindHighlight, NoneWhenThePageEndsElsewhere) {
     layout_page(ctx, &span, &start, NULL);
     std::vector<Uint32> designed = canvas_pixels(ctx);
     FindMatch match = {0, 3};
-    EXPECT_EQ(find_highlight(ctx, &span, wrong, 1, &match), -1);
+    EXPECT_EQ(find_highlight(ctx, &span, wrong, 1, NULL, &match), -1);
     EXPECT_EQ(canvas_pixels(ctx), designed);
 }
 

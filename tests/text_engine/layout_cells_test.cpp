@@ -11,6 +11,7 @@
 #include "tests/text_engine/layout_grid.h"
 #include "text_engine/highlight.h"
 #include "text_engine/layout_steps.h"
+#include "text_engine/reflow_breaks.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class LayoutCells : public ::testing::Test {
         Sint32 first = start;
         layout_page(grid.ctx, &span, &first, nullptr);
         SDL_Rect rects[64];
-        int n = layout_cells(grid.ctx, &span, &start, end, from, to, rects, 64);
+        int n = layout_cells(grid.ctx, &span, &start, end, NULL, from, to, rects, 64);
         return std::vector<SDL_Rect>(rects, rects + n);
     }
 
@@ -93,9 +94,9 @@ TEST_F(LayoutCells, RightToLeft) {
     EXPECT_EQ(places(rects), "0,9 0,8 0,7 0,6 0,5");
 }
 
-// Random pages of every kind of step: each character drawn is found by
-// its own bytes, in its own cells and no other, and the page ends where
-// layout_page ends it.
+// Random pages of every kind of step, as designed and with reflow: each
+// character drawn is found by its own bytes, in its own cells and no other,
+// and the page ends where layout_page (layout_page_reflow) ends it.
 TEST_F(LayoutCells, EveryCharacterOfRandomPages) {
     std::mt19937 rng(5);
     const std::vector<std::string> pieces = {
@@ -106,14 +107,17 @@ TEST_F(LayoutCells, EveryCharacterOfRandomPages) {
         for (int i = 0, n = 1 + (int)(rng() % 30); i < n; i++)
             text += pieces[rng() % pieces.size()];
         grid.ctx->direction = round % 5 == 4 ? -1 : 0;
+        /* Lines of up to 6 cells are hard-wrapped on this grid of 10. */
+        ReflowBreaks wrapped = {(Sint32)text.size(), 6};
+        const ReflowBreaks *breaks = round % 2 ? &wrapped : nullptr;
         SCOPED_TRACE(::testing::PrintToString(text) +
-                     (grid.ctx->direction ? " right to left" : ""));
+                     (grid.ctx->direction ? " right to left" : "") + (breaks ? " reflowed" : ""));
         SDL_MemSpan span = span_over(text);
         Sint32 start = 0, end = span.length, cells_end = span.length;
         grid.ctx->flags = 0;
-        layout_page(grid.ctx, &span, &start, &end);
+        layout_page_reflow(grid.ctx, &span, &start, &end, breaks);
         grid.ctx->flags = CHARACTRON_DRAW;
-        layout_page_steps(grid.ctx, &span, &start, nullptr);
+        layout_page_steps_reflow(grid.ctx, &span, &start, nullptr, breaks);
         std::vector<std::string> lines = grid_lines(grid.ctx);
         std::set<std::pair<int, int>> noted;
         for (Uint32 at = 0, next; at < text.size(); at = next) {
@@ -126,12 +130,12 @@ TEST_F(LayoutCells, EveryCharacterOfRandomPages) {
                 lead--;
             SDL_Rect rects[8];
             cells_end = span.length;
-            int n = layout_cells(grid.ctx, &span, &start, &cells_end, (Sint32)lead, (Sint32)next,
-                                 rects, 8);
+            int n = layout_cells(grid.ctx, &span, &start, &cells_end, breaks, (Sint32)lead,
+                                 (Sint32)next, rects, 8);
             ASSERT_EQ(cells_end, end);
             std::string shown = read(std::vector<SDL_Rect>(rects, rects + n));
-            if (cp == ' ') {
-                EXPECT_TRUE(shown == "" || shown == " ") << "space at " << lead;
+            if (cp == ' ' || (breaks && (cp == '\n' || cp == '\t' || cp == '\r'))) {
+                EXPECT_TRUE(shown == "" || shown == " ") << "space or break at " << lead;
                 continue;
             }
             if (n == 0)
