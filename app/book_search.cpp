@@ -13,9 +13,11 @@
 
 /* The classes of a needle's bytes, for the fast search: the last byte of a
  * unit of the anchor key, by the unit's length (bits 0..3 for 1..4 bytes),
- * and the first byte of a unit that may follow it in a match. */
+ * the first byte of a unit that may follow it in a match, and a byte that
+ * may stand after that. */
 #define FIND_TAIL 0x0F
 #define FIND_NEXT 0x10
+#define FIND_THIRD 0x20
 
 static Uint32 find_unit_key(const Uint8 *bytes, Uint32 length, Uint32 at, Uint32 *size, int table) {
     return find_key(find_unit(bytes, length, at, size), table);
@@ -198,20 +200,32 @@ static void find_mark_tails(Uint32 cp, void *arg) {
             classes[0x80 | (cp & 0x3F)] |= (Uint8)(1 << (n - 1));
 }
 
+/* The first byte of each way the scanner reads cp, in one class. */
+typedef struct FindLeads {
+    Uint8 *classes;
+    Uint8 bit;
+} FindLeads;
+
 static void find_mark_leads(Uint32 cp, void *arg) {
-    Uint8 *classes = (Uint8 *)arg;
+    const FindLeads *leads = (const FindLeads *)arg;
+    Uint8 *classes = leads->classes;
     if (cp >= FIND_KEY_STRAY) {
-        classes[cp & 0xFF] |= FIND_NEXT;
+        classes[cp & 0xFF] |= leads->bit;
         return;
     }
     if (cp < 0x80)
-        classes[cp] |= FIND_NEXT;
+        classes[cp] |= leads->bit;
     if (cp < 0x800)
-        classes[0xC0 | cp >> 6] |= FIND_NEXT;
+        classes[0xC0 | cp >> 6] |= leads->bit;
     if (cp < 0x10000)
-        classes[0xE0 | cp >> 12] |= FIND_NEXT;
+        classes[0xE0 | cp >> 12] |= leads->bit;
     if (cp < 0x200000)
-        classes[0xF0 | cp >> 18] |= FIND_NEXT;
+        classes[0xF0 | cp >> 18] |= leads->bit;
+}
+
+static void find_mark_key_leads(const FindNeedle *needle, Uint32 key, Uint8 *classes, Uint8 bit) {
+    FindLeads leads = {classes, bit};
+    find_each_unit_of(key, needle->table, find_mark_leads, &leads);
 }
 
 /* How often a byte is met in books, roughly, per thousand bytes: what the
@@ -239,44 +253,65 @@ static double find_byte_weight(Uint8 byte) {
     return 1;
 }
 
+/* The share of a book's bytes in a class, roughly. */
 static double find_class_weight(const Uint8 *classes, Uint8 bits) {
     double weight = 0;
     for (int b = 0; b < 256; b++)
         if (classes[b] & bits)
             weight += find_byte_weight((Uint8)b);
-    return weight;
+    return weight / 1000;
 }
 
 /* The units that may follow an anchor unit in a match: those of the next
  * key, those that have no key, and more white space after white space. */
 static void find_next_classes(const FindNeedle *needle, int next, Uint8 *classes) {
-    find_each_unit_of(needle->keys[next], needle->table, find_mark_leads, classes);
-    find_each_unit_of(FIND_KEY_NONE, needle->table, find_mark_leads, classes);
+    find_mark_key_leads(needle, needle->keys[next], classes, FIND_NEXT);
+    find_mark_key_leads(needle, FIND_KEY_NONE, classes, FIND_NEXT);
     if (needle->keys[next - 1] == FIND_KEY_SPACE)
-        find_each_unit_of(FIND_KEY_SPACE, needle->table, find_mark_leads, classes);
+        find_mark_key_leads(needle, FIND_KEY_SPACE, classes, FIND_NEXT);
 }
 
-/* The anchor is the key, or the pair of keys one after the other, that
- * looks rarest; the fast search looks for the last byte of one of its units,
- * followed, for a pair, by the first byte of a unit of the next key. */
+/* A byte after the unit that follows the anchor's: a continuation byte of
+ * that unit, or the first byte of the unit after it, which is of the key
+ * after next, of no key, of white space going on (after either key), or of
+ * the next key after white space of the anchor going on. */
+static void find_third_classes(const FindNeedle *needle, int next, Uint8 *classes) {
+    for (int b = 0x80; b < 0xC0; b++)
+        classes[b] |= FIND_THIRD;
+    find_mark_key_leads(needle, needle->keys[next + 1], classes, FIND_THIRD);
+    find_mark_key_leads(needle, FIND_KEY_NONE, classes, FIND_THIRD);
+    if (needle->keys[next] == FIND_KEY_SPACE || needle->keys[next - 1] == FIND_KEY_SPACE)
+        find_mark_key_leads(needle, FIND_KEY_SPACE, classes, FIND_THIRD);
+    if (needle->keys[next - 1] == FIND_KEY_SPACE)
+        find_mark_key_leads(needle, needle->keys[next], classes, FIND_THIRD);
+}
+
+/* The anchor is the key, or the two or three keys one after the other,
+ * that look rarest; the fast search looks for the last byte of a unit of the
+ * first, followed by a byte that may begin a unit of the next and one that
+ * may stand after that. */
 static void find_choose_anchor(FindNeedle *needle) {
     Uint8 classes[256];
     double best = 0;
+    int last = needle->count > 1 ? needle->count - 2 : 0;
     needle->anchor = 0;
-    needle->pair = needle->count > 1;
-    for (int j = 0; j < needle->count; j++) {
-        if (needle->pair && j == needle->count - 1)
-            break;
+    for (int j = 0; j <= last; j++) {
+        int width = needle->count - j < 3 ? needle->count - j : 3;
         memset(classes, 0, sizeof classes);
         find_each_unit_of(needle->keys[j], needle->table, find_mark_tails, classes);
         double weight = find_class_weight(classes, FIND_TAIL);
-        if (needle->pair) {
+        if (width > 1) {
             find_next_classes(needle, j + 1, classes);
             weight *= find_class_weight(classes, FIND_NEXT);
+        }
+        if (width > 2) {
+            find_third_classes(needle, j + 1, classes);
+            weight *= find_class_weight(classes, FIND_THIRD);
         }
         if (j == 0 || weight < best) {
             best = weight;
             needle->anchor = j;
+            needle->width = width;
             memcpy(needle->classes, classes, sizeof classes);
         }
     }
@@ -296,8 +331,9 @@ int find_needle(FindNeedle *needle, const Uint8 *text, Sint32 size) {
         return -1;
     }
     find_choose_anchor(needle);
-    find_class_make(&needle->tails, needle->classes, FIND_TAIL);
-    find_class_make(&needle->nexts, needle->classes, FIND_NEXT);
+    find_class_make(&needle->blocks[0], needle->classes, FIND_TAIL);
+    find_class_make(&needle->blocks[1], needle->classes, FIND_NEXT);
+    find_class_make(&needle->blocks[2], needle->classes, FIND_THIRD);
     return 0;
 }
 
@@ -431,12 +467,16 @@ static int find_across(const FindNeedle *needle, const Uint8 *bytes, Uint32 leng
 }
 
 /* A match whose anchor unit ends at q, with the last byte of a unit of the
- * anchor there (and, for a pair, a byte after it that may begin the next). */
+ * anchor there and the bytes after it in their classes. */
 static int find_candidate(const FindNeedle *needle, const Uint8 *bytes, Uint32 size, Uint32 q,
                           Uint32 from, Uint32 to, FindMatch *match) {
-    Uint8 tail = needle->classes[bytes[q]] & FIND_TAIL;
-    if (tail == 0 ||
-        (needle->pair && (q + 1 >= size || !(needle->classes[bytes[q + 1]] & FIND_NEXT))))
+    const Uint8 *classes = needle->classes;
+    Uint8 tail = classes[bytes[q]] & FIND_TAIL;
+    if (tail == 0 || size - q < (Uint32)needle->width)
+        return 0;
+    if (needle->width > 1 && !(classes[bytes[q + 1]] & FIND_NEXT))
+        return 0;
+    if (needle->width > 2 && !(classes[bytes[q + 2]] & FIND_THIRD))
         return 0;
     for (Uint32 n = 1; n <= 4; n++) {
         if (!(tail & (1 << (n - 1))) || q + 1 < n)
@@ -451,10 +491,10 @@ static int find_candidate(const FindNeedle *needle, const Uint8 *bytes, Uint32 s
 }
 
 /* Stands for find_first_reference: the needle is met only where the last
- * byte of a unit of its anchor stands (followed, for a pair, by a byte that
- * may begin the next unit), looked for 64 bytes at a time, and checked from
- * there forward and back; then the matches that reach over to are checked
- * from their first elements. */
+ * byte of a unit of its anchor stands, followed by a byte that may begin the
+ * next unit and one that may stand after that, looked for 64 bytes at a
+ * time, and checked from there forward and back; then the matches that
+ * reach over to are checked from their first elements. */
 int find_first(const FindNeedle *needle, const Uint8 *bytes, Sint32 length, Sint32 from, Sint32 to,
                FindMatch *match) {
     if (needle->count == 0 || length <= 0)
@@ -468,10 +508,10 @@ int find_first(const FindNeedle *needle, const Uint8 *bytes, Sint32 length, Sint
     const Uint32 size = (Uint32)length;
     const Uint32 last = (Uint32)to + 3 < size ? (Uint32)to + 3 : size;
     const FindBlock block = find_block_chosen();
-    const FindClass *nexts = needle->pair ? &needle->nexts : NULL;
+    const Uint32 read = 63 + (Uint32)needle->width; /* bytes a block reads */
     Uint32 q = (Uint32)from;
-    for (; q < last && size - q > 64; q += 64) {
-        Uint64 hits = block(bytes + q, &needle->tails, nexts);
+    for (; q < last && size - q >= read; q += 64) {
+        Uint64 hits = block(bytes + q, needle->blocks, needle->width);
         if (last - q < 64)
             hits &= (1ull << (last - q)) - 1;
         for (; hits != 0; hits &= hits - 1)

@@ -24,9 +24,9 @@ typedef struct FindNeedle {
     int count;
     int table; /* FIND_EXACT for a needle with accents, else FIND_LOOSE */
     int anchor;
-    int pair;
+    int width; /* keys from the anchor whose bytes are tested: 1 to 3 */
     Uint8 classes[256];
-    FindClass tails, nexts; /* classes[] as the blocks test them */
+    FindClass blocks[FIND_BLOCK_CLASSES]; /* classes[] as the blocks test them */
 } FindNeedle;
 
 /* The bytes [start, end) of one match. */

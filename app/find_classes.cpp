@@ -39,13 +39,12 @@ void find_class_make(FindClass *cls, const Uint8 *members, Uint8 bits) {
                 cls->low[low] |= (Uint8)(1 << group);
 }
 
-static Uint64 find_block_portable(const Uint8 *bytes, const FindClass *first,
-                                  const FindClass *second) {
+static Uint64 find_block_portable(const Uint8 *bytes, const FindClass *classes, int count) {
     Uint64 found = 0;
     for (int k = 0; k < 64; k++) {
-        Uint64 in = (Uint64)find_class_has(first, bytes[k]);
-        if (second)
-            in &= (Uint64)find_class_has(second, bytes[k + 1]);
+        Uint64 in = 1;
+        for (int i = 0; i < count; i++)
+            in &= (Uint64)find_class_has(&classes[i], bytes[k + i]);
         found |= in << k;
     }
     return found;
@@ -64,12 +63,12 @@ __attribute__((target("ssse3"))) static inline Uint32 find_class16(const Uint8 *
 }
 
 __attribute__((target("ssse3"))) static Uint64
-find_block_ssse3(const Uint8 *bytes, const FindClass *first, const FindClass *second) {
+find_block_ssse3(const Uint8 *bytes, const FindClass *classes, int count) {
     Uint64 found = 0;
     for (int k = 0; k < 64; k += 16) {
-        Uint64 in = find_class16(bytes + k, first);
-        if (second)
-            in &= find_class16(bytes + k + 1, second);
+        Uint64 in = find_class16(bytes + k, &classes[0]);
+        for (int i = 1; i < count; i++)
+            in &= find_class16(bytes + k + i, &classes[i]);
         found |= in << k;
     }
     return found;
@@ -87,12 +86,12 @@ __attribute__((target("avx2"))) static inline Uint32 find_class32(const Uint8 *b
     return ~(Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(in, _mm256_setzero_si256()));
 }
 
-__attribute__((target("avx2"))) static Uint64
-find_block_avx2(const Uint8 *bytes, const FindClass *first, const FindClass *second) {
-    Uint64 low = find_class32(bytes, first), high = find_class32(bytes + 32, first);
-    if (second) {
-        low &= find_class32(bytes + 1, second);
-        high &= find_class32(bytes + 33, second);
+__attribute__((target("avx2"))) static Uint64 find_block_avx2(const Uint8 *bytes,
+                                                              const FindClass *classes, int count) {
+    Uint64 low = find_class32(bytes, &classes[0]), high = find_class32(bytes + 32, &classes[0]);
+    for (int i = 1; i < count; i++) {
+        low &= find_class32(bytes + i, &classes[i]);
+        high &= find_class32(bytes + 32 + i, &classes[i]);
     }
     return low | high << 32;
 }

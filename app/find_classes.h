@@ -21,10 +21,10 @@ static inline int find_class_has(const FindClass *cls, Uint8 byte) {
     return (cls->low[byte & 15] & cls->high[byte >> 4]) != 0;
 }
 
-/* Bit k set when bytes[k] is in first and, unless second is null,
- * bytes[k + 1] is in second; bytes[0..64] are read (bytes[64] only with a
- * second class). */
-typedef Uint64 (*FindBlock)(const Uint8 *bytes, const FindClass *first, const FindClass *second);
+/* Bit k set when bytes[k + i] is in classes[i] for each i below count (1 to
+ * FIND_BLOCK_CLASSES); bytes[0 .. 64 + count - 2] are read. */
+#define FIND_BLOCK_CLASSES 3
+typedef Uint64 (*FindBlock)(const Uint8 *bytes, const FindClass *classes, int count);
 
 enum { FIND_BLOCK_PORTABLE, FIND_BLOCK_SSSE3, FIND_BLOCK_AVX2, FIND_BLOCK_VARIANTS };
 

@@ -8,12 +8,15 @@
 // then hongloumeng from the shared books the same way, when it is there.
 // Each needle is absent, so the whole book is searched through, with case
 // folding, accents and white space as the reader's find has them; the
-// fastest of three runs counts. Pagination of War and Peace ten times over
+// fastest of three runs counts, printed beside the same needle's bytes
+// looked for exactly by glibc's memmem in the same run (no folding: the
+// peer the reader's find is measured against). Pagination of War and Peace ten times over
 // (or of the same text) is timed plain and with the program's progress
 // poll, the fastest of five runs each. A file named is also searched as
 // mapped.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include <fstream>
@@ -72,6 +75,20 @@ std::string repeated(const std::string &unit, size_t size) {
     return text;
 }
 
+// The fastest of three runs of memmem over the span for the needle's bytes.
+double memmem_best(const SDL_MemSpan &span, const char *needle) {
+    double best = 1e9;
+    for (int run = 0; run < 3; run++) {
+        double start = now_s();
+        const void *at = memmem(span.data, (size_t)span.length, needle, strlen(needle));
+        double took = now_s() - start;
+        if (at != nullptr)
+            return -1;
+        best = took < best ? took : best;
+    }
+    return best;
+}
+
 void find_span(const char *name, const SDL_MemSpan &span, const char *needle) {
     Sint32 pages[2] = {1, 0};
     double best = 1e9;
@@ -87,8 +104,10 @@ void find_span(const char *name, const SDL_MemSpan &span, const char *needle) {
         best = took < best ? took : best;
     }
     double per_gib = best * (double)(1u << 30) / (double)span.length;
-    printf("%-34s %7.3f s per GiB (%5.2f GB/s)   target <= %.2f s   %s\n", name, per_gib,
-           (double)span.length / best / 1e9, FIND_TARGET_S,
+    double peer = memmem_best(span, needle);
+    printf("%-34s %7.3f s per GiB (%5.2f GB/s)   memmem %5.2f GB/s   target <= %.2f s   %s\n", name,
+           per_gib, (double)span.length / best / 1e9,
+           peer > 0 ? (double)span.length / peer / 1e9 : 0.0, FIND_TARGET_S,
            per_gib <= FIND_TARGET_S ? "PASS" : "MISS");
 }
 

@@ -131,6 +131,34 @@ const FindCase SPACE_CASES[] = {
     {"a zero width space inside a run", "a \xE2\x80\x8B b", "a b", "0-7"},
 };
 
+/* Where the fast search tests the bytes after its anchor: units of more
+ * than a byte, white space going on, and units of no key right after it. */
+const FindCase ANCHOR_CASES[] = {
+    {"two bytes after the first key", "zz a\xC3\xA9x zz", "a\xC3\xA9x", "3-7"},
+    {"three bytes of white space after it",
+     "q a\xE3\x80\x80"
+     "bq",
+     "a b", "2-7"},
+    {"a no-break space after it",
+     "q a\xC2\xA0"
+     "bq",
+     "a b", "2-6"},
+    {"a run of white space after it", "q a \n\t bq", "a b", "2-8"},
+    {"white space going on after the anchor's", "zq  \n  q", "zq q", "0-8"},
+    {"a mark of no key after it", "x qa\xCC\x81zx", "qaz", "2-7"},
+    {"a zero width space after it", "x qa\xE2\x80\x8Bzx", "qaz", "2-8"},
+    {"a Kelvin sign after it", "x q\xE2\x84\xAAzx", "qkz", "2-7"},
+    {"an overlong letter after it", "x q\xC1\xA5zx", "qez", "2-6"},
+};
+
+TEST(BookSearch, AfterTheAnchor) {
+    for (const FindCase &c : ANCHOR_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(first(c.text, c.needle, 0, -1, true), c.found);
+        EXPECT_EQ(first(c.text, c.needle), c.found);
+    }
+}
+
 TEST(BookSearch, Folding) {
     for (const FindCase &c : FOLD_CASES) {
         SCOPED_TRACE(c.name);

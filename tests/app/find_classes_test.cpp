@@ -51,8 +51,9 @@ TEST(FindClasses, Members) {
     }
 }
 
-/* Every way this processor has gives the bits of the portable way, with and
- * without a second class, over random bytes and classes. */
+/* Every way this processor has gives the bits of the portable way, with
+ * one, two and three classes, over random bytes and classes; and the
+ * portable way's bits are the classes tested byte by byte. */
 TEST(FindClasses, BlocksEqualPortable) {
     std::mt19937 rng(3);
     FindBlock portable = find_block_variant(FIND_BLOCK_PORTABLE);
@@ -63,18 +64,25 @@ TEST(FindClasses, BlocksEqualPortable) {
             continue;
         SCOPED_TRACE("variant " + std::to_string(which));
         for (int round = 0; round < 500; round++) {
-            std::vector<Uint8> members(256, 0), bytes(65);
+            std::vector<Uint8> members(256, 0), bytes(64 + FIND_BLOCK_CLASSES - 1);
             for (int k = 0, n = 1 + (int)(rng() % 12); k < n; k++)
-                members[rng() % 256] |= (Uint8)(1 + rng() % 2);
+                members[rng() % 256] |= (Uint8)(1 << rng() % FIND_BLOCK_CLASSES);
             for (Uint8 &b : bytes)
                 b = rng() % 3 ? (Uint8)(rng() % 256) : (Uint8)(rng() % 4 + 'a');
-            FindClass first, second;
-            find_class_make(&first, members.data(), 1);
-            find_class_make(&second, members.data(), 2);
-            ASSERT_EQ(block(bytes.data(), &first, &second),
-                      portable(bytes.data(), &first, &second));
-            ASSERT_EQ(block(bytes.data(), &first, nullptr),
-                      portable(bytes.data(), &first, nullptr));
+            FindClass classes[FIND_BLOCK_CLASSES];
+            for (int i = 0; i < FIND_BLOCK_CLASSES; i++)
+                find_class_make(&classes[i], members.data(), (Uint8)(1 << i));
+            for (int count = 1; count <= FIND_BLOCK_CLASSES; count++) {
+                Uint64 bits = portable(bytes.data(), classes, count), want = 0;
+                for (int k = 0; k < 64; k++) {
+                    bool in = true;
+                    for (int i = 0; i < count; i++)
+                        in = in && find_class_has(&classes[i], bytes[k + i]);
+                    want |= (Uint64)in << k;
+                }
+                ASSERT_EQ(bits, want) << count << " classes";
+                ASSERT_EQ(block(bytes.data(), classes, count), bits) << count << " classes";
+            }
         }
     }
     EXPECT_NE(find_block_chosen(), nullptr);
