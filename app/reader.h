@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "app/lectov_app.h"
+#include "app/saved_places.h"
 #include "platform/os.h"
 
 
@@ -36,14 +37,6 @@ Sint32 page_of_offset(const Sint32 *pages, Sint32 offset);
 /* The page of the first occurrence of text from the start of the page after
  * page, wrapping from the start of the book; 0 if there is none. */
 Sint32 find_in_book(const Sint32 *pages, const SDL_MemSpan *span, Sint32 page, const char *text);
-
-/* The saved places: where each book was left, by its absolute path. */
-#define PLACES_KEPT 1000
-int places_file(char *file, size_t size);
-Sint32 places_read(const char *file, const char *book);
-int places_write(const char *file, const char *book, Sint32 offset);
-Sint32 place_recall(const char *path);
-void place_remember(const char *path, Sint32 offset);
 
 /* The help page, drawn like a page of the book. */
 extern const char help_text[];

@@ -871,7 +871,8 @@ def case_saved_place(env):
         lines = f.read().splitlines()
     check([l.split(" ", 1)[1] for l in lines] == [os.path.realpath(other), os.path.realpath(book)],
           "positions file:\n" + "\n".join(lines))
-    check(os.listdir(os.path.dirname(positions)) == ["positions"], "a temporary file is left")
+    check(sorted(os.listdir(os.path.dirname(positions))) == ["positions", "positions.lock"],
+          "a temporary file is left")
 
     run = env.lectov(book, other, extra_env=xdg)
     run.find_window()
