@@ -900,6 +900,45 @@ def case_saved_place(env):
     check(run.stderr().count("Couldn't save the place") == 1, "stderr:\n" + run.stderr())
 
 
+def case_quit_during_save(env):
+    """A second quit signal while the place is written ends the program, and
+    leaves no temporary file behind: the place is saved whole first."""
+    if EMULATOR or not env.opts.slow_fsync:
+        # The library is preloaded into programs the host runs itself.
+        print("skipped under the emulator")
+        return
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    folder = os.path.join(state, "lectov")
+    options = [o for o in os.environ.get("ASAN_OPTIONS", "").split(":") if o]
+    slow = {"XDG_STATE_HOME": state, "LD_PRELOAD": env.opts.slow_fsync,
+            "ASAN_OPTIONS": ":".join(options + ["verify_asan_link_order=0"])}
+    run = env.lectov(book, extra_env=slow)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("Next")
+    run.wait_title("book.txt [2/30]")
+    run.proc.send_signal(signal.SIGTERM)
+
+    def temporary():
+        names = os.listdir(folder) if os.path.isdir(folder) else []
+        return [n for n in names if n.startswith("positions.") and n != "positions.lock"]
+    wait_for("the temporary file", temporary)
+    run.proc.send_signal(signal.SIGTERM)
+    try:
+        run.proc.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("lectov did not end")
+    check(run.proc.returncode in (-signal.SIGTERM, 128 + signal.SIGTERM),
+          "status %d; stderr:\n%s" % (run.proc.returncode, run.stderr()))
+    left = sorted(os.listdir(folder))
+    check(left == ["positions", "positions.lock"], "left in the state folder: %s" % left)
+    with open(os.path.join(folder, "positions")) as f:
+        saved = f.read()
+    check(re.fullmatch(r"[1-9]\d* %s\n" % re.escape(os.path.realpath(book)), saved),
+          "positions file:\n" + saved)
+
+
 def case_help(env):
     """? and F1 show a help page; any key returns to the same page."""
     book = env.book("book.txt", reading_book())
@@ -1071,6 +1110,7 @@ def main():
     p.add_argument("--mandir", default="share/man")
     p.add_argument("--emulator", action="append", default=[],
                    help="one word of the command that runs built programs (cross builds)")
+    p.add_argument("--slow-fsync", help="a library that makes fsync slow, to preload")
     p.add_argument("case", choices=sorted(CASES))
     opts = p.parse_args()
     EMULATOR[:] = opts.emulator
