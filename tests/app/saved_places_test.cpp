@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -421,6 +422,35 @@ TEST(SavedPlacesFaults, AFileThatCannotBeReadIsNeverReplaced) {
         std::vector<std::string> names = entries(folder);
         EXPECT_EQ(names, (std::vector<std::string>{"positions", "positions.lock"}));
     }
+}
+
+/* A save whose write is cut short, as on a full disk, keeps the old file
+ * whole and leaves no temporary file. */
+TEST(SavedPlacesFaults, AWriteCutShortKeepsTheOldFile) {
+    TempDir dir;
+    std::string folder = dir.path + "/state/lectov", file = folder + "/positions";
+    std::string text;
+    for (int i = 0; i < 999; i++)
+        text += std::to_string(i) + " /book" + std::to_string(i) + "\n";
+    std::filesystem::create_directories(folder);
+    std::ofstream(file) << text;
+    std::string book = dir.file("book.txt", "a book");
+    ChildRun run = run_child(
+        [&] {
+            struct rlimit small = {4096, 4096};
+            signal(SIGXFSZ, SIG_IGN);
+            setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+                _exit(124);
+            place_remember(book.c_str(), 1);
+            place_remember(book.c_str(), 2);
+            _exit(0);
+        },
+        20);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "Couldn't save the place in " + file + ": " + strerror(EFBIG) + "\n");
+    EXPECT_TRUE(read_all(file) == text) << "the file's text changed";
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"positions", "positions.lock"}));
 }
 
 /* A missing state folder, one too long to be named, and one that cannot be
