@@ -201,11 +201,14 @@ void reader_show(const Reader *reader, Charactron *ctx, const Sint32 *pages,
 }
 
 /* SDL_WaitEvent as SDL 1.2 has it, polling every 10 ms, with a look at the
- * quit signals between polls; 0 once one has arrived. */
-static int reader_wait(SDL_Event *event) {
+ * quit signals between polls; 0 once one has arrived. The place is kept
+ * only while no input waits, so a save never comes between an input and
+ * its page. */
+static int reader_wait(SDL_Event *event, PlaceKeeper *keeper) {
     while (!os_quit_requested()) {
         if (SDL_PollEvent(event))
             return 1;
+        keeper_poll(keeper, SDL_GetTicks());
         SDL_Delay(10);
     }
     return 0;
@@ -216,13 +219,16 @@ Sint32 read_book(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span, 
     SDL_Event event;
     int unicode = SDL_EnableUNICODE(1);
 
+    PlaceKeeper keeper;
     reader_begin(&reader, pages, path);
+    keeper_begin(&keeper, path, pages[reader.view.page], SDL_GetTicks());
     for (;;) {
         if (reader.view.redraw) {
             reader_show(&reader, ctx, pages, span);
             reader.view.redraw = 0;
+            keeper_show(&keeper, pages[reader.view.page], SDL_GetTicks());
         }
-        if (!reader_wait(&event) || reader_event(&reader, pages, span, &event))
+        if (!reader_wait(&event, &keeper) || reader_event(&reader, pages, span, &event))
             break;
     }
     SDL_EnableUNICODE(unicode);

@@ -84,4 +84,30 @@ void place_remember(const char *path, Sint32 offset);
  * The books may have gone since they were saved. */
 int place_history(Place **places);
 
+/* ---- Kept as you read (place_keeper.cpp) ----------------------------- */
+
+/* Besides the save on leaving, the place is saved while reading once the
+ * page shown has stayed for PLACE_KEEP_MS, and at most once every
+ * PLACE_KEEP_MS (flash memory wears), so that a crash, a kill or a flat
+ * battery loses at most the last few pages. The page the book opened at is
+ * not saved by time: a reader who opens a book and waits before going back
+ * to the place saved keeps that place. */
+#define PLACE_KEEP_MS 10000
+
+typedef struct PlaceKeeper {
+    const char *path; /* the book as named */
+    Sint32 kept;      /* the offset saved last, or the one the book opened at */
+    Sint32 shown;     /* the offset of the page shown */
+    Uint32 shown_at;  /* ticks when that page was shown */
+} PlaceKeeper;
+
+void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, Uint32 now);
+/* The page at offset is shown (again, after a redraw, it keeps its time). */
+void keeper_show(PlaceKeeper *keeper, Sint32 offset, Uint32 now);
+/* 1 when a save is due. */
+int keeper_due(const PlaceKeeper *keeper, Uint32 now);
+/* Saves the place when it is due; for a reader waiting for input, never
+ * between an input and its page. */
+void keeper_poll(PlaceKeeper *keeper, Uint32 now);
+
 #endif

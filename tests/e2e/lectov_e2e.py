@@ -350,8 +350,10 @@ class Env:
         return path
 
     def lectov(self, *args, program=None, cwd=None, extra_env=None):
+        # Places are saved in the case's own folder unless it names another.
+        own = {"XDG_STATE_HOME": os.path.join(self.work, "own-state")}
         return Lectov(self.stack, self.x, program or self.opts.lectov, args, cwd or self.work,
-                      extra_env=extra_env)
+                      extra_env=dict(own, **(extra_env or {})))
 
     def render(self, book, page, colours=()):
         """The renderer's frame and the book's page count."""
@@ -937,6 +939,42 @@ def case_quit_during_save(env):
         saved = f.read()
     check(re.fullmatch(r"[1-9]\d* %s\n" % re.escape(os.path.realpath(book)), saved),
           "positions file:\n" + saved)
+
+
+def case_kept_while_reading(env):
+    """A page that has stayed 10 s is saved while reading; a kill -9 later
+    leaves that place, and r finds it in the next run."""
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    positions = os.path.join(state, "lectov", "positions")
+    xdg = {"XDG_STATE_HOME": state}
+    page2 = reading_book().index("\f") + 1  # the text is ASCII: characters are bytes
+    run = env.lectov(book, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    turned = time.monotonic()
+    run.key("Next")
+    run.wait_title("book.txt [2/30]")
+    wait_for("the place saved", lambda: run.alive() and os.path.exists(positions), 10 + WAIT)
+    waited = time.monotonic() - turned
+    check(waited >= 10 - 0.05, "saved %.2f s after the turn" % waited)
+    with open(positions) as f:
+        saved = f.read()
+    check(saved == "%d %s\n" % (page2, os.path.realpath(book)), "positions file:\n" + saved)
+    run.key("Next")
+    run.wait_title("book.txt [3/30]")
+    run.proc.kill()
+    run.proc.wait(WAIT)
+    with open(positions) as f:
+        check(f.read() == saved, "the place changed")
+
+    run = env.lectov(book, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("r")
+    run.wait_title("book.txt [2/30]")
+    run.key("Escape")
+    run.wait_exit(0)
 
 
 def case_help(env):
