@@ -81,6 +81,11 @@ BOOL UnmapViewOfFile(LPCVOID base);
 /* A count of 0 writes back from the address to the end of its view. */
 BOOL FlushViewOfFile(LPCVOID address, size_t bytes);
 void GetSystemInfo(SYSTEM_INFO *info);
+/* Drops the whole pages of [address, address + size) from the process; pages
+ * of a file's view come back from the file on the next read. (Windows answers
+ * 0 with ERROR_NOT_LOCKED for pages that were not locked, having dropped
+ * them; nothing here locks pages, and callers do not examine the result.) */
+BOOL VirtualUnlock(LPVOID address, size_t size);
 
 DWORD GetLastError(void);
 /* FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER only: buffer is

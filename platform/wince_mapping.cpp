@@ -63,6 +63,14 @@ HANDLE CreateFileMappingW(HANDLE handle, void *, DWORD protect, DWORD max_size_h
     return mapping;
 }
 
+BOOL VirtualUnlock(LPVOID address, size_t size) {
+    if (madvise(address, size, MADV_DONTNEED) != 0) {
+        wince_set_last_error((DWORD)errno);
+        return 0;
+    }
+    return 1;
+}
+
 static int view_protection(DWORD access, bool writable) {
     if (access == FILE_MAP_READ)
         return PROT_READ;
