@@ -1,32 +1,37 @@
-#include "app/lectov_app.h"
+#include "app/book_flow.h"
+
+#include "app/command_line.h"
+#include "app/pagination_progress.h"
 #include "app/reader.h"
+#include "app/saved_places.h"
 #include "book/book_open.h"
 
-const char *book_name;
-
 typedef struct BookVisit {
-    const char *path;
-    Sint32 page; /* the page shown when the book was left */
+    Program *program;
+    Reader reader;
 } BookVisit;
 
-static void run_book_view(Charactron *ctx, Book *book, void *arg) {
+static void visit_read(Charactron *, Book *book, void *arg) {
     BookVisit *visit = (BookVisit *)arg;
-    visit->page = read_book(ctx, book->pages, book->text, visit->path);
+    reader_loop(&visit->reader, visit->program, book->pages, book->text);
 }
 
 /* A book whose file changes on disk while it is shown is left as if the
  * user had left it, but its place is not saved: the page table no longer
  * says where its pages are. */
-void run_book(Charactron *ctx, const char *path) {
+int visit_book(Program *program, const char *path) {
     Book book;
     PaginationProgress progress;
-    BookVisit visit = {path, 1};
+    BookVisit visit;
 
-    progress_begin(&progress, base_name(path));
-    if (book_open(&book, ctx, path, progress_poll, &progress) < 0)
-        return;
+    progress_begin(&progress, base_name(path), program);
+    if (book_open(&book, program->ctx, path, progress_poll, &progress) < 0)
+        return progress.quit ? VISIT_QUIT : VISIT_LEFT;
     book_name = base_name(path);
-    if (book_read(&book, ctx, run_book_view, &visit) == 0)
-        place_remember(path, book.pages[visit.page]);
+    visit.program = program;
+    reader_begin(&visit.reader, book.pages, path);
+    if (book_guarded_run(&book, program->ctx, visit_read, &visit) == 0)
+        place_remember(path, book.pages[visit.reader.view.page]);
     book_close(&book);
+    return visit.reader.ended == READER_QUIT ? VISIT_QUIT : VISIT_LEFT;
 }

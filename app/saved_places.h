@@ -3,8 +3,8 @@
  * state, newest first. Many instances may save at once (a logout ends them
  * all together): every save merges under a lock. A file that is there but
  * cannot be read is never replaced. */
-#ifndef SAVED_PLACES_H
-#define SAVED_PLACES_H
+#ifndef APP_SAVED_PLACES_H
+#define APP_SAVED_PLACES_H
 
 #include <stddef.h>
 

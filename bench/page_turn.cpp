@@ -15,8 +15,13 @@
 // turn. Without the shared books, --generate english or --generate chinese
 // makes up a book of that kind instead, and --generate wide one of distinct
 // wide glyphs, no two the same on a page. --size WxH shows it on a display of
-// that size (text_engine/display_profile.h) instead of the handheld's:
-//     page_turn [--size WxH] [book | --generate english|chinese|wide]
+// that size (text_engine/display_profile.h) instead of the handheld's. With
+// --scale N the window is N times larger, as lectov -scale N makes it: the
+// page is presented onto an off-screen display and copied up by the
+// program's scale_blit, a phase of its own:
+// With --reflow the book's soft breaks are measured first (a phase of its
+// own) and the book is paginated and the page laid out with them:
+//     page_turn [--size WxH] [--scale N] [--reflow] [book | --generate english|chinese|wide]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +29,7 @@
 
 #include <SDL.h>
 
+#include "app/scale_blit.h"
 #include "bench/phase_marks.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
@@ -32,21 +38,31 @@
 
 namespace {
 
-enum { PHASE_PAGINATE, PHASE_LAYOUT, PHASE_PRESENT, PHASE_FLIP };
+enum { PHASE_PAGINATE, PHASE_LAYOUT, PHASE_PRESENT, PHASE_FLIP, PHASE_SCALE, PHASE_REFLOW };
 
-void turn(Charactron *ctx, const SDL_MemSpan *span, Sint32 start, bool counted) {
+int scale = 1;
+
+void turn(Charactron *ctx, const SDL_MemSpan *span, const ReflowBreaks *breaks, Sint32 start,
+          bool counted) {
     if (counted)
         phase_begin(PHASE_LAYOUT);
-    layout_page(ctx, span, &start, NULL);
+    layout_page_reflow(ctx, span, &start, NULL, breaks);
     if (counted) {
         phase_end(PHASE_LAYOUT, "layout_page");
         phase_begin(PHASE_PRESENT);
     }
     charactron_present(ctx);
-    if (counted) {
+    if (counted)
         phase_end(PHASE_PRESENT, "charactron_present");
-        phase_begin(PHASE_FLIP);
+    if (scale > 1) {
+        if (counted)
+            phase_begin(PHASE_SCALE);
+        scale_blit(ctx->display, SDL_GetVideoSurface(), 0, 0, scale);
+        if (counted)
+            phase_end(PHASE_SCALE, "scale_blit");
     }
+    if (counted)
+        phase_begin(PHASE_FLIP);
     SDL_Flip(SDL_GetVideoSurface());
     if (counted)
         phase_end(PHASE_FLIP, "SDL_Flip");
@@ -110,6 +126,16 @@ int main(int argc, char **argv) {
         argc -= 2;
         argv += 2;
     }
+    if (argc > 2 && strcmp(argv[1], "--scale") == 0) {
+        scale = atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
+    bool reflow = argc > 1 && strcmp(argv[1], "--reflow") == 0;
+    if (reflow) {
+        argv++;
+        argc--;
+    }
     std::string book = argc > 1 ? argv[1] : LECTOV_SHARED_BOOKS "/war-and-peace.txt";
     std::string made_up;
     if (argc > 2 && strcmp(argv[1], "--generate") == 0) {
@@ -122,13 +148,19 @@ int main(int argc, char **argv) {
         fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 2;
     }
-    if (!SDL_SetVideoMode(profile.width, profile.height, profile.depth,
-                          SDL_SWSURFACE | SDL_ANYFORMAT)) {
+    SDL_Surface *video = SDL_SetVideoMode(profile.width * scale, profile.height * scale,
+                                          profile.depth, SDL_SWSURFACE | SDL_ANYFORMAT);
+    if (!video) {
         fprintf(stderr, "SDL_SetVideoMode: %s\n", SDL_GetError());
         return 2;
     }
+    const SDL_PixelFormat *f = video->format;
+    SDL_Surface *offscreen =
+        scale > 1 ? SDL_CreateRGBSurface(SDL_SWSURFACE, profile.width, profile.height,
+                                         f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask)
+                  : NULL;
     const Uint8 *font = open_default_font();
-    Charactron *ctx = font ? charactron_open(font, NULL) : NULL;
+    Charactron *ctx = font ? charactron_open(font, offscreen) : NULL;
     if (ctx == NULL) {
         fprintf(stderr, "no grid: the build's unifont.bin is missing\n");
         return 2;
@@ -145,25 +177,38 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s: %s\n", book.c_str(), SDL_GetError());
         return 3;
     }
+    ReflowBreaks *breaks = NULL;
+    if (reflow) {
+        phase_begin(PHASE_REFLOW);
+        breaks = reflow_measure(ctx, span, NULL, NULL);
+        phase_end(PHASE_REFLOW, "reflow_measure");
+        if (breaks == NULL) {
+            fprintf(stderr, "%s: no memory for the soft breaks\n", book.c_str());
+            return 3;
+        }
+    }
     phase_begin(PHASE_PAGINATE);
-    Sint32 *pages = paginate(ctx, span);
+    Sint32 *pages = paginate_reflow(ctx, span, breaks, NULL, NULL);
     phase_end(PHASE_PAGINATE, "paginate");
     if (pages == NULL || pages[0] < 2) {
         fprintf(stderr, "%s: fewer than two pages\n", book.c_str());
         return 3;
     }
     Sint32 page = pages[0] / 2 + 1;
-    turn(ctx, span, pages[page - 1], false);
-    turn(ctx, span, pages[page], true);
+    turn(ctx, span, breaks, pages[page - 1], false);
+    turn(ctx, span, breaks, pages[page], true);
     printf("%s: page %d of %d, %d columns x %d rows, bytes %d to %d\n", book.c_str(), (int)page,
            (int)pages[0], ctx->columns, ctx->rows, (int)pages[page],
            (int)(page < pages[0] ? pages[page + 1] : span->length));
     printf("%d x %d display, present: %s\n", profile.width, profile.height,
            present_two_thirds_way(ctx));
     free(pages);
+    reflow_free(breaks);
     if (made_up.empty())
         SDL_mmap_freefile(span);
     charactron_free(ctx);
+    if (offscreen)
+        SDL_FreeSurface(offscreen);
     SDL_Quit();
     return 0;
 }
