@@ -25,7 +25,7 @@ typedef struct Reader {
     int not_found;  /* until the next input */
     int ended;      /* READER_* */
     InputState input;
-    PlaceKeeper keeper; /* the place saved as the book is read */
+    PlaceKeeper keeper;      /* the place saved as the book is read */
     char typed[READER_TEXT]; /* the prompt's text, UTF-8 */
     char last[READER_TEXT];  /* the text last searched for */
 } Reader;
