@@ -50,6 +50,9 @@ static void shown_act(Shown *shown, Program *program, int action, const Input *i
     switch (shown->kind) {
     default:
         reader_act(shown->reader, program, shown->pages, shown->span, action, input);
+        /* The book may be laid out anew. */
+        if (shown->reader->layout)
+            shown->pages = book_layout_pages(shown->reader->layout);
         break;
     }
 }

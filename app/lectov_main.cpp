@@ -85,9 +85,10 @@ void lectov_arguments(Program *program, int argc, char **argv) {
             apply_color(program->ctx, 1, value, &color);
         else if (option == OPTION_BG)
             apply_color(program->ctx, 0, value, &color);
-        else if (option == OPTION_REFLOW || option == OPTION_NOREFLOW)
+        else if (option == OPTION_REFLOW || option == OPTION_NOREFLOW) {
             program->settings.reflow = option == OPTION_REFLOW;
-        else if (option == OPTION_ENCODING)
+            program->settings.reflow_chosen = 1;
+        } else if (option == OPTION_ENCODING)
             apply_encoding(&program->settings, value);
         else if (option == OPTION_BOOK && visit_book(program, argv[i]) == VISIT_QUIT)
             break;

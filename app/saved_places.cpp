@@ -121,26 +121,35 @@ static void places_tell_unread(const char *file, int error) {
                 file, places_reason(error));
 }
 
-Sint32 place_recall(const char *path) {
+int place_lookup(const char *path, Place *place) {
     char file[OS_PATH_MAX];
     char *book = os_absolute_path(path);
-    Place place;
     int found = 0;
 
     if (book && places_state_file(file, sizeof file, "read the saved place") == 0) {
-        found = places_read(file, book, &place);
+        found = places_read(file, book, place);
         if (found < 0)
             places_tell_unread(file, errno);
     }
     free(book);
-    return found > 0 ? place.offset : -1;
+    place->book = path;
+    return found;
+}
+
+Sint32 place_recall(const char *path) {
+    Place place;
+    return place_lookup(path, &place) > 0 ? place.offset : -1;
+}
+
+void place_remember(const char *path, Sint32 offset) {
+    place_store(path, offset, PLACE_REFLOW_UNSET);
 }
 
 /* A place that cannot be kept is told once a run; reading goes on. */
-void place_remember(const char *path, Sint32 offset) {
+void place_store(const char *path, Sint32 offset, int reflow) {
     char file[OS_PATH_MAX];
     char *book = os_absolute_path(path);
-    Place place = {book, offset, PLACE_REFLOW_UNSET};
+    Place place = {book, offset, reflow};
     int step;
 
     if (!book || places_state_file(file, sizeof file, "save the place") != 0) {

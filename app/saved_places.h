@@ -76,9 +76,14 @@ int places_write(const char *file, const Place *place, int wait_ms, int *step);
 /* How long a save waits for other instances' saves. */
 #define PLACES_WAIT_MS 5000
 
+/* Where the book at path was left: 1 with *place filled (place->book is
+ * path), 0 when it has no saved place, -1 when the file cannot be read. */
+int place_lookup(const char *path, Place *place);
 /* The offset at which the book at path was left, or -1. */
 Sint32 place_recall(const char *path);
-/* Saves where the book at path is shown, keeping its saved reflow choice. */
+/* Saves where the book at path is shown and how: reflow as in Place. */
+void place_store(const char *path, Sint32 offset, int reflow);
+/* place_store keeping the reflow choice saved before. */
 void place_remember(const char *path, Sint32 offset);
 /* Every saved place, newest first: a count with *places for free(), or -1.
  * The books may have gone since they were saved. */
@@ -94,16 +99,23 @@ int place_history(Place **places);
  * to the place saved keeps that place. */
 #define PLACE_KEEP_MS 10000
 
+/* A place as the keeper knows it: the page's offset and its layout. */
+typedef struct KeptPlace {
+    Sint32 offset;
+    int reflow;
+} KeptPlace;
+
 typedef struct PlaceKeeper {
     const char *path; /* the book as named */
-    Sint32 kept;      /* the offset saved last, or the one the book opened at */
-    Sint32 shown;     /* the offset of the page shown */
-    Uint32 shown_at;  /* ticks when that page was shown */
+    KeptPlace kept;   /* the place saved last, or the one the book opened at */
+    KeptPlace shown;  /* the place shown */
+    Uint32 shown_at;  /* ticks when it was shown */
 } PlaceKeeper;
 
-void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, Uint32 now);
-/* The page at offset is shown (again, after a redraw, it keeps its time). */
-void keeper_show(PlaceKeeper *keeper, Sint32 offset, Uint32 now);
+void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, int reflow, Uint32 now);
+/* The page at offset is shown, laid out as reflow says (shown again, after
+ * a redraw, it keeps its time). */
+void keeper_show(PlaceKeeper *keeper, Sint32 offset, int reflow, Uint32 now);
 /* 1 when a save is due. */
 int keeper_due(const PlaceKeeper *keeper, Uint32 now);
 /* Saves the place when it is due; for a reader waiting for input, never

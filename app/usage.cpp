@@ -22,7 +22,7 @@ static const char usage_head[] =
     "  -fg RRGGBB     ink colour (six hex digits)\n"
     "  -bg RRGGBB     paper colour\n"
     "  -reflow, -noreflow\n"
-    "                 paragraphs reflowed or lines as they are (not yet in effect)\n"
+    "                 paragraphs reflowed or lines as they are (w while reading)\n"
     "  -encoding NAME read the books as NAME (not yet in effect)\n"
     "Options for the window, wherever they stand:\n"
     "  -scale N       N times larger (1 to 8)\n"

@@ -129,7 +129,15 @@ void window_present(Window *window, Charactron *ctx) {
 
 void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
                  const char *caption) {
-    layout_page(ctx, span, &start, NULL);
+    window_show_page(window, ctx, span, start, NULL, caption);
+}
+
+void window_show_page(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
+                      const ReflowBreaks *breaks, const char *caption) {
+    if (breaks)
+        layout_page_reflow(ctx, span, &start, NULL, breaks);
+    else
+        layout_page(ctx, span, &start, NULL);
     set_caption("%s", caption);
     if (status_line_update(&window->line, caption, SDL_GetTicks()))
         status_line_draw(ctx, caption);

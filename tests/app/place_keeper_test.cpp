@@ -19,6 +19,7 @@ struct Step {
     enum { SHOW, DUE, POLL } what;
     Uint32 at;
     Sint32 offset; /* SHOW: the page's offset; DUE: 1 when a save is due */
+    int reflow;    /* SHOW: its layout */
 };
 
 struct KeeperCase {
@@ -62,6 +63,9 @@ TEST(PlaceKeeper, SavesAPageThatStayed) {
           {Step::SHOW, 12000, 200},
           {Step::SHOW, 13000, 100},
           {Step::DUE, 13000 + 3 * K, 0}}},
+        {"the same page in the other layout",
+         0,
+         {{Step::SHOW, 1000, 0, 1}, {Step::DUE, 1000 + K - 1, 0}, {Step::DUE, 1000 + K, 1}}},
         {"the ticks wrap",
          0xFFFFF000u,
          {{Step::SHOW, 0xFFFFFF00u, 100},
@@ -74,10 +78,10 @@ TEST(PlaceKeeper, SavesAPageThatStayed) {
     for (const KeeperCase &c : cases) {
         SCOPED_TRACE(c.name);
         PlaceKeeper keeper;
-        keeper_begin(&keeper, book.c_str(), 0, c.opened);
+        keeper_begin(&keeper, book.c_str(), 0, 0, c.opened);
         for (const Step &step : c.steps) {
             if (step.what == Step::SHOW)
-                keeper_show(&keeper, step.offset, step.at);
+                keeper_show(&keeper, step.offset, step.reflow, step.at);
             else if (step.what == Step::POLL)
                 keeper_poll(&keeper, step.at);
             else
@@ -104,7 +108,7 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
     setenv("XDG_STATE_HOME", state.c_str(), 1);
     std::mt19937 random(20);
     PlaceKeeper keeper;
-    keeper_begin(&keeper, book.c_str(), 0, 0);
+    keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, 0);
     Sint32 shown = 0, page = 0, kept = 0;
     Uint32 shown_at = 0, next_turn = 500, last_save = 0;
     int saves = 0;
@@ -113,7 +117,7 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
         if (now >= next_turn) {
             page += random() % 3 == 0 ? -1 : 1;
             Sint32 offset = page * 1000;
-            keeper_show(&keeper, offset, now);
+            keeper_show(&keeper, offset, PLACE_REFLOW_UNSET, now);
             if (offset != shown)
                 shown_at = now;
             shown = offset;

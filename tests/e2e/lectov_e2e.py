@@ -1032,6 +1032,57 @@ def case_kept_while_reading(env):
     run.wait_exit(0)
 
 
+def hard_wrapped(paragraphs):
+    """Paragraphs of made-up words wrapped at 70 columns, a blank line between."""
+    text, seed = [], 7
+    for p in range(paragraphs):
+        line, lines = "", []
+        for _ in range(60 + p % 40):
+            seed = (seed * 1103515245 + 12345) % 2**32
+            word = chr(ord("a") + (seed >> 8) % 26) * (2 + (seed >> 16) % 9)
+            if line and len(line) + 1 + len(word) > 70:
+                lines.append(line)
+                line = ""
+            line = word if not line else line + " " + word
+        text.append("\n".join(lines + [line]) + "\n\n")
+    return "".join(text)
+
+
+def case_reflow(env):
+    """w reflows the book shown, keeping the place, and w again returns to
+    the very page; the choice comes back when the book is opened again."""
+    book = env.book("wrapped.txt", hard_wrapped(30))
+    designed, reflowed = env.pages(book), env.render(book, 1, ("-reflow",))[1]
+    check(reflowed < designed, "reflow made %d pages of %d" % (reflowed, designed))
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("wrapped.txt [1/%d]" % designed)
+    run.key("Next", "Next")
+    run.wait_title("wrapped.txt [3/%d]" % designed)
+    run.key("w")
+    shown = wait_for("the reflowed caption", lambda: run.alive() and re.fullmatch(
+        r"wrapped\.txt \[(\d+)/%d\]" % reflowed, run.title()))
+    page = int(shown.group(1))
+    check(page in (2, 3), "the reflowed page is %d" % page)
+    env.expect_screen(run, book, page, ("-reflow",))
+    run.key("w")
+    run.wait_title("wrapped.txt [3/%d]" % designed)
+    env.expect_screen(run, book, 3)
+    run.key("w")
+    run.wait_title("wrapped.txt [%d/%d]" % (page, reflowed))
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("wrapped.txt [1/%d]" % reflowed)
+    env.expect_screen(run, book, 1, ("-reflow",))
+    run.key("r")
+    run.wait_title("wrapped.txt [%d/%d]" % (page, reflowed))
+    run.key("Escape")
+    run.wait_exit(0)
+
+
 def case_help(env):
     """? and F1 show a help page; any key returns to the same page."""
     book = env.book("book.txt", reading_book())
