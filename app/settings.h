@@ -42,7 +42,7 @@ typedef struct Settings {
      * there, or always once the command line chose it; the decoder does not
      * read the encoding yet. */
     int reflow;
-    int reflow_chosen; /* by -reflow or -noreflow */
+    int reflow_chosen;                /* by -reflow or -noreflow */
     char encoding[SETTINGS_ENCODING]; /* "" to detect it */
     int scale;
     int fullscreen;

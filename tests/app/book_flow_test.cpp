@@ -172,10 +172,10 @@ TEST_F(MainFlow, TheReflowChoiceComesBackWhenTheBookIsOpenedAgain) {
         const std::string &count;
         int saved;
     } runs[] = {
-        {{book}, {SDLK_w}, reflowed, 1},              /* w chose it */
-        {{book}, {}, reflowed, 1},                    /* and it comes back */
-        {{"-noreflow", book}, {}, designed, 0},       /* the command line wins */
-        {{book}, {}, designed, 0},                    /* and is saved */
+        {{book}, {SDLK_w}, reflowed, 1},        /* w chose it */
+        {{book}, {}, reflowed, 1},              /* and it comes back */
+        {{"-noreflow", book}, {}, designed, 0}, /* the command line wins */
+        {{book}, {}, designed, 0},              /* and is saved */
         {{"-reflow", book}, {SDLK_w, SDLK_w}, reflowed, 1},
     };
     for (const auto &r : runs) {
