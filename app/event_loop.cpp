@@ -3,6 +3,7 @@
 #include "app/bindings.h"
 #include "app/input_event.h"
 #include "app/reader.h"
+#include "book/book_open.h"
 #include "platform/os.h"
 
 /* What is shown: the screen whose rows of the table hold. */
@@ -57,10 +58,14 @@ static void shown_act(Shown *shown, Program *program, int action, const Input *i
     }
 }
 
-/* While no input waits: the book's place is kept as it is read. */
+/* While no input waits: the book's place is kept as it is read, unless
+ * the book was rewritten meanwhile (the next page leaves it, its old place
+ * kept). */
 static void shown_idle(Shown *shown, Uint32 now) {
     switch (shown->kind) {
     default:
+        if (!keeper_due(&shown->reader->keeper, now) || book_read_stale())
+            break;
         keeper_poll(&shown->reader->keeper, now);
         break;
     }
@@ -107,8 +112,12 @@ void loop_run(Shown *shown, Program *program) {
     int again = 0;
 
     while (!shown_ended(shown)) {
-        if (shown_due(shown, again))
+        if (shown_due(shown, again)) {
+            /* A book rewritten in place is left before its next page. */
+            if (book_read_stale())
+                break;
             shown_show(shown, program);
+        }
         int waited = loop_wait(shown, program, &event);
         again = waited == 2;
         if (waited == 0)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/lectov_main.h"
+#include "app/reader.h"
 #include "app/saved_places.h"
 #include "app_support.h"
+#include "book/book_open.h"
 
 namespace {
 
@@ -142,6 +148,66 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
         before = after;
     }
     EXPECT_GT(saves, 5);
+}
+
+/* A book rewritten in place while its page waits to be kept keeps its old
+ * place: the reader's loop starts with a save due, on a book rewritten or
+ * not, and a timer closes the window. */
+struct Kept {
+    Program *program;
+    Reader reader;
+};
+
+void keep_reading(Charactron *, Book *book, void *arg) {
+    Kept *kept = (Kept *)arg;
+    reader_begin(&kept->reader, book->pages, book->path);
+    keeper_begin(&kept->reader.keeper, book->path, -1, PLACE_REFLOW_UNSET, 0);
+    keeper_show(&kept->reader.keeper, book->pages[2], PLACE_REFLOW_UNSET,
+                SDL_GetTicks() - PLACE_KEEP_MS);
+    kept->reader.view.page = 2;
+    kept->reader.view.redraw = 0; /* the first look is the wait's */
+    reader_loop(&kept->reader, kept->program, book->pages, book->text);
+}
+
+Uint32 close_window(Uint32, void *) {
+    push_event(SDL_QUIT);
+    return 0;
+}
+
+TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
+    for (int rewritten : {0, 1}) {
+        SCOPED_TRACE(rewritten ? "rewritten" : "untouched");
+        TempDir dir;
+        std::string state = dir.path + "/state";
+        std::string book = dir.file("book.txt", "Page 1.\fPage 2.\fPage 3.\f");
+        ChildRun run = run_child(
+            [&] {
+                char name[] = "lectov";
+                char *argv[] = {name, nullptr};
+                Program program;
+                setenv("XDG_STATE_HOME", state.c_str(), 1);
+                if (lectov_start(&program, 1, argv) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
+                    _exit(1);
+                Book opened;
+                if (book_open(&opened, program.ctx, book.c_str(), NULL, NULL) != 0)
+                    _exit(2);
+                if (rewritten) {
+                    std::ofstream(book) << "Another text altogether.";
+                    struct timespec times[2] = {{0, UTIME_OMIT}, {time(NULL) + 5, 0}};
+                    utimensat(AT_FDCWD, book.c_str(), times, 0);
+                }
+                book_name = "book.txt";
+                SDL_AddTimer(300, close_window, nullptr);
+                Kept kept = {&program, {}};
+                book_guarded_run(&opened, program.ctx, keep_reading, &kept);
+                book_close(&opened);
+                _exit(0);
+            },
+            60);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(positions(state),
+                  rewritten ? "" : "8 " + std::filesystem::canonical(book).string() + "\n");
+    }
 }
 
 } // namespace
