@@ -144,3 +144,22 @@ std::string screen_difference(const std::vector<Uint8> &got, const std::vector<U
            std::to_string(first_y) + "), last at (" + std::to_string(last_x) + "," +
            std::to_string(last_y) + ")";
 }
+
+std::string hard_wrapped_book(int paragraphs) {
+    std::string text;
+    unsigned seed = 7;
+    for (int p = 0; p < paragraphs; p++) {
+        std::string line;
+        for (int w = 0; w < 60 + p % 40; w++) {
+            seed = seed * 1103515245 + 12345;
+            std::string word(2 + (seed >> 16) % 9, (char)('a' + (seed >> 8) % 26));
+            if (!line.empty() && line.size() + 1 + word.size() > 70) {
+                text += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        text += line + "\n\n";
+    }
+    return text;
+}

@@ -1,19 +1,21 @@
-/* The built program itself, run as a child process. */
+/* The built program itself, run as a child process. Its instances ended
+ * together by a signal are in program_posix_test.cpp. */
 #include <gtest/gtest.h>
 
 #include <string.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app_support.h"
+#include "tests/support/program_command.h"
 
 namespace {
 

@@ -1,10 +1,17 @@
+/* The saved places: one line per book, newest first, odd paths, a file
+ * replaced whole, damaged lines, the thousand kept, the settings riding with
+ * a place, and where the file is. The faults of a POSIX system are in
+ * saved_places_posix_test.cpp. */
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
+#include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,109 +20,204 @@
 
 #include "app/saved_places.h"
 #include "app_support.h"
+#include "places_support.h"
 #include "tests/support/system_test.h"
 
 namespace {
 
-std::string read_all(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> entries(const std::string &dir) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    return names;
+int reflow_of(const std::string &file, const std::string &book) {
+    Place place;
+    EXPECT_EQ(places_read(file.c_str(), book.c_str(), &place), 1) << book;
+    return place.reflow;
 }
 
 TEST(SavedPlaces, NewestFirstOneLinePerBook) {
     TempDir dir;
     std::string file = dir.path + "/state/lectov/positions";
-    EXPECT_EQ(places_read(file.c_str(), "/books/a.txt"), -1);
-    ASSERT_EQ(places_write(file.c_str(), "/books/a.txt", 100), 0);
-    ASSERT_EQ(places_write(file.c_str(), "/books/b.txt", 200), 0);
-    ASSERT_EQ(places_write(file.c_str(), "/books/a.txt", 300), 0);
+    EXPECT_EQ(offset_of(file, "/books/a.txt"), -1);
+    EXPECT_EQ(listed(file), std::vector<std::string>{});
+    ASSERT_EQ(save(file, "/books/a.txt", 100), 0);
+    ASSERT_EQ(save(file, "/books/b.txt", 200), 0);
+    ASSERT_EQ(save(file, "/books/a.txt", 300), 0);
     EXPECT_EQ(read_all(file), "300 /books/a.txt\n200 /books/b.txt\n");
-    EXPECT_EQ(places_read(file.c_str(), "/books/a.txt"), 300);
-    EXPECT_EQ(places_read(file.c_str(), "/books/b.txt"), 200);
-    EXPECT_EQ(places_read(file.c_str(), "/books/c.txt"), -1);
+    EXPECT_EQ(offset_of(file, "/books/a.txt"), 300);
+    EXPECT_EQ(offset_of(file, "/books/b.txt"), 200);
+    EXPECT_EQ(offset_of(file, "/books/c.txt"), -1);
+    EXPECT_EQ(listed(file),
+              (std::vector<std::string>{"300 /books/a.txt -1", "200 /books/b.txt -1"}));
 }
 
 TEST(SavedPlaces, OddPathsComeBackAsTheyWere) {
     TempDir dir;
     std::string file = dir.path + "/positions";
-    const char *const paths[] = {"/a b/c.txt", "/line\nfeed.txt", "/back\\slash\\n.txt",
-                                 "/\xFF\xFE.txt", "/12 34.txt"};
+    std::string longest = "/" + std::string(OS_PATH_MAX - 2, '\\');
+    const std::string paths[] = {"/a b/c.txt",    "/line\nfeed.txt", "/back\\slash\\n.txt",
+                                 "/\xFF\xFE.txt", "/12 34.txt",      "/carriage\r",
+                                 longest};
     Sint32 offset = 1;
-    for (const char *path : paths)
-        ASSERT_EQ(places_write(file.c_str(), path, offset++), 0) << path;
+    for (const std::string &path : paths)
+        ASSERT_EQ(save(file, path, offset++), 0) << path;
     offset = 1;
-    for (const char *path : paths)
-        EXPECT_EQ(places_read(file.c_str(), path), offset++) << path;
-    EXPECT_EQ(places_read(file.c_str(), "/back\\slash\n.txt"), -1);
+    for (const std::string &path : paths)
+        EXPECT_EQ(offset_of(file, path), offset++) << path;
+    EXPECT_EQ(offset_of(file, "/back\\slash\n.txt"), -1);
+    Place *places;
+    ASSERT_EQ(places_list(file.c_str(), &places), 7);
+    EXPECT_EQ(places[0].book, longest);
+    EXPECT_EQ(places[5].book, std::string("/line\nfeed.txt"));
+    free(places);
+
+    /* A path longer than any the system gives is refused, the file kept. */
+    std::string before = read_all(file);
+    Place place = {nullptr, 1, PLACE_REFLOW_UNSET};
+    std::string too_long = longest + "x";
+    place.book = too_long.c_str();
+    int step = -1;
+    EXPECT_EQ(places_write(file.c_str(), &place, 1000, &step), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(step, PLACES_STEP_WRITE);
+    EXPECT_EQ(read_all(file), before);
 }
 
 /* The file is replaced by a rename: a link to the old one keeps the old
- * text, and no temporary file is left beside it. */
+ * text, and nothing is left beside it but the lock. */
 TEST(SavedPlaces, ReplacedWholeThroughARename) {
     TempDir dir;
     std::string file = dir.path + "/positions";
     std::string old = dir.path + "/old-link";
-    ASSERT_EQ(places_write(file.c_str(), "/a.txt", 1), 0);
+    ASSERT_EQ(save(file, "/a.txt", 1), 0);
     std::filesystem::create_hard_link(file, old);
-    ASSERT_EQ(places_write(file.c_str(), "/b.txt", 2), 0);
+    ASSERT_EQ(save(file, "/b.txt", 2), 0);
     EXPECT_EQ(read_all(old), "1 /a.txt\n");
     EXPECT_EQ(read_all(file), "2 /b.txt\n1 /a.txt\n");
     unlink(old.c_str());
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"positions"});
+    EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"positions", "positions.lock"}));
 }
 
 TEST(SavedPlaces, DamagedLinesArePassedOver) {
     TempDir dir;
+    std::string overlong = "9 /" + std::string(PLACES_LINE_MAX, 'o');
     std::string damaged = std::string("garbage\n") + "-5 /negative.txt\n" + "12x /glued.txt\n" +
-                          "99999999999 /too-far.txt\n" + "7 \n" + "8\n" + "\n" +
-                          std::string("3 /nul\0.txt\n", 12) + "40 /good.txt\n" +
-                          std::string(100000, 'z') + "\n" + "41 /last.txt";
+                          "99999999999 /too-far.txt\n" + "2147483648 /just-too-far.txt\n" +
+                          "+6 /signed.txt\n" + " 6 /spaced.txt\n" + "7 \n" + "8\n" + "\n" +
+                          std::string("3 /nul\0.txt\n", 12) + "4 /bad\\escape.txt\n" +
+                          "5 /cut\\\n" + overlong + "\n" + "40 /good.txt\n" +
+                          std::string(100000, 'z') + "\n" + "0041 /last.txt";
     std::string file = dir.file("positions", damaged);
-    EXPECT_EQ(places_read(file.c_str(), "/good.txt"), 40);
-    EXPECT_EQ(places_read(file.c_str(), "/last.txt"), 41);
-    for (const char *path : {"/negative.txt", "/glued.txt", "/too-far.txt", "", "/nul"})
-        EXPECT_EQ(places_read(file.c_str(), path), -1) << path;
-    ASSERT_EQ(places_write(file.c_str(), "/new.txt", 5), 0);
+    EXPECT_EQ(offset_of(file, "/good.txt"), 40);
+    EXPECT_EQ(offset_of(file, "/last.txt"), 41);
+    for (const char *path : {"/negative.txt", "/glued.txt", "/too-far.txt", "/just-too-far.txt",
+                             "/signed.txt", "/spaced.txt", "", "/nul", "/bad\\escape.txt", "/cut"})
+        EXPECT_EQ(offset_of(file, path), -1) << path;
+    EXPECT_EQ(offset_of(file, overlong.substr(2)), -1);
+    ASSERT_EQ(save(file, "/new.txt", 5), 0);
     EXPECT_EQ(read_all(file), "5 /new.txt\n40 /good.txt\n41 /last.txt\n");
 }
 
 TEST(SavedPlaces, OnlyTheLastThousandBooksAreKept) {
     TempDir dir;
     std::string file = dir.path + "/positions";
-    for (int i = 0; i < PLACES_KEPT + 5; i++)
-        ASSERT_EQ(places_write(file.c_str(), ("/book" + std::to_string(i)).c_str(), i), 0);
-    std::string text = read_all(file);
+    std::string text;
+    for (int i = PLACES_KEPT + 4; i >= 0; i--)
+        text += std::to_string(i) + " /book" + std::to_string(i) + "\n";
+    dir.file("positions", text);
+    EXPECT_EQ(listed(file).size(), (size_t)PLACES_KEPT);
+    ASSERT_EQ(save(file, "/new", 1), 0);
+    text = read_all(file);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), PLACES_KEPT);
-    for (int i = 0; i < 5; i++)
-        EXPECT_EQ(places_read(file.c_str(), ("/book" + std::to_string(i)).c_str()), -1);
-    EXPECT_EQ(places_read(file.c_str(), "/book5"), 5);
-    EXPECT_EQ(places_read(file.c_str(), "/book1004"), 1004);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(offset_of(file, "/book" + std::to_string(i)), -1);
+    EXPECT_EQ(offset_of(file, "/book6"), 6);
+    EXPECT_EQ(offset_of(file, "/book1004"), 1004);
     /* A book already kept moves to the front without dropping another. */
-    ASSERT_EQ(places_write(file.c_str(), "/book5", 55), 0);
-    EXPECT_EQ(places_read(file.c_str(), "/book6"), 6);
-    EXPECT_EQ(read_all(file).rfind("55 /book5\n", 0), 0u);
+    ASSERT_EQ(save(file, "/book6", 66), 0);
+    EXPECT_EQ(offset_of(file, "/book7"), 7);
+    EXPECT_EQ(read_all(file).rfind("66 /book6\n", 0), 0u);
+    /* A book twice: its first place counts, the other is dropped. */
+    dir.file("positions", "1 /a\n2 /b\n3 /a\nreflow on\n");
+    EXPECT_EQ(listed(file), (std::vector<std::string>{"1 /a -1", "2 /b -1"}));
+    ASSERT_EQ(save(file, "/b", 4), 0);
+    EXPECT_EQ(read_all(file), "4 /b\n1 /a\n");
+}
+
+/* The reflow choice rides with the place; a save that knows none keeps the
+ * one saved, and settings of later versions stay with their place. */
+TEST(SavedPlaces, SettingsStayWithTheirPlace) {
+    TempDir dir;
+    std::string file = dir.path + "/positions";
+    ASSERT_EQ(save(file, "/a.txt", 5, 1), 0);
+    ASSERT_EQ(save(file, "/b.txt", 6, 0), 0);
+    EXPECT_EQ(read_all(file), "6 /b.txt\nreflow off\n5 /a.txt\nreflow on\n");
+    ASSERT_EQ(save(file, "/a.txt", 7), 0);
+    EXPECT_EQ(reflow_of(file, "/a.txt"), 1);
+    ASSERT_EQ(save(file, "/a.txt", 8, 0), 0);
+    EXPECT_EQ(reflow_of(file, "/a.txt"), 0);
+    EXPECT_EQ(reflow_of(file, "/b.txt"), 0);
+
+    dir.file(
+        "positions", "reflow on\n" /* before any place */
+                     "1 /a\nbookmark 10 20\nreflow on\nreflow off\nreflow maybe\n"
+                     "2 /b\nBig name\nreflow on\n" /* after a damaged line */
+                     "3 /c\nnovalue\n"             /* after a damaged line too */
+                     "4 /d\n" +
+                         [] {
+                             std::string many;
+                             for (int i = 0; i < 20; i++)
+                                 many += "note-" + std::to_string(i) + " x\n";
+                             return many;
+                         }());
+    EXPECT_EQ(listed(file), (std::vector<std::string>{"1 /a 1", "2 /b -1", "3 /c -1", "4 /d -1"}));
+    ASSERT_EQ(save(file, "/d", 40, 1), 0);
+    ASSERT_EQ(save(file, "/a", 10), 0);
+    std::string notes;
+    for (int i = 0; i < PLACES_SETTINGS_MAX - 1; i++)
+        notes += "note-" + std::to_string(i) + " x\n";
+    EXPECT_EQ(read_all(file), "10 /a\nreflow on\nbookmark 10 20\n"
+                              "40 /d\nreflow on\n" +
+                                  notes + "2 /b\n3 /c\n");
+}
+
+/* What the first version of the program reads in a file written now: every
+ * place as it was, the settings passed over as damaged lines. */
+TEST(SavedPlaces, TheFirstVersionReadsEveryPlaceOfANewFile) {
+    TempDir dir;
+    std::string file = dir.path + "/positions";
+    ASSERT_EQ(save(file, "/a.txt", 5, 1), 0);
+    ASSERT_EQ(save(file, "/b c.txt", 6, 0), 0);
+    ASSERT_EQ(save(file, "/d.txt", 7), 0);
+    std::istringstream lines(read_all(file));
+    std::vector<std::string> read;
+    for (std::string line; std::getline(lines, line);) {
+        char *end;
+        long offset = strtol(line.c_str(), &end, 10);
+        if (end != line.c_str() && *end == ' ' && offset >= 0 && end[1] != '\0')
+            read.push_back(std::to_string(offset) + " " + (end + 1));
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"7 /d.txt", "6 /b c.txt", "5 /a.txt"}));
 }
 
 TEST(SavedPlaces, AnUnwritablePlaceFails) {
     TempDir dir;
     std::string blocker = dir.file("blocker", "a file, not a directory");
-    EXPECT_EQ(places_write((blocker + "/lectov/positions").c_str(), "/a.txt", 1), -1);
+    int step = -1;
+    Place place = {"/a.txt", 1, PLACE_REFLOW_UNSET};
+    EXPECT_EQ(places_write((blocker + "/lectov/positions").c_str(), &place, 1000, &step), -1);
+    EXPECT_EQ(step, PLACES_STEP_FOLDER);
+    std::string fifo_lock = dir.path + "/fifo/positions";
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path + "/fifo"));
+    if (make_fifo(fifo_lock + ".lock") == 0) {
+        EXPECT_EQ(places_write(fifo_lock.c_str(), &place, 1000, &step), -1);
+        EXPECT_EQ(step, PLACES_STEP_LOCK);
+    } else {
+        EXPECT_EQ(errno, ENOSYS) << "no FIFO made";
+    }
     /* A folder the user may not write in, unless the user may write anywhere. */
     std::string locked = dir.path + "/locked";
     ASSERT_TRUE(std::filesystem::create_directory(locked));
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
                                              std::filesystem::perms::owner_exec);
     if (!std::ofstream(locked + "/probe"))
-        EXPECT_EQ(places_write((locked + "/positions").c_str(), "/a.txt", 1), -1);
+        EXPECT_EQ(places_write((locked + "/positions").c_str(), &place, 1000, &step), -1);
 }
 
 /* The state directory's rules: XDG_STATE_HOME when absolute, else HOME. */
