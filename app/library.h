@@ -112,6 +112,7 @@ int library_type(LibraryList *list, LibraryTyping *typing, Uint32 c, Uint32 now,
 
 /* The cells the grid gives character c, as charactron_putc counts them. */
 int library_cells(const Charactron *ctx, Uint32 c);
+#define LIBRARY_ELLIPSIS 0x2026
 /* How many bytes of name a row of cells cells shows: all of them when the
  * name fits; else as many whole characters as fit beside the ellipsis "…",
  * and *cut is set. */
@@ -122,5 +123,52 @@ size_t library_fit(const Charactron *ctx, const char *name, int cells, int *cut)
 /* The books with a saved place, newest first, those that still exist: the
  * base name as listed, the absolute path as opened. list is emptied first. */
 int library_list_recent(LibraryList *list);
+
+/* ---- The library ----------------------------------------------------- */
+
+enum { LIBRARY_SHELF, LIBRARY_RECENT };
+
+/* What went wrong with the last input, said in the caption until the next. */
+#define LIBRARY_PROBLEM (OS_PATH_MAX + 256)
+
+typedef struct Library {
+    char folder[OS_PATH_MAX]; /* the folder listed, absolute */
+    LibraryList shelf;        /* the folder's entries */
+    LibraryList recent;
+    int shown;        /* LIBRARY_SHELF or LIBRARY_RECENT */
+    int rows;         /* entries a screen */
+    int folder_error; /* errno when the folder shown could not be read */
+    LibraryTyping typing;
+    char problem[LIBRARY_PROBLEM];
+} Library;
+
+/* The folder shown first is named (a folder), else that of the book read
+ * last, with the book selected, else the current folder. A folder that
+ * cannot be read is shown with "../" alone and the reason in the caption;
+ * -1 only when there is no folder to show at all. */
+int library_begin(Library *library, const char *named, int rows);
+void library_end(Library *library);
+LibraryList *library_shown(Library *library);
+
+/* Tab: the other list. */
+void library_switch(Library *library);
+/* Enter on the selected entry: a folder is listed in its place (1 is
+ * returned) and a book's path is put in book (2 is returned); 0 when
+ * nothing was opened, the reason in library->problem. */
+enum { LIBRARY_STAYED, LIBRARY_MOVED, LIBRARY_BOOK_CHOSEN };
+int library_open(Library *library, char *book, size_t size);
+/* Backspace: the parent folder, the folder just left selected; past
+ * folders that cannot be read to the nearest that can. */
+int library_up(Library *library);
+/* After the book at path was read: both lists read again, the book selected
+ * in the list shown. */
+void library_back_from(Library *library, const char *path);
+
+/* The list shown on the canvas, a screen from its top. */
+void library_draw(Charactron *ctx, Library *library);
+
+/* The caption: "Library: NAME [k/N]" or "Recent: NAME [k/N]", then the
+ * problem, if any. */
+void library_caption(const Library *library, char *out, size_t size);
 
 #endif

@@ -1,8 +1,6 @@
 /* Names as the library's rows show them on the grid. */
 #include "app/library.h"
 
-#define LIBRARY_ELLIPSIS 0x2026
-
 /* Measured by the grid itself, on a copy with drawing off, so that a row
  * counts every character exactly as charactron_putc will put it. */
 int library_cells(const Charactron *ctx, Uint32 c) {

@@ -453,3 +453,335 @@ TEST_F(LibraryRecent, DamagedLinesArePassedOver) {
 }
 
 } // namespace
+
+namespace {
+
+std::string caption_of(const Library &library) {
+    char caption[1024];
+    library_caption(&library, caption, sizeof caption);
+    return caption;
+}
+
+/* A shelf of books and folders in a folder of its own, with the saved
+ * places in a state folder of the test's own. */
+class LibraryBrowse : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::string shelf, positions;
+    Library library;
+
+    void SetUp() override {
+        shelf = dir.path + "/shelf";
+        for (const char *folder : {"shelf", "shelf/sub", "shelf/sub/deeper", "shelf/other"})
+            ASSERT_EQ(mkdir((dir.path + "/" + folder).c_str(), 0700), 0);
+        for (const char *book : {"shelf/a.txt", "shelf/b.txt", "shelf/sub/c.txt"})
+            dir.file(book, "text");
+        setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+        positions = dir.path + "/state/lectov/positions";
+        memset(&library, 0, sizeof library);
+    }
+    void TearDown() override {
+        library_end(&library);
+        unsetenv("XDG_STATE_HOME");
+    }
+    void read_book(const std::string &path, Sint32 offset) {
+        char *absolute = os_absolute_path(path.c_str());
+        ASSERT_NE(absolute, nullptr) << path;
+        ASSERT_EQ(places_write(positions.c_str(), absolute, offset), 0);
+        free(absolute);
+    }
+    void select(const char *name) {
+        Sint32 at = library_find(library_shown(&library), name);
+        ASSERT_GE(at, 0) << name;
+        library_select(library_shown(&library), at, library.rows);
+    }
+};
+
+TEST_F(LibraryBrowse, TheFolderNamedComesFirst) {
+    read_book(shelf + "/sub/c.txt", 5);
+    ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
+    EXPECT_EQ(std::string(library.folder), shelf);
+    EXPECT_EQ(names(library.shelf),
+              (std::vector<std::string>{"../", "other/", "sub/", "a.txt", "b.txt"}));
+    EXPECT_EQ(caption_of(library), "Library: ../ [1/5]");
+}
+
+TEST_F(LibraryBrowse, ElseTheFolderOfTheBookReadLastWithTheBookSelected) {
+    read_book(shelf + "/a.txt", 1);
+    read_book(shelf + "/sub/c.txt", 5);
+    ASSERT_EQ(library_begin(&library, NULL, 24), 0);
+    EXPECT_EQ(std::string(library.folder), shelf + "/sub");
+    EXPECT_EQ(caption_of(library), "Library: c.txt [3/3]");
+}
+
+TEST_F(LibraryBrowse, ElseTheCurrentFolder) {
+    WorkingDir here(shelf + "/other");
+    read_book(shelf + "/sub/c.txt", 5);
+    unlink((shelf + "/sub/c.txt").c_str()); /* a book gone is not read last */
+    ASSERT_EQ(library_begin(&library, NULL, 24), 0);
+    EXPECT_EQ(std::string(library.folder), shelf + "/other");
+    EXPECT_EQ(caption_of(library), "Library: ../ [1/1]");
+}
+
+TEST_F(LibraryBrowse, IntoAFolderAndOutWithItSelected) {
+    char book[OS_PATH_MAX];
+    ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
+    select("sub/");
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED);
+    EXPECT_EQ(std::string(library.folder), shelf + "/sub");
+    EXPECT_EQ(names(library.shelf), (std::vector<std::string>{"../", "deeper/", "c.txt"}));
+    EXPECT_EQ(caption_of(library), "Library: ../ [1/3]");
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED); /* "../" */
+    EXPECT_EQ(std::string(library.folder), shelf);
+    EXPECT_EQ(caption_of(library), "Library: sub/ [3/5]");
+    select("other/");
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED);
+    ASSERT_EQ(library_up(&library), LIBRARY_MOVED);
+    EXPECT_EQ(caption_of(library), "Library: other/ [2/5]");
+}
+
+TEST_F(LibraryBrowse, ABookIsChosenByItsPath) {
+    char book[OS_PATH_MAX];
+    ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
+    select("b.txt");
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_BOOK_CHOSEN);
+    EXPECT_EQ(std::string(book), shelf + "/b.txt");
+    char tiny[8];
+    EXPECT_EQ(library_open(&library, tiny, sizeof tiny), LIBRARY_STAYED);
+    EXPECT_EQ(caption_of(library), "Library: b.txt [5/5] can't open b.txt: File name too long");
+}
+
+TEST_F(LibraryBrowse, TheRootHasNoWayUp) {
+    ASSERT_EQ(library_begin(&library, "/", 24), 0);
+    EXPECT_EQ(library_up(&library), LIBRARY_STAYED);
+    EXPECT_EQ(std::string(library.folder), "/");
+    EXPECT_EQ(library.problem[0], '\0');
+}
+
+TEST_F(LibraryBrowse, RecentBooksNewestFirstOpenedByTheirPath) {
+    char book[OS_PATH_MAX];
+    ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
+    library_switch(&library);
+    EXPECT_EQ(caption_of(library), "Recent: [0/0]");
+    EXPECT_EQ(library_open(&library, book, sizeof book), LIBRARY_STAYED);
+    library_end(&library);
+
+    read_book(shelf + "/a.txt", 1);
+    read_book(shelf + "/sub/c.txt", 5);
+    ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
+    library_switch(&library);
+    EXPECT_EQ(caption_of(library), "Recent: c.txt [1/2]");
+    library_move(&library.recent, 1, 24);
+    EXPECT_EQ(caption_of(library), "Recent: a.txt [2/2]");
+    EXPECT_EQ(library_up(&library), LIBRARY_STAYED); /* no parent of a list of books */
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_BOOK_CHOSEN);
+    EXPECT_EQ(std::string(book), shelf + "/a.txt");
+    library_switch(&library);
+    EXPECT_EQ(caption_of(library), "Library: ../ [1/5]");
+}
+
+TEST_F(LibraryBrowse, BackFromABookItIsSelected) {
+    char book[OS_PATH_MAX];
+    ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
+    select("b.txt");
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_BOOK_CHOSEN);
+    library_move(&library.shelf, -4, 24); /* as if the selection had moved */
+    read_book(book, 10);
+    dir.file("shelf/a2.txt", "a book that came meanwhile");
+    library_back_from(&library, book);
+    EXPECT_EQ(caption_of(library), "Library: b.txt [6/6]");
+    library_switch(&library);
+    EXPECT_EQ(caption_of(library), "Recent: b.txt [1/1]");
+
+    /* From the recent list, the book read stays selected there. */
+    read_book(shelf + "/sub/c.txt", 3);
+    library_back_from(&library, book);
+    library_move(&library.recent, 1, 24);
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_BOOK_CHOSEN);
+    read_book(book, 4);
+    library_back_from(&library, book);
+    EXPECT_EQ(caption_of(library), "Recent: b.txt [1/2]");
+}
+
+/* Run in a child without the rights of root, which reads every folder: the
+ * child writes each caption after the library's own messages. */
+TEST_F(LibraryBrowse, AFolderThatCannotBeRead) {
+    std::string locked = shelf + "/locked";
+    ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    for (const char *folder : {"", "/sub", "/sub/deeper", "/other"})
+        ASSERT_EQ(chmod((shelf + folder).c_str(), 0755), 0);
+    ChildRun run = run_child(
+        [&] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(2);
+            Library seen;
+            char book[OS_PATH_MAX];
+            auto caption = [&] { fprintf(stderr, "%s\n", caption_of(seen).c_str()); };
+            library_begin(&seen, shelf.c_str(), 24);
+            library_select(&seen.shelf, library_find(&seen.shelf, "locked/"), 24);
+            fprintf(stderr, "%d\n", library_open(&seen, book, sizeof book));
+            caption();
+            library_end(&seen);
+            /* Started in it: its way out alone, and the reason as long as it is shown. */
+            library_begin(&seen, locked.c_str(), 24);
+            caption();
+            library_move(&seen.shelf, 1, 24);
+            caption();
+            fprintf(stderr, "%d\n", library_open(&seen, book, sizeof book));
+            caption();
+            library_end(&seen);
+            _exit(0);
+        },
+        30);
+    chmod(locked.c_str(), 0700);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "Couldn't read folder " + locked + ": Permission denied\n" +
+                              std::to_string(LIBRARY_STAYED) + "\n" +
+                              "Library: locked/ [2/6] can't read locked/: Permission denied\n" +
+                              "Couldn't read folder " + locked + ": Permission denied\n" +
+                              "Library: ../ [1/1] can't read locked/: Permission denied\n" +
+                              "Library: ../ [1/1] can't read locked/: Permission denied\n" +
+                              std::to_string(LIBRARY_MOVED) + "\n" + "Library: locked/ [2/6]\n");
+}
+
+TEST_F(LibraryBrowse, AFolderGoneWhileShown) {
+    char book[OS_PATH_MAX];
+    ASSERT_EQ(library_begin(&library, (shelf + "/sub/deeper").c_str(), 24), 0);
+    ASSERT_EQ(rmdir((shelf + "/sub/deeper").c_str()), 0);
+    library_back_from(&library, (shelf + "/a.txt").c_str());
+    EXPECT_EQ(std::string(library.folder), shelf + "/sub");
+    EXPECT_EQ(caption_of(library),
+              "Library: ../ [1/2] can't read deeper/: No such file or directory");
+
+    /* Up past the folders gone to the nearest still there. */
+    ASSERT_EQ(mkdir((shelf + "/other/x").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((shelf + "/other/x/y").c_str(), 0700), 0);
+    library_end(&library);
+    ASSERT_EQ(library_begin(&library, (shelf + "/other/x/y").c_str(), 24), 0);
+    ASSERT_EQ(rmdir((shelf + "/other/x/y").c_str()), 0);
+    ASSERT_EQ(rmdir((shelf + "/other/x").c_str()), 0);
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED); /* "../" */
+    EXPECT_EQ(std::string(library.folder), shelf + "/other");
+    EXPECT_EQ(caption_of(library), "Library: ../ [1/1] can't read x/: No such file or directory");
+
+    /* A book gone before it is opened is for the book's opening to report;
+     * back in the library the list no longer holds it. */
+    library_end(&library);
+    ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
+    select("b.txt");
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_BOOK_CHOSEN);
+    unlink(book);
+    library_back_from(&library, book);
+    EXPECT_EQ(names(library.shelf), (std::vector<std::string>{"../", "other/", "sub/", "a.txt"}));
+    EXPECT_EQ(caption_of(library), "Library: a.txt [4/4]");
+}
+
+TEST_F(LibraryBrowse, AFolderTooLargeToListWholeSaysSo) {
+    ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
+    library.shelf.more = 1;
+    EXPECT_EQ(caption_of(library), "Library: ../ [1/5] (more not listed)");
+}
+
+/* The library's canvas against the engine's own layout of the same names,
+ * one a line: every row as the layout draws it, the selected row as the
+ * layout draws it with ink and paper swapped. */
+class LibraryDraw : public AppWindow {
+  protected:
+    TempDir dir;
+    Library library;
+
+    void SetUp() override {
+        AppWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+        memset(&library, 0, sizeof library);
+    }
+    void TearDown() override {
+        library_end(&library);
+        unsetenv("XDG_STATE_HOME");
+        AppWindow::TearDown();
+    }
+    std::vector<Uint8> canvas() {
+        SDL_Surface *c = ctx->canvas;
+        const Uint8 *pixels = (const Uint8 *)c->pixels;
+        return std::vector<Uint8>(pixels, pixels + c->pitch * c->h);
+    }
+    std::vector<Uint8> laid_out(const std::string &text, SDL_Color ink, SDL_Color paper) {
+        SDL_MemSpan span = {};
+        span.data = (Uint8 *)text.data();
+        span.length = (Sint32)text.size();
+        Sint32 start = 0;
+        charactron_setcolor(ctx, 1, ink);
+        charactron_setcolor(ctx, 0, paper);
+        layout_page(ctx, &span, &start, NULL);
+        return canvas();
+    }
+    /* lines: the names of the screen as the layout should show them. */
+    void expect_drawn(const std::vector<std::string> &lines, int selected_row, SDL_Color ink,
+                      SDL_Color paper) {
+        std::string text;
+        for (const std::string &line : lines)
+            text += line + "\n";
+        std::vector<Uint8> plain = laid_out(text, ink, paper);
+        std::vector<Uint8> inverted = laid_out(text, paper, ink);
+        charactron_setcolor(ctx, 1, ink);
+        charactron_setcolor(ctx, 0, paper);
+        library_draw(ctx, &library);
+        std::vector<Uint8> got = canvas();
+        size_t row_bytes = (size_t)ctx->canvas->pitch * CHARACTRON_CELL_H;
+        std::vector<Uint8> want = plain;
+        if (selected_row >= 0)
+            std::copy(inverted.begin() + selected_row * row_bytes,
+                      inverted.begin() + (selected_row + 1) * row_bytes,
+                      want.begin() + selected_row * row_bytes);
+        EXPECT_TRUE(got == want) << "the canvas differs from the layout of the names";
+    }
+};
+
+TEST_F(LibraryDraw, RowsAsTheLayoutDrawsThemTheSelectedOneInverted) {
+    const SDL_Color black = {0, 0, 0, 0}, white = {255, 255, 255, 0};
+    const SDL_Color yellow = {255, 255, 0, 0}, navy = {0, 0, 128, 0};
+    std::vector<std::string> all;
+    for (int i = 0; i < 30; i++) {
+        all.push_back("book " + std::to_string(i) + ".txt");
+        dir.file(all.back(), "x");
+    }
+    std::sort(all.begin(), all.end(), [](const std::string &a, const std::string &b) {
+        return library_compare(a.c_str(), b.c_str()) < 0;
+    });
+    all.insert(all.begin(), "../");
+    ASSERT_EQ(library_begin(&library, dir.path.c_str(), ctx->rows), 0);
+    ASSERT_EQ(names(library.shelf), all);
+    std::vector<std::string> first(all.begin(), all.begin() + 24);
+    std::vector<std::string> second(all.begin() + 24, all.end());
+
+    expect_drawn(first, 0, black, white);
+    library_select(&library.shelf, 5, ctx->rows);
+    expect_drawn(first, 5, yellow, navy);
+    library_select(&library.shelf, 26, ctx->rows); /* the second screen */
+    expect_drawn(second, 2, black, white);
+    library_select(&library.shelf, 30, ctx->rows);
+    expect_drawn(second, 6, navy, yellow);
+}
+
+TEST_F(LibraryDraw, LongNamesCutWithAnEllipsis) {
+    const SDL_Color black = {0, 0, 0, 0}, white = {255, 255, 255, 0};
+    std::string long_name = std::string(50, 'n') + ".txt";
+    dir.file(long_name, "x");
+    dir.file("short.txt", "x");
+    ASSERT_EQ(library_begin(&library, dir.path.c_str(), ctx->rows), 0);
+    expect_drawn({"../", std::string(44, 'n') + "\xE2\x80\xA6", "short.txt"}, 0, black, white);
+    library_select(&library.shelf, 1, ctx->rows);
+    expect_drawn({"../", std::string(44, 'n') + "\xE2\x80\xA6", "short.txt"}, 1, black, white);
+}
+
+TEST_F(LibraryDraw, NoRecentBooksSaySo) {
+    const SDL_Color black = {0, 0, 0, 0}, white = {255, 255, 255, 0};
+    ASSERT_EQ(library_begin(&library, dir.path.c_str(), ctx->rows), 0);
+    library_switch(&library);
+    expect_drawn({"No books read yet."}, -1, black, white);
+}
+
+} // namespace
