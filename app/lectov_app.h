@@ -31,6 +31,8 @@ int lectov_main(int argc, char **argv);
 
 /* One book: open, map, paginate, view, release. */
 void run_book(Charactron *ctx, const char *path);
+/* The same, the book opened at its saved place when it has one. */
+void run_book_resumed(Charactron *ctx, const char *path);
 
 /* The page viewer. */
 typedef struct ViewState {

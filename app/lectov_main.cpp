@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "app/lectov_app.h"
+#include "app/library.h"
 #include "app/reader.h"
 
 /* Null after a start-up failure, with SDL already shut down where it came up. */
@@ -42,10 +43,12 @@ static void apply_color(Charactron *ctx, int which, const char *value, SDL_Color
 }
 
 /* The argument after -fg or -bg is always its value, whatever it looks like;
- * an option in last place has none and names a book. */
+ * an option in last place has none and names a book. A folder named is
+ * shown as the library; with neither a book nor a folder named, the library
+ * shows where the reader was last, in the colours the options set. */
 void lectov_arguments(Charactron *ctx, int argc, char **argv) {
     SDL_Color color = {0, 0, 0, 0};
-    int i;
+    int i, named = 0;
 
     for (i = 1; i < argc; i++) {
         if (i < argc - 1 && strcmp(argv[i], "-fg") == 0) {
@@ -55,12 +58,18 @@ void lectov_arguments(Charactron *ctx, int argc, char **argv) {
             i++;
             apply_color(ctx, 0, argv[i], &color);
         } else {
-            run_book(ctx, argv[i]);
+            named = 1;
+            if (library_is_folder(argv[i]))
+                library_loop(ctx, argv[i]);
+            else
+                run_book(ctx, argv[i]);
         }
         /* A quit signal ends the run once the book it came in is released. */
         if (os_quit_requested())
             break;
     }
+    if (!named && !os_quit_requested())
+        library_loop(ctx, NULL);
 }
 
 /* The default font stays mapped until the process ends. */
@@ -79,8 +88,6 @@ int lectov_main(int argc, char **argv) {
         usage_print(request);
         return 0;
     }
-    if (argc < 2)
-        fputs(usage_line, stderr);
     os_quit_catch();
     ctx = lectov_start();
     if (ctx) {

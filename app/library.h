@@ -171,4 +171,17 @@ void library_draw(Charactron *ctx, Library *library);
  * problem, if any. */
 void library_caption(const Library *library, char *out, size_t size);
 
+/* ---- The screen ------------------------------------------------------ */
+
+extern const char library_help_text[];
+
+/* The library in the window until it is left (Escape, the window closed, a
+ * quit signal), the books chosen read in it; named is the folder to show
+ * first, or null. -1 when there is no folder to show. */
+int library_loop(Charactron *ctx, const char *named);
+
+/* Whether path names a folder (one that cannot be read included), which
+ * the command line shows as a library rather than opens as a book. */
+int library_is_folder(const char *path);
+
 #endif

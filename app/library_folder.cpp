@@ -115,3 +115,41 @@ int library_entry_path(const LibraryList *list, Sint32 index, const char *folder
     }
     return 0;
 }
+
+static int library_stop(void *arg, const OsEntry *entry) {
+    (void)arg;
+    (void)entry;
+    return 1;
+}
+
+typedef struct EntrySearch {
+    const char *name;
+    int kind; /* OS_ENTRY_*, or -1 until found */
+} EntrySearch;
+
+static int library_entry_kind(void *arg, const OsEntry *entry) {
+    EntrySearch *search = (EntrySearch *)arg;
+    if (strcmp(entry->name, search->name) != 0)
+        return 0;
+    search->kind = entry->kind;
+    return 1;
+}
+
+/* A folder that opens is one; one that is there but refuses is told from a
+ * book that refuses by its entry in the folder holding it. */
+int library_is_folder(const char *path) {
+    char parent[OS_PATH_MAX];
+    const char *name = path + strlen(path);
+
+    if (os_list_folder(path, library_stop, NULL) == 0)
+        return 1;
+    if (errno == ENOTDIR || errno == ENOENT)
+        return 0;
+    while (name > path && name[-1] != '/')
+        name--;
+    EntrySearch search = {name, -1};
+    if (!*name || os_parent_folder(path, parent, sizeof parent) != 0 ||
+        os_list_folder(parent, library_entry_kind, &search) != 0)
+        return 0;
+    return search.kind == OS_ENTRY_FOLDER;
+}

@@ -212,11 +212,17 @@ static int reader_wait(SDL_Event *event) {
 }
 
 Sint32 read_book(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span, const char *path) {
+    return read_book_from(ctx, pages, span, path, 1);
+}
+
+Sint32 read_book_from(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span,
+                      const char *path, Sint32 page) {
     Reader reader;
     SDL_Event event;
     int unicode = SDL_EnableUNICODE(1);
 
     reader_begin(&reader, pages, path);
+    reader.view.page = page < 1 ? 1 : page > pages[0] ? pages[0] : page;
     for (;;) {
         if (reader.view.redraw) {
             reader_show(&reader, ctx, pages, span);

@@ -9,7 +9,6 @@
 #include "app/lectov_app.h"
 #include "platform/os.h"
 
-
 /* The poll of a book's pagination: the caption tells how far it has come,
  * and Escape, a quit event or a quit signal arriving meanwhile abandons it.
  * Events queued before it began are left to the viewer. */
@@ -72,6 +71,9 @@ int reader_event(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
 void reader_show(const Reader *reader, Charactron *ctx, const Sint32 *pages,
                  const SDL_MemSpan *span);
 Sint32 read_book(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span, const char *path);
+/* The same from page (clamped to the book). */
+Sint32 read_book_from(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span,
+                      const char *path, Sint32 page);
 
 /* The command line's own requests. */
 enum { REQUEST_NONE, REQUEST_HELP, REQUEST_VERSION };

@@ -1,8 +1,11 @@
 /* The built program itself, run as a child process. */
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <stdio.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,20 +17,64 @@
 #include <vector>
 
 #include "app_support.h"
+#include "tests/support/program_command.h"
 
 namespace {
 
-TEST(Program, NoArgumentsEndsWithZero) {
+/* Without a book the program shows the library, which waits for the reader
+ * as a book does; a quit signal ends it. */
+TEST(Program, NoArgumentsShowsTheLibraryUntilAskedToQuit) {
     TempDir dir;
-    ChildRun out = run_program(LECTOV_PROGRAM, {}, dir.path);
-    EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.errors, "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book... (lectov --help for "
-                          "more)\nDisplay is (45,24)\n");
+    std::string state = "XDG_STATE_HOME=" + dir.path + "/state";
+    ChildRun out = run_child(
+        [&] {
+            int fds[2];
+            if (pipe(fds) != 0)
+                _exit(120);
+            pid_t program = fork();
+            if (program == 0) {
+                dup2(fds[1], 2);
+                close(fds[0]);
+                close(fds[1]);
+                int null_fd = open("/dev/null", O_RDWR);
+                dup2(null_fd, 0);
+                dup2(null_fd, 1);
+                if (chdir(dir.path.c_str()) != 0)
+                    _exit(126);
+                putenv(&state[0]);
+                std::vector<char *> argv;
+                for (const std::string &word : program_argv(LECTOV_PROGRAM))
+                    argv.push_back(strdup(word.c_str()));
+                argv.push_back(nullptr);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            close(fds[1]);
+            std::string errors;
+            char buffer[256];
+            ssize_t got;
+            while (errors.find('\n') == std::string::npos &&
+                   (got = read(fds[0], buffer, sizeof buffer)) > 0)
+                errors.append(buffer, (size_t)got);
+            usleep(300000); /* the library is up and waiting */
+            kill(program, SIGTERM);
+            while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+                errors.append(buffer, (size_t)got);
+            int status = 0;
+            waitpid(program, &status, 0);
+            fputs(errors.c_str(), stderr);
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 121);
+        },
+        60);
+    EXPECT_EQ(out.status, 128 + SIGTERM);
+    EXPECT_EQ(out.errors, "Display is (45,24)\n");
 }
 
 TEST(Program, FailingBooksEndWithZero) {
     TempDir dir;
-    ChildRun out = run_program(LECTOV_PROGRAM, {"missing.txt", dir.path, "-bg"}, dir.path);
+    std::string empty = dir.path + "/empty.txt";
+    fclose(fopen(empty.c_str(), "w"));
+    ChildRun out = run_program(LECTOV_PROGRAM, {"missing.txt", empty, "-bg"}, dir.path);
     EXPECT_EQ(out.status, 0);
     std::istringstream lines(out.errors);
     std::string line;
@@ -37,7 +84,8 @@ TEST(Program, FailingBooksEndWithZero) {
     ASSERT_EQ(got.size(), 4u) << out.errors;
     EXPECT_EQ(got[0], "Display is (45,24)");
     EXPECT_EQ(got[1].rfind("Couldn't mmap missing.txt (", 0), 0u) << got[1];
-    EXPECT_EQ(got[2].rfind("Couldn't mmap " + dir.path + " (", 0), 0u) << got[2];
+    EXPECT_TRUE(got[2] == "Couldn't map into memory" || got[2] == "Couldn't pageify text!")
+        << got[2];
     EXPECT_EQ(got[3].rfind("Couldn't mmap -bg (", 0), 0u) << got[3];
 }
 
