@@ -8,11 +8,14 @@ const char usage_line[] =
 
 static const char usage_text[] =
     "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book...\n"
+    "       lectov [-fg RRGGBB] [-bg RRGGBB] [folder]\n"
     "       lectov --help | --version\n"
     "\n"
     "Shows each plain-text book in turn, page by page, in one window. Books in\n"
     "UTF-16 or a legacy encoding (Latin-1, GBK, Big5, Shift_JIS, ...) are\n"
-    "detected and converted.\n"
+    "detected and converted. With no book named, or a folder named, shows the\n"
+    "library: the folder's subfolders and books (files ending in .txt), or the\n"
+    "books read recently; without a folder, that of the book read last.\n"
     "\n"
     "Options:\n"
     "  -fg RRGGBB   ink colour of the books that follow (six hex digits)\n"
@@ -33,6 +36,18 @@ static const char usage_text[] =
     "  Escape, closing the window  leave the book for the next one\n"
     "Pointer: a press in the left third of the window turns back, elsewhere\n"
     "forward; the wheel turns back and forward; Ctrl makes it ten pages.\n"
+    "\n"
+    "Library keys:\n"
+    "  Up, Down                    the entry before, after\n"
+    "  Page Up, Page Down          a screen of entries back, on\n"
+    "  Home, End                   first entry, last entry\n"
+    "  Enter, Right                open the folder, or the book where it was left\n"
+    "  Backspace, Left             the folder above\n"
+    "  Tab                         the folder, or the books read recently\n"
+    "  letters                     the next entry whose name starts with them\n"
+    "  ?, F1                       help page (any key returns)\n"
+    "  Escape, closing the window  quit (or go on with the next book named)\n"
+    "A tap on an entry opens it; the wheel moves. Escape in a book comes back.\n"
     "Ctrl-C (SIGINT), SIGTERM and SIGHUP end the program.\n";
 
 /* Walked as the argument loop walks it, so that the value of a colour
