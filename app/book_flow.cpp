@@ -1,47 +1,52 @@
-#include "app/lectov_app.h"
+#include "app/book_flow.h"
+
+#include "app/book_search.h"
+
+#include "app/command_line.h"
+#include "app/pagination_progress.h"
 #include "app/reader.h"
+#include "app/saved_places.h"
 #include "book/book_open.h"
 
-const char *book_name;
-
 typedef struct BookVisit {
-    const char *path;
-    int resume;  /* open at the saved place, if any */
-    Sint32 page; /* the page shown when the book was left */
+    Program *program;
+    Reader reader;
 } BookVisit;
 
-static void run_book_view(Charactron *ctx, Book *book, void *arg) {
+static void visit_read(Charactron *, Book *book, void *arg) {
     BookVisit *visit = (BookVisit *)arg;
-    Sint32 page = 1;
-    if (visit->resume) {
-        Sint32 offset = place_recall(visit->path);
-        if (offset >= 0)
-            page = page_of_offset(book->pages, offset);
-    }
-    visit->page = read_book_from(ctx, book->pages, book->text, visit->path, page);
+    reader_loop(&visit->reader, visit->program, book->pages, book->text);
 }
 
 /* A book whose file changes on disk while it is shown is left as if the
  * user had left it, but its place is not saved: the page table no longer
  * says where its pages are. */
-static void run_book_visit(Charactron *ctx, const char *path, int resume) {
+static int visit_book_from(Program *program, const char *path, int resume) {
     Book book;
     PaginationProgress progress;
-    BookVisit visit = {path, resume, 1};
+    BookVisit visit;
 
-    progress_begin(&progress, base_name(path));
-    if (book_open(&book, ctx, path, progress_poll, &progress) < 0)
-        return;
+    progress_begin(&progress, base_name(path), program);
+    if (book_open(&book, program->ctx, path, progress_poll, &progress) < 0)
+        return progress.quit ? VISIT_QUIT : VISIT_LEFT;
     book_name = base_name(path);
-    if (book_read(&book, ctx, run_book_view, &visit) == 0)
-        place_remember(path, book.pages[visit.page]);
+    visit.program = program;
+    reader_begin(&visit.reader, book.pages, path);
+    if (resume) {
+        Sint32 offset = place_recall(path);
+        if (offset >= 0)
+            visit.reader.view.page = page_of_offset(book.pages, offset);
+    }
+    if (book_guarded_run(&book, program->ctx, visit_read, &visit) == 0)
+        place_remember(path, book.pages[visit.reader.view.page]);
     book_close(&book);
+    return visit.reader.ended == READER_QUIT ? VISIT_QUIT : VISIT_LEFT;
 }
 
-void run_book(Charactron *ctx, const char *path) {
-    run_book_visit(ctx, path, 0);
+int visit_book(Program *program, const char *path) {
+    return visit_book_from(program, path, 0);
 }
 
-void run_book_resumed(Charactron *ctx, const char *path) {
-    run_book_visit(ctx, path, 1);
+int visit_book_at_place(Program *program, const char *path) {
+    return visit_book_from(program, path, 1);
 }

@@ -2,7 +2,7 @@
  * either case, every other byte only itself. */
 #include <string.h>
 
-#include "app/reader.h"
+#include "app/book_search.h"
 #include "text_engine/span_pages.h"
 
 /* A search gives back the pages of a mapped book behind it as pagination

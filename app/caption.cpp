@@ -2,7 +2,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/lectov_app.h"
+#include <SDL.h>
+
+#include "app/caption.h"
 
 #define CAPTION_SIZE 1024
 

@@ -17,6 +17,7 @@
 #include <SDL.h>
 #include <stddef.h>
 
+#include "app/lectov_main.h"
 #include "platform/os.h"
 #include "text_engine/charactron.h"
 
@@ -173,12 +174,11 @@ void library_caption(const Library *library, char *out, size_t size);
 
 /* ---- The screen ------------------------------------------------------ */
 
-extern const char library_help_text[];
-
-/* The library in the window until it is left (Escape, the window closed, a
- * quit signal), the books chosen read in it; named is the folder to show
- * first, or null. -1 when there is no folder to show. */
-int library_loop(Charactron *ctx, const char *named);
+/* The library in the window until it is left (leave-library, the window
+ * closed, a quit signal), the books chosen read in it; named is the folder
+ * to show first, or null. VISIT_QUIT when the reader asked to quit the
+ * program, else VISIT_LEFT. */
+int library_loop(Program *program, const char *named);
 
 /* Whether path names a folder (one that cannot be read included), which
  * the command line shows as a library rather than opens as a book. */

@@ -1,12 +1,13 @@
 /* Going about the library: the folder shown first, into a folder and out,
  * the other list, and back from a book. */
+#include "app/library.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/lectov_app.h"
-#include "app/library.h"
+#include "app/command_line.h"
 
 LibraryList *library_shown(Library *library) {
     return library->shown == LIBRARY_RECENT ? &library->recent : &library->shelf;

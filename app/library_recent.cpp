@@ -1,11 +1,12 @@
 /* The recent books: the saved places, newest first, those still there. */
+#include "app/library.h"
+
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/lectov_app.h"
-#include "app/library.h"
-#include "app/reader.h"
+#include "app/command_line.h"
+#include "app/saved_places.h"
 
 typedef int (*LibraryPlaceVisit)(void *arg, const char *path);
 

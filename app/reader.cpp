@@ -1,8 +1,16 @@
-/* The viewer as the program runs it: the paging keys through view_event,
- * and before them the keys and events that view_event leaves unused. */
+#include "app/reader.h"
+
+#include <stdio.h>
 #include <string.h>
 
-#include "app/reader.h"
+#include <string>
+
+#include "app/book_search.h"
+#include "app/key_guide.h"
+#include "app/saved_places.h"
+#include "platform/os.h"
+
+#define READER_CAPTION 1024
 
 void reader_begin(Reader *reader, const Sint32 *pages, const char *path) {
     memset(reader, 0, sizeof *reader);
@@ -10,15 +18,10 @@ void reader_begin(Reader *reader, const Sint32 *pages, const char *path) {
     reader->view.count = pages[0];
     reader->view.redraw = 1;
     reader->path = path;
-    reader->mode = READER_PAGE;
-}
-
-/* The character a key types: SDL's translation where it has one, else the
- * key's own symbol for the plain ASCII keys (events made without it). */
-static Uint32 reader_character(const SDL_keysym *key) {
-    if (key->unicode)
-        return key->unicode;
-    return key->sym < 128 ? (Uint32)key->sym : 0;
+    reader->screen = SCREEN_BOOK;
+    reader->help_group = GUIDE_KEYS;
+    reader->ended = READER_READING;
+    input_begin(&reader->input);
 }
 
 static void reader_append(char *text, Uint32 c) {
@@ -46,7 +49,7 @@ static void reader_append(char *text, Uint32 c) {
 }
 
 /* Backspace takes the last character, all of its bytes. */
-static void reader_delete(char *text) {
+static void reader_erase(char *text) {
     size_t used = strlen(text);
     while (used > 0 && ((Uint8)text[--used] & 0xC0) == 0x80)
         ;
@@ -60,14 +63,7 @@ static Sint32 reader_page_number(const char *digits, Sint32 count) {
     return page < 1 ? 1 : page > count ? count : page;
 }
 
-static void reader_enter(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span) {
-    if (reader->typed[0] == '\0')
-        return;
-    if (reader->mode == READER_GOTO) {
-        reader->view.page = reader_page_number(reader->typed, reader->view.count);
-        return;
-    }
-    strcpy(reader->last, reader->typed);
+static void reader_find(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span) {
     Sint32 found = find_in_book(pages, span, reader->view.page, reader->last);
     if (found)
         reader->view.page = found;
@@ -75,162 +71,186 @@ static void reader_enter(Reader *reader, const Sint32 *pages, const SDL_MemSpan 
         reader->not_found = 1;
 }
 
-static void reader_prompt_key(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
-                              const SDL_keysym *key) {
-    Uint32 c = reader_character(key);
-
-    switch (key->sym) {
-    case SDLK_ESCAPE:
-        reader->mode = READER_PAGE;
+static void reader_accept(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span) {
+    reader->screen = SCREEN_BOOK;
+    if (reader->typed[0] == '\0')
         return;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        reader_enter(reader, pages, span);
-        reader->mode = READER_PAGE;
+    if (reader->prompt == PROMPT_GO_TO) {
+        reader->view.page = reader_page_number(reader->typed, reader->view.count);
         return;
-    case SDLK_BACKSPACE:
-        reader_delete(reader->typed);
-        return;
-    default:
-        break;
     }
-    /* A lone surrogate half would not be text. */
-    if (reader->mode == READER_GOTO ? (c >= '0' && c <= '9')
-                                    : (c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF)))
+    strcpy(reader->last, reader->typed);
+    reader_find(reader, pages, span);
+}
+
+/* A lone surrogate half would not be text; the go-to prompt takes digits. */
+static void reader_type(Reader *reader, Uint32 c) {
+    if (reader->prompt == PROMPT_GO_TO ? (c >= '0' && c <= '9')
+                                       : (c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF)))
         reader_append(reader->typed, c);
 }
 
-static void reader_open_prompt(Reader *reader, int mode, Uint32 first) {
-    reader->mode = mode;
+static void reader_open_prompt(Reader *reader, int prompt, Uint32 first) {
+    reader->screen = SCREEN_PROMPT;
+    reader->prompt = prompt;
     reader->typed[0] = '\0';
     if (first)
         reader_append(reader->typed, first);
 }
 
-/* 1 when the key was one of the reader's own. */
-static int reader_page_key(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
-                           const SDL_keysym *key) {
-    Uint32 c = reader_character(key);
-    Sint32 found, offset;
+static int reader_from_gamepad(const Input *input) {
+    return input->kind == INPUT_JOY_BUTTON || input->kind == INPUT_JOY_HAT ||
+           input->kind == INPUT_JOY_AXIS;
+}
 
-    if (key->sym == SDLK_F1 || c == '?') {
-        reader->mode = READER_HELP;
-    } else if (c == '/') {
-        reader_open_prompt(reader, READER_FIND, 0);
-    } else if (c >= '0' && c <= '9') {
-        reader_open_prompt(reader, READER_GOTO, c);
-    } else if (c == 'n' && reader->last[0]) {
-        found = find_in_book(pages, span, reader->view.page, reader->last);
-        if (found)
-            reader->view.page = found;
-        else
-            reader->not_found = 1;
-    } else if (c == 'r') {
+/* 1 when the action ends the reading. */
+static int reader_act(Reader *reader, Program *program, const Sint32 *pages,
+                      const SDL_MemSpan *span, int action, const Input *input) {
+    ViewState *view = &reader->view;
+    Sint32 offset;
+
+    switch (action) {
+    case ACTION_NEXT_PAGE:
+        view->page = page_forward(view->page, view->count, 1);
+        break;
+    case ACTION_FORWARD_TEN:
+        view->page = page_forward(view->page, view->count, 10);
+        break;
+    case ACTION_PREVIOUS_PAGE:
+        view->page = page_back(view->page, 1);
+        break;
+    case ACTION_BACK_TEN:
+        view->page = page_back(view->page, 10);
+        break;
+    case ACTION_FIRST_PAGE:
+        view->page = 1;
+        break;
+    case ACTION_LAST_PAGE:
+        view->page = view->count;
+        break;
+    case ACTION_FIND:
+        reader_open_prompt(reader, PROMPT_FIND, 0);
+        break;
+    case ACTION_FIND_AGAIN:
+        if (reader->last[0])
+            reader_find(reader, pages, span);
+        break;
+    case ACTION_GO_TO:
+        reader_open_prompt(reader, PROMPT_GO_TO,
+                           input->character >= '0' && input->character <= '9' ? input->character
+                                                                              : 0);
+        break;
+    case ACTION_RESUME:
         offset = place_recall(reader->path);
         if (offset >= 0)
-            reader->view.page = page_of_offset(pages, offset);
-    } else {
-        return 0;
+            view->page = page_of_offset(pages, offset);
+        break;
+    case ACTION_REFLOW:
+        /* The layout has no reflow mode yet. */
+        break;
+    case ACTION_HELP:
+        reader->screen = SCREEN_HELP;
+        reader->help_group = reader_from_gamepad(input) ? GUIDE_GAMEPAD : GUIDE_KEYS;
+        break;
+    case ACTION_FULLSCREEN:
+        window_set_fullscreen(&program->window, program->ctx, !program->window.fullscreen);
+        break;
+    case ACTION_LEAVE:
+        reader->ended = READER_LEFT;
+        return 1;
+    case ACTION_QUIT:
+        reader->ended = READER_QUIT;
+        return 1;
+    case ACTION_ACCEPT:
+        reader_accept(reader, pages, span);
+        break;
+    case ACTION_ERASE:
+        reader_erase(reader->typed);
+        break;
+    case ACTION_CLOSE:
+        reader->screen = SCREEN_BOOK;
+        break;
+    default:
+        if (reader->screen == SCREEN_PROMPT && input->kind == INPUT_KEY)
+            reader_type(reader, input->character);
+        break;
     }
-    return 1;
-}
-
-static void reader_pointer(Reader *reader, const SDL_MouseButtonEvent *button) {
-    SDL_Surface *screen = SDL_GetVideoSurface();
-    int turn = pointer_turn(button, screen ? screen->w : LECTOV_WIDTH);
-    Sint32 step = (SDL_GetModState() & KMOD_CTRL) ? 10 : 1;
-    ViewState *view = &reader->view;
-
-    if (turn > 0)
-        view->page = view->count - view->page < step ? view->count : view->page + step;
-    else if (turn < 0)
-        view->page = view->page - 1 < step ? 1 : view->page - step;
-    if (turn)
+    if (action != ACTION_NONE)
         view->redraw = 1;
+    return 0;
 }
 
-/* 1 when the event leaves the book. */
-int reader_event(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
+/* Every key press shows the page again, as in the viewer; other inputs only
+ * when they do something, or end the words of a failed find. */
+int reader_event(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
                  const SDL_Event *event) {
-    if (event->type == SDL_KEYDOWN) {
-        reader->view.redraw = 1;
-        reader->not_found = 0;
-        if (reader->mode == READER_HELP) {
-            reader->mode = READER_PAGE;
-            return 0;
-        }
-        if (reader->mode != READER_PAGE) {
-            reader_prompt_key(reader, pages, span, &event->key.keysym);
-            return 0;
-        }
-        if (reader_page_key(reader, pages, span, &event->key.keysym))
-            return 0;
-    } else if (event->type == SDL_MOUSEBUTTONDOWN) {
-        if (reader->mode == READER_HELP) {
-            reader->mode = READER_PAGE;
-            reader->view.redraw = 1;
-        } else if (reader->mode == READER_PAGE) {
-            reader_pointer(reader, &event->button);
-        }
+    Input input;
+    if (!input_read(&reader->input, &program->window, event, &input))
         return 0;
-    }
-    return view_event(&reader->view, event);
+    if (input.kind == INPUT_KEY || reader->not_found)
+        reader->view.redraw = 1;
+    reader->not_found = 0;
+    int action = bindings_find(&program->settings.bindings, reader->screen, &input);
+    return reader_act(reader, program, pages, span, action, &input);
 }
 
-void reader_show(const Reader *reader, Charactron *ctx, const Sint32 *pages,
-                 const SDL_MemSpan *span) {
+void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {
     const ViewState *view = &reader->view;
-    Sint32 start = pages[view->page];
+    char caption[READER_CAPTION];
 
-    if (reader->mode == READER_HELP) {
-        help_show(ctx);
+    if (reader->screen == SCREEN_HELP) {
+        std::string text = guide_help_page(&program->settings.bindings, reader->help_group,
+                                           program->ctx->columns, program->ctx->rows);
+        SDL_MemSpan help = {};
+        help.data = (Uint8 *)&text[0];
+        help.length = (Sint32)text.size();
+        snprintf(caption, sizeof caption, "%s [help]", book_name);
+        window_show(&program->window, program->ctx, &help, 0, caption);
         return;
     }
-    layout_page(ctx, span, &start, NULL);
-    if (reader->mode == READER_FIND)
-        set_caption("Find: %s", reader->typed);
-    else if (reader->mode == READER_GOTO)
-        set_caption("Go to page: %s", reader->typed);
+    if (reader->screen == SCREEN_PROMPT && reader->prompt == PROMPT_FIND)
+        snprintf(caption, sizeof caption, "Find: %s", reader->typed);
+    else if (reader->screen == SCREEN_PROMPT)
+        snprintf(caption, sizeof caption, "Go to page: %s", reader->typed);
     else if (reader->not_found)
-        set_caption("%s [%d/%ld] not found: %s", book_name, view->page, (long)view->count,
-                    reader->last);
+        snprintf(caption, sizeof caption, "%s [%d/%ld] not found: %s", book_name, view->page,
+                 (long)view->count, reader->last);
     else
-        set_caption("%s [%d/%ld]", book_name, view->page, (long)view->count);
-    charactron_present(ctx);
-    SDL_Flip(SDL_GetVideoSurface());
+        snprintf(caption, sizeof caption, "%s [%d/%ld]", book_name, view->page, (long)view->count);
+    window_show(&program->window, program->ctx, span, pages[view->page], caption);
 }
 
 /* SDL_WaitEvent as SDL 1.2 has it, polling every 10 ms, with a look at the
- * quit signals between polls; 0 once one has arrived. */
-static int reader_wait(SDL_Event *event) {
+ * quit signals and at the caption drawn in the window between polls: 1 for
+ * an event, 0 once a quit signal has arrived, 2 when the frame is to be
+ * shown again. */
+int reader_wait(Program *program, SDL_Event *event) {
     while (!os_quit_requested()) {
         if (SDL_PollEvent(event))
             return 1;
+        if (window_caption_expired(&program->window, SDL_GetTicks()))
+            return 2;
         SDL_Delay(10);
     }
     return 0;
 }
 
-Sint32 read_book(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span, const char *path) {
-    return read_book_from(ctx, pages, span, path, 1);
-}
-
-Sint32 read_book_from(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span,
-                      const char *path, Sint32 page) {
-    Reader reader;
+void reader_loop(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {
     SDL_Event event;
     int unicode = SDL_EnableUNICODE(1);
 
-    reader_begin(&reader, pages, path);
-    reader.view.page = page < 1 ? 1 : page > pages[0] ? pages[0] : page;
-    for (;;) {
-        if (reader.view.redraw) {
-            reader_show(&reader, ctx, pages, span);
-            reader.view.redraw = 0;
+    while (reader->ended == READER_READING) {
+        if (reader->view.redraw) {
+            reader_show(reader, program, pages, span);
+            reader->view.redraw = 0;
         }
-        if (!reader_wait(&event) || reader_event(&reader, pages, span, &event))
-            break;
+        int waited = reader_wait(program, &event);
+        if (waited == 0)
+            reader->ended = READER_LEFT;
+        else if (waited == 2)
+            reader->view.redraw = 1;
+        else
+            reader_event(reader, program, pages, span, &event);
     }
     SDL_EnableUNICODE(unicode);
-    return reader.view.page;
 }

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/reader.h"
+#include "app/saved_places.h"
+
+#include "platform/os.h"
 
 /* The program's state file "positions" (os_state_file). */
 int places_file(char *file, size_t size) {

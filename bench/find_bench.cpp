@@ -18,7 +18,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/reader.h"
+#include "app/book_search.h"
+#include "app/pagination_progress.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ double paginate_best(Charactron *ctx, const SDL_MemSpan *span, int polled) {
     double best = 1e9;
     for (int run = 0; run < 5; run++) {
         PaginationProgress progress;
-        progress_begin(&progress, "bench");
+        progress_begin(&progress, "bench", NULL);
         double start = now_s();
         Sint32 *pages =
             polled ? paginate_polled(ctx, span, progress_poll, &progress) : paginate(ctx, span);

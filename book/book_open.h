@@ -30,7 +30,7 @@ int book_open(Book *book, Charactron *ctx, const char *path, PaginatePoll poll, 
  * the book's file changes under it, read is abandoned, the engine's drawing
  * state is put back as it was, and the result is -1; else 0. */
 typedef void (*BookReader)(Charactron *ctx, Book *book, void *arg);
-int book_read(Book *book, Charactron *ctx, BookReader read, void *arg);
+int book_guarded_run(Book *book, Charactron *ctx, BookReader read, void *arg);
 
 /* Frees the page table, then the span and the file (the copy's first). */
 void book_close(Book *book);

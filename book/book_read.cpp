@@ -60,7 +60,7 @@ static void book_reading(void *arg) {
     reading->read(reading->ctx, reading->book, reading->arg);
 }
 
-int book_read(Book *book, Charactron *ctx, BookReader read, void *arg) {
+int book_guarded_run(Book *book, Charactron *ctx, BookReader read, void *arg) {
     BookReading reading = {ctx, book, read, arg};
     EngineState state = engine_save(ctx);
     if (read_fault_run(book_reading, &reading) == 0)

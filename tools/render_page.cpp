@@ -100,7 +100,7 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
     if (opt->page > book.pages[0]) {
         fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", opt->book,
                 (long)book.pages[0], opt->page);
-    } else if (book_read(&book, ctx, render_layout, (void *)&opt->page) == 0) {
+    } else if (book_guarded_run(&book, ctx, render_layout, (void *)&opt->page) == 0) {
         printf("%ld\n", (long)book.pages[0]);
         result = 0;
     }

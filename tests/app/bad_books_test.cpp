@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lectov_app.h"
+#include "app/lectov_main.h"
 #include "app_support.h"
 
 namespace {
@@ -38,8 +38,8 @@ ChildRun run_books(const std::vector<std::string> &books, int shows, unsigned se
             for (const std::string &book : books)
                 argv.push_back(strdup(book.c_str()));
             argv.push_back(nullptr);
-            Charactron *ctx = lectov_start();
-            if (!ctx)
+            Program program;
+            if (lectov_start(&program, (int)argv.size() - 1, argv.data()) != 0)
                 _exit(1);
             for (int i = 0; i < shows; i++) {
                 SDL_Event quit;
@@ -48,10 +48,10 @@ ChildRun run_books(const std::vector<std::string> &books, int shows, unsigned se
                 if (SDL_PushEvent(&quit) != 0)
                     _exit(2);
             }
-            lectov_arguments(ctx, (int)argv.size() - 1, argv.data());
+            lectov_arguments(&program, (int)argv.size() - 1, argv.data());
             fprintf(stderr, "\n[title \"%s\", %d queued]\n", window_title().c_str(),
                     queued_events());
-            lectov_finish(ctx);
+            lectov_finish(&program);
             _exit(0);
         },
         seconds);

@@ -12,7 +12,8 @@
 #include <regex>
 #include <string>
 
-#include "app/lectov_app.h"
+#include "app/book_flow.h"
+#include "app/page_viewer.h"
 #include "app_support.h"
 #include "book/book_open.h"
 #include "tests/support/program_command.h"
@@ -88,8 +89,10 @@ TEST_P(BookChanged, LeavesTheBookOrEndsTheProgramWithoutASignal) {
 
     ChildRun run = run_child(
         [&] {
-            Charactron *ctx = lectov_start();
-            if (!ctx)
+            char name[] = "lectov";
+            char *argv[] = {name, nullptr};
+            Program program;
+            if (lectov_start(&program, 1, argv) != 0)
                 _exit(1);
             SDL_MemSpan *copy = SDL_mmap_mapfile(font.c_str(), SDL_MMAP_READ, SDL_MMAP_RANDOM);
             Charactron *engine = copy ? charactron_open(copy->data, NULL) : NULL;
@@ -103,13 +106,14 @@ TEST_P(BookChanged, LeavesTheBookOrEndsTheProgramWithoutASignal) {
                 book_open(&opened, engine, book.c_str(), cut_at_first_poll, &cutting);
             } else if (book_open(&opened, engine, book.c_str(), NULL, NULL) == 0) {
                 cut_now(&cutting);
-                book_read(&opened, engine, show, NULL);
+                book_guarded_run(&opened, engine, show, NULL);
                 book_close(&opened);
             }
             fprintf(stderr, "[%s descriptors, flags %s]\n",
                     open_descriptors() == descriptors ? "same" : "other",
                     engine->flags == flags ? "kept" : "changed");
-            run_book(engine, good.c_str());
+            program.ctx = engine;
+            visit_book(&program, good.c_str());
             fprintf(stderr, "[title \"%s\"]\n", window_title().c_str());
             _exit(0);
         },

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/lectov_app.h"
-#include "app/reader.h"
+#include "app/lectov_main.h"
+#include "app/page_viewer.h"
+#include "app/saved_places.h"
+#include "app/usage.h"
 #include "app_support.h"
 
 namespace {
@@ -30,27 +32,34 @@ std::string null_pointer_text() {
 class MainFlow : public ::testing::Test {
   protected:
     TempDir dir;
+    Program program = {};
     Charactron *ctx = nullptr;
     std::string errors;
     std::vector<std::string> arguments;
 
+    void start() {
+        char name[] = "lectov";
+        char *argv[] = {name, nullptr};
+        ASSERT_EQ(lectov_start(&program, 1, argv), 0);
+        ctx = program.ctx;
+    }
+
     void SetUp() override {
         setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
-        ctx = lectov_start();
-        ASSERT_NE(ctx, nullptr);
+        start();
     }
 
     void TearDown() override {
         if (ctx)
-            lectov_finish(ctx);
+            lectov_finish(&program);
         unsetenv("XDG_STATE_HOME");
     }
 
     /* A fresh engine in its default colours, as for a new run. */
     void restart() {
-        lectov_finish(ctx);
-        ctx = lectov_start();
-        ASSERT_NE(ctx, nullptr);
+        lectov_finish(&program);
+        ctx = nullptr;
+        start();
     }
 
     void run(std::vector<std::string> args) {
@@ -61,7 +70,7 @@ class MainFlow : public ::testing::Test {
             argv.push_back(&a[0]);
         argv.push_back(nullptr);
         ::testing::internal::CaptureStderr();
-        lectov_arguments(ctx, (int)arguments.size(), argv.data());
+        lectov_arguments(&program, (int)arguments.size(), argv.data());
         errors = ::testing::internal::GetCapturedStderr();
     }
 
@@ -110,6 +119,21 @@ TEST_F(MainFlow, EachBookInTurnAndQuitEndsOnlyTheFirst) {
     run({a, b});
     EXPECT_EQ(errors, "Book has 3 pages\nBook has 1 pages\n");
     EXPECT_EQ(window_title(), "b.txt [1/1]");
+}
+
+/* Quitting leaves the book, its place saved, and the books after it. */
+TEST_F(MainFlow, QuitEndsTheRun) {
+    std::string a = dir.file("a.txt", THREE_PAGES);
+    std::string b = dir.file("b.txt", "one page");
+    push_key(SDLK_SPACE);
+    push_key(SDLK_q);
+    SDL_SetModState(KMOD_LCTRL);
+    run({a, b});
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(errors, "Book has 3 pages\n");
+    EXPECT_EQ(window_title(), "a.txt [3/3]");
+    EXPECT_EQ(queued_events(), 0);
+    EXPECT_EQ(place_recall(a.c_str()), 11) << "the place of page 3";
 }
 
 TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {

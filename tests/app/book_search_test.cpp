@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reader.h"
+#include "app/book_search.h"
 
 namespace {
 

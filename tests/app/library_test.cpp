@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/book_flow.h"
+#include "app/key_guide.h"
 #include "app/library.h"
-#include "app/reader.h"
+#include "app/saved_places.h"
 #include "app_support.h"
 #include "app_window.h"
 
@@ -782,6 +784,78 @@ TEST_F(LibraryDraw, NoRecentBooksSaySo) {
     ASSERT_EQ(library_begin(&library, dir.path.c_str(), ctx->rows), 0);
     library_switch(&library);
     expect_drawn({"No books read yet."}, -1, black, white);
+}
+
+} // namespace
+
+namespace {
+
+/* The library's loop in the program's window, driven by queued events. */
+class LibraryLoop : public AppWindow {
+  protected:
+    TempDir dir, state;
+    std::string book;
+
+    void SetUp() override {
+        AppWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+        ASSERT_EQ(mkdir((dir.path + "/sub").c_str(), 0700), 0);
+        book = dir.file("a.txt", "Alpha\fBeta\fGamma");
+    }
+    void TearDown() override {
+        unsetenv("XDG_STATE_HOME");
+        AppWindow::TearDown();
+    }
+    Sint32 saved() {
+        return place_recall(book.c_str());
+    }
+};
+
+TEST_F(LibraryLoop, ABookOpensWhereItWasLeftAndComesBackSelected) {
+    ::testing::internal::CaptureStderr();
+    for (SDLKey key : {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_PAGEDOWN, SDLK_ESCAPE})
+        push_key(key);
+    push_key(SDLK_ESCAPE);
+    EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
+    EXPECT_EQ(window_title(), "Library: a.txt [3/3]");
+    EXPECT_EQ(saved(), 6); /* page 2 */
+
+    /* Opened again, at page 2: left at once, the place is still page 2's. */
+    push_key(SDLK_END);
+    push_key(SDLK_RIGHT);
+    push_key(SDLK_ESCAPE);
+    push_key(SDLK_TAB);
+    push_event(SDL_QUIT);
+    EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
+    EXPECT_EQ(window_title(), "Recent: a.txt [1/1]");
+    EXPECT_EQ(saved(), 6);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Book has 3 pages\nBook has 3 pages\n");
+    EXPECT_EQ(queued_events(), 0);
+}
+
+TEST_F(LibraryLoop, QuittingInABookQuitsTheLibrary) {
+    ::testing::internal::CaptureStderr();
+    push_key(SDLK_END);
+    push_key(SDLK_RETURN);
+    push_key(SDLK_q, KMOD_LCTRL);
+    SDL_SetModState(KMOD_LCTRL);
+    EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_QUIT);
+    SDL_SetModState(KMOD_NONE);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(saved(), 0);
+}
+
+TEST_F(LibraryLoop, HelpUntilTheNextKey) {
+    push_key(SDLK_F1);
+    push_key(SDLK_DOWN); /* returns, and moves nothing */
+    push_event(SDL_QUIT);
+    EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
+    EXPECT_EQ(window_title(), "Library: ../ [1/3]");
+    std::string page = guide_library_page(&program.settings.bindings, GUIDE_KEYS, 45, 24);
+    EXPECT_EQ(page.rfind("Lectov library keys (any key returns)\n", 0), 0u) << page;
+    EXPECT_NE(page.find("open book or folder"), std::string::npos) << page;
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/reader.h"
+#include "app/pagination_progress.h"
 #include "app_support.h"
 #include "app_window.h"
 
@@ -14,7 +14,7 @@ class Progress : public AppWindow {};
 
 TEST_F(Progress, CaptionSaysHowFar) {
     PaginationProgress progress;
-    progress_begin(&progress, "war.txt");
+    progress_begin(&progress, "war.txt", NULL);
     EXPECT_EQ(progress_poll(&progress, 250, 1000), 0);
     EXPECT_EQ(window_title(), "war.txt [paginating 25%]");
     EXPECT_EQ(icon_title(), "Lectov");
@@ -45,7 +45,7 @@ TEST_F(Progress, LeavingEventsAbandonIt) {
             ;
         push_event(SDL_QUIT); /* before pagination: left alone */
         PaginationProgress progress;
-        progress_begin(&progress, "war.txt");
+        progress_begin(&progress, "war.txt", NULL);
         push_key(SDLK_SPACE);
         SDL_Event event;
         memset(&event, 0, sizeof event);
@@ -64,6 +64,48 @@ TEST_F(Progress, LeavingEventsAbandonIt) {
     }
 }
 
+/* The program's own bindings decide: the book's leave and quit, from a key
+ * bound in the file, a gamepad's Select or Ctrl+Q; other inputs wait. */
+TEST_F(Progress, TheBooksBindingsLeaveIt) {
+    ASSERT_EQ(
+        bindings_set(&program.settings.bindings, {SCREEN_BOOK, INPUT_KEY, 'x', 0, ACTION_LEAVE}),
+        0);
+    const struct {
+        const char *name;
+        SDLMod held;
+        int abandons, quit;
+    } cases[] = {
+        {"a key bound to leave", KMOD_NONE, 1, 0},
+        {"select", KMOD_NONE, 1, 0},
+        {"ctrl q", KMOD_LCTRL, 1, 1},
+        {"start", KMOD_NONE, 0, 0},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        SDL_Event drain;
+        while (SDL_PollEvent(&drain))
+            ;
+        PaginationProgress progress;
+        progress_begin(&progress, "war.txt", &program);
+        SDL_Event event;
+        memset(&event, 0, sizeof event);
+        if (i == 0 || i == 2) {
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.sym = i == 0 ? SDLK_x : SDLK_q;
+        } else {
+            event.type = SDL_JOYBUTTONDOWN;
+            event.jbutton.button = i == 1 ? 6 : 7;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        SDL_SetModState(c.held);
+        EXPECT_EQ(progress_poll(&progress, 10, 100), c.abandons);
+        SDL_SetModState(KMOD_NONE);
+        EXPECT_EQ(progress.quit, c.quit);
+        EXPECT_EQ(queued_events(), c.abandons ? 0 : 1);
+    }
+}
+
 /* Through pagination: a book of many pages, abandoned by an Escape that
  * arrives after it began, gives no table. */
 TEST_F(Progress, AbandonedPaginationGivesNoTable) {
@@ -75,7 +117,7 @@ TEST_F(Progress, AbandonedPaginationGivesNoTable) {
     span.length = (Sint32)text.size();
     PaginationProgress progress;
 
-    progress_begin(&progress, "long.txt");
+    progress_begin(&progress, "long.txt", NULL);
     Sint32 *pages = paginate_polled(ctx, &span, progress_poll, &progress);
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages[0], 40000);
@@ -83,7 +125,7 @@ TEST_F(Progress, AbandonedPaginationGivesNoTable) {
     free(pages);
     EXPECT_EQ(window_title().rfind("long.txt [paginating ", 0), 0u) << window_title();
 
-    progress_begin(&progress, "long.txt");
+    progress_begin(&progress, "long.txt", NULL);
     push_key(SDLK_ESCAPE);
     EXPECT_EQ(paginate_polled(ctx, &span, progress_poll, &progress), nullptr);
     EXPECT_EQ(progress.abandoned, 1);

@@ -21,6 +21,16 @@
 
 namespace {
 
+/* Runs that would otherwise show the library name a book that is not there,
+ * which is told and skipped; the rest of what they say is the test's. */
+std::string without_missing_book(const std::string &errors) {
+    size_t at = errors.find("Couldn't mmap missing.txt (");
+    if (at == std::string::npos)
+        return errors;
+    size_t end = errors.find('\n', at);
+    return errors.substr(0, at) + (end == std::string::npos ? "" : errors.substr(end + 1));
+}
+
 /* Without a book the program shows the library, which waits for the reader
  * as a book does; a quit signal ends it. */
 TEST(Program, NoArgumentsShowsTheLibraryUntilAskedToQuit) {
@@ -109,6 +119,74 @@ TEST(Program, FailedInitialisationEndsWithOne) {
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.errors.rfind("Couldn't init SDL: ", 0), 0u) << out.errors;
     EXPECT_EQ(std::count(out.errors.begin(), out.errors.end(), '\n'), 1) << out.errors;
+}
+
+/* Without a display, and without SDL_VIDEODRIVER asking for a driver that
+ * draws in a text terminal, the start fails as any failed start does. */
+TEST(Program, NoDisplayIsAFailedStart) {
+    if (access("/dev/fb0", F_OK) == 0)
+        GTEST_SKIP() << "this machine has a framebuffer, which SDL would use";
+    TempDir dir;
+    ChildRun out = run_program(LECTOV_PROGRAM, {"book.txt"}, dir.path,
+                               {"SDL_VIDEODRIVER=", "DISPLAY=", "TERM=xterm"});
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.errors, "Couldn't init SDL: No available video device\n");
+}
+
+/* Asked for by name, the text-terminal driver is used (libcaca's null
+ * output here, so that nothing is drawn). */
+TEST(Program, ATextTerminalDriverWhenAskedFor) {
+    TempDir dir;
+    ChildRun out = run_program(LECTOV_PROGRAM, {"missing.txt"}, dir.path,
+                               {"SDL_VIDEODRIVER=caca", "CACA_DRIVER=null", "DISPLAY="});
+    if (out.errors.rfind("Couldn't init SDL", 0) == 0)
+        GTEST_SKIP() << "SDL has no caca driver here: " << out.errors;
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_NE(out.errors.find("Display is (45,24)\n"), std::string::npos) << out.errors;
+}
+
+/* The short forms, without a display; the window's options on the grid. */
+TEST(Program, ShortRequestsAndTheWindowsOptions) {
+    TempDir dir;
+    const struct {
+        std::vector<std::string> args;
+        std::string errors;
+    } cases[] = {
+        {{"-size", "320x240"}, "Display is (60,22)\n"},
+        {{"-size", "320x240", "-scale", "2"}, "Display is (60,22)\n"},
+        {{"-scale", "0", "-fullscreen"}, "Invalid scale \"0\"\nDisplay is (45,24)\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("missing.txt");
+        ChildRun out = run_program(LECTOV_PROGRAM, args, dir.path);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(without_missing_book(out.errors), c.errors) << ::testing::PrintToString(c.args);
+    }
+    for (const char *request : {"-h", "-V"}) {
+        ChildRun out = run_program(LECTOV_PROGRAM, {request}, dir.path,
+                                   {"SDL_VIDEODRIVER=no-such-driver", "DISPLAY="});
+        EXPECT_EQ(out.status, 0) << request;
+        EXPECT_EQ(out.errors, "") << request;
+    }
+}
+
+/* The user's file is read before the window opens; its bad lines are told
+ * by number, and the command line wins over it. */
+TEST(Program, TheConfigurationFile) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path + "/config/lectov");
+    dir.file("config/lectov/lectov.conf", "size 320x240\nscale x\nbind q nothing\n");
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path + "/config"};
+    ChildRun out = run_program(LECTOV_PROGRAM, {"-size", "640x480", "missing.txt"}, dir.path, env);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(without_missing_book(out.errors),
+              "lectov.conf:2: scale takes a whole number from 1 to 8\n"
+              "lectov.conf:3: no action is named \"nothing\"\n"
+              "Display is (120,45)\n");
+    out = run_program(LECTOV_PROGRAM, {"missing.txt"}, dir.path, env);
+    std::string errors = without_missing_book(out.errors);
+    EXPECT_EQ(errors.substr(errors.rfind('\n', errors.size() - 2) + 1), "Display is (60,22)\n");
 }
 
 const char *const MAPPED_FILE_FUNCTIONS[] = {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reader.h"
+#include "app/saved_places.h"
 #include "app_support.h"
 
 namespace {

@@ -241,8 +241,11 @@ class Lectov:
         self.err = open(self.errpath, "wb")
         self.outpath = os.path.join(cwd, name + ".stdout")
         self.out = open(self.outpath, "wb")
-        # An extra entry of None takes the variable out (DISPLAY, say).
-        run_env = dict(x.env, **(extra_env or {}))
+        # The user's own settings and places never reach a test; an extra
+        # entry of None takes the variable out (DISPLAY, say).
+        run_env = dict(x.env, XDG_CONFIG_HOME=os.path.join(cwd, "config"),
+                       XDG_STATE_HOME=os.path.join(cwd, "state"))
+        run_env.update(extra_env or {})
         run_env = {k: v for k, v in run_env.items() if v is not None}
         def start():
             _die_with_parent()
@@ -756,7 +759,8 @@ def case_install(env):
         check(lint.returncode == 0, "metainfo:\n" + lint.stdout + lint.stderr)
     elsewhere = os.path.join(env.work, "elsewhere", "deeper")
     os.makedirs(elsewhere)
-    dummy = dict(os.environ, SDL_VIDEODRIVER="dummy")
+    dummy = dict(os.environ, SDL_VIDEODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(env.work, "config"),
+                 XDG_STATE_HOME=os.path.join(env.work, "state"))
     done = subprocess.run(built(program, "missing.txt"), cwd=elsewhere, env=dummy,
                           capture_output=True, text=True, timeout=WAIT)
     check(done.returncode == 0 and "Display is (45,24)\n" in done.stderr,
@@ -1036,7 +1040,9 @@ def case_command_line(env):
         for line in f:
             if line.startswith("CMAKE_PROJECT_VERSION:"):
                 version = line.split("=", 1)[1].strip()
-    for args, expect in [(["--help"], "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book...\n"),
+    for args, expect in [(["--help"], "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... book...\n"),
+                         (["-h"], "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... book...\n"),
+                         (["-V"], "lectov %s\n" % version),
                          (["a.txt", "--help"], "Usage: lectov"),
                          (["--version"], "lectov %s\n" % version),
                          (["-fg", "ffffff", "--version", "a.txt"], "lectov %s\n" % version)]:
