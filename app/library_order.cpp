@@ -1,47 +1,25 @@
 /* The natural order of the library's names. */
-#include <string.h>
-
 #include "app/library.h"
 
-/* Well-formed UTF-8 only, so that a name that is not UTF-8 still sorts the
- * same way every time and its stray bytes can be shown for what they are. */
+#include <string.h>
+
+#include "app/caption.h"
+
+/* Well-formed UTF-8 only, as the caption takes it, so that a name that is
+ * not UTF-8 still sorts the same way every time and its stray bytes can be
+ * shown for what they are. */
 Uint32 library_next_char(const char **at) {
     const Uint8 *bytes = (const Uint8 *)*at;
-    Uint8 lead = bytes[0];
-    size_t size;
-    Uint32 code, low;
-
-    if (lead < 0x80) {
-        *at += lead ? 1 : 0;
-        return lead;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-        code = lead & 0x1F;
-        low = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        code = lead & 0x0F;
-        low = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        code = lead & 0x07;
-        low = 0x10000;
-    } else {
+    if (bytes[0] == '\0')
+        return 0;
+    size_t size = caption_character(bytes);
+    if (size == 0) {
         *at += 1;
-        return LIBRARY_STRAY + lead;
+        return LIBRARY_STRAY + bytes[0];
     }
-    for (size_t i = 1; i < size; i++) {
-        if ((bytes[i] & 0xC0) != 0x80) {
-            *at += 1;
-            return LIBRARY_STRAY + lead;
-        }
+    Uint32 code = size == 1 ? bytes[0] : bytes[0] & (0x7Fu >> size);
+    for (size_t i = 1; i < size; i++)
         code = code << 6 | (bytes[i] & 0x3F);
-    }
-    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        *at += 1;
-        return LIBRARY_STRAY + lead;
-    }
     *at += size;
     return code;
 }
