@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "app/book_search.h"
-#include "text_engine/span_pages.h"
+#include "mapped_files/span_pages.h"
 
 /* A search gives back the pages of a mapped book behind it as pagination
  * does, so that searching a large book does not leave it resident. */

@@ -9,7 +9,7 @@
 #include "book/read_fault.h"
 #include "mapped_files/mmap_adopt.h"
 #include "platform/os.h"
-#include "text_engine/span_pages.h"
+#include "mapped_files/span_pages.h"
 
 /* The book is copied into in[] a block at a time before iconv reads it, so
  * that a page vanishing under the book faults in memcpy, never inside iconv's

@@ -5,7 +5,7 @@
 #include <uchardet/uchardet.h>
 
 #include "book/text_encoding.h"
-#include "text_engine/span_pages.h"
+#include "mapped_files/span_pages.h"
 
 #define DETECT_BLOCK 4096
 /* Enough text for the detector's statistics on any real book. */

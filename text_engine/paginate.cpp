@@ -10,7 +10,7 @@
 
 #include "text_engine/charactron.h"
 #include "text_engine/layout_masks.h"
-#include "text_engine/span_pages.h"
+#include "mapped_files/span_pages.h"
 
 /* The table grows by doubling, so that a book of many pages is not copied
  * once per page, and is cut to N + 1 elements before it is returned. */

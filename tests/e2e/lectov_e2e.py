@@ -1301,6 +1301,18 @@ def case_library_bad_folders(env):
     100,000 entries are told in the caption and never end the program."""
     top = shelf(env, "shelf", books=[("a.txt", "a"), ("inner/b.txt", "b")],
                 folders=["inner", "gone", "locked"])
+    if EMULATOR and os.geteuid() == 0:
+        # Root reads every folder, and the emulator's sysroot is root's own,
+        # so the program cannot be run as another user there.
+        print("unreadable folders skipped under the emulator as root")
+        os.rmdir(os.path.join(top, "locked"))
+        library_gone_folders(env, top, os.path.join(env.work, "state"), None, 4)
+    else:
+        library_unreadable(env, top)
+    library_odd_and_large(env)
+
+
+def library_unreadable(env, top):
     os.chmod(env.work, 0o755)
     for folder in ("", "inner", "gone"):
         os.chmod(os.path.join(top, folder), 0o755)
@@ -1318,18 +1330,9 @@ def case_library_bad_folders(env):
     run.wait_title("Library: locked/ [4/5] can't read locked/: Permission denied")
     run.key("Up")  # the message lasts until the next key
     run.wait_title("Library: inner/ [3/5]")
-    os.rmdir(os.path.join(top, "gone"))
-    run.key("Up", "Return")
-    run.wait_title("Library: gone/ [2/5] can't read gone/: No such file or directory")
-    run.key("Down", "Right")
-    run.wait_title("Library: ../ [1/2]")
-    os.unlink(os.path.join(top, "inner", "b.txt"))
-    os.rmdir(os.path.join(top, "inner"))
-    run.key("End", "Return")  # the book and its folder gone: the folder above
-    run.wait_title("Library: ../ [1/3] can't read inner/: No such file or directory")
-    check("Couldn't mmap %s/inner/b.txt" % top in run.stderr(), "stderr:\n" + run.stderr())
     run.key("Escape")
     run.wait_exit(0)
+    library_gone_folders(env, top, state, nobody, 5)
     os.chmod(os.path.join(top, "locked"), 0o700)
 
     # Started in an unreadable folder: its way out alone, and why.
@@ -1344,6 +1347,30 @@ def case_library_bad_folders(env):
     run.wait_exit(0)
     os.chmod(os.path.join(top, "locked"), 0o700)
 
+
+def library_gone_folders(env, top, state, user, count):
+    """Folders gone while shown: told, and the nearest folder above shown."""
+    run = env.lectov(top, extra_env={"XDG_STATE_HOME": state}, user=user)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/%d]" % count)
+    os.rmdir(os.path.join(top, "gone"))
+    run.key("Down", "Return")
+    run.wait_title("Library: gone/ [2/%d] can't read gone/: No such file or directory" % count)
+    run.key("Down", "Right")
+    run.wait_title("Library: ../ [1/2]")
+    os.unlink(os.path.join(top, "inner", "b.txt"))
+    os.rmdir(os.path.join(top, "inner"))
+    run.key("End", "Return")  # the book and its folder gone: the folder above
+    run.wait_title("Library: ../ [1/%d] can't read inner/: No such file or directory"
+                   % (count - 2))
+    check("Couldn't mmap %s/inner/b.txt" % top in run.stderr(), "stderr:\n" + run.stderr())
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def library_odd_and_large(env):
+    state = os.path.join(env.work, "state")
+    os.makedirs(state, mode=0o777, exist_ok=True)
     # A name that is not UTF-8 is shown with U+FFFD and opens.
     odd = shelf(env, "odd")
     env.book(b"odd/caf\xe9.txt".decode("utf-8", "surrogateescape"), "Caf\u00e9.\n")
