@@ -28,7 +28,7 @@ static int visit_book_from(Program *program, const char *path, int resume) {
 
     progress_begin(&progress, base_name(path), program);
     if (book_open(&book, program->ctx, path, progress_poll, &progress) < 0)
-        return progress.quit ? VISIT_QUIT : VISIT_LEFT;
+        return progress.quit ? VISIT_QUIT : progress.abandoned ? VISIT_LEFT : VISIT_NOT_SHOWN;
     book_name = base_name(path);
     visit.program = program;
     reader_begin(&visit.reader, book.pages, path);

@@ -2,11 +2,13 @@
  * bindings, its help page, and the books read from it. */
 #include "app/library.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
 
 #include "app/book_flow.h"
+#include "app/command_line.h"
 #include "app/input_event.h"
 #include "app/key_guide.h"
 #include "app/reader.h"
@@ -133,11 +135,15 @@ static void library_show_screen(LibraryScreen *screen, Program *program) {
 /* The book chosen, read from where it was left; back in the library, the
  * book is selected. */
 static void library_read(LibraryScreen *screen, Program *program) {
-    if (visit_book_at_place(program, screen->book) == VISIT_QUIT)
+    int visited = visit_book_at_place(program, screen->book);
+    if (visited == VISIT_QUIT)
         screen->ended = READER_QUIT;
     else if (os_quit_requested())
         screen->ended = READER_LEFT;
     library_back_from(&screen->library, screen->book);
+    if (visited == VISIT_NOT_SHOWN && !screen->library.problem[0])
+        snprintf(screen->library.problem, sizeof screen->library.problem, "can't open %s",
+                 base_name(screen->book));
 }
 
 int library_loop(Program *program, const char *named) {

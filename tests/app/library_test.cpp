@@ -847,6 +847,17 @@ TEST_F(LibraryLoop, QuittingInABookQuitsTheLibrary) {
     EXPECT_EQ(saved(), 0);
 }
 
+TEST_F(LibraryLoop, ABookThatCannotBeShownIsTold) {
+    dir.file("b.txt", "");
+    ::testing::internal::CaptureStderr();
+    push_key(SDLK_END);
+    push_key(SDLK_RETURN);
+    push_event(SDL_QUIT);
+    EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(window_title(), "Library: b.txt [4/4] can't open b.txt") << errors;
+}
+
 TEST_F(LibraryLoop, HelpUntilTheNextKey) {
     push_key(SDLK_F1);
     push_key(SDLK_DOWN); /* returns, and moves nothing */

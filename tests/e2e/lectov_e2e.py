@@ -1372,16 +1372,19 @@ def library_odd_and_large(env):
     state = os.path.join(env.work, "state")
     os.makedirs(state, mode=0o777, exist_ok=True)
     # A name that is not UTF-8 is shown with U+FFFD and opens.
-    odd = shelf(env, "odd")
+    odd = shelf(env, "odd", books=[("empty.txt", "")])
     env.book(b"odd/caf\xe9.txt".decode("utf-8", "surrogateescape"), "Caf\u00e9.\n")
     run = env.lectov(odd, extra_env={"XDG_STATE_HOME": state})
     run.find_window(LIBRARY)
     run.key("Down")
-    run.wait_title("Library: caf\ufffd.txt [2/2]")
+    run.wait_title("Library: caf\ufffd.txt [2/3]")
     run.key("Return")
     run.wait_title("caf\ufffd.txt [1/1]")
     run.key("Escape")
-    run.wait_title("Library: caf\ufffd.txt [2/2]")
+    run.wait_title("Library: caf\ufffd.txt [2/3]")
+    # A book that cannot be shown is told in the caption too.
+    run.key("Down", "Return")
+    run.wait_title("Library: empty.txt [3/3] can't open empty.txt")
     run.key("Escape")
     run.wait_exit(0)
 
