@@ -20,6 +20,7 @@
 
 #include "app/book_search.h"
 #include "app/pagination_progress.h"
+#include "text_engine/display_profile.h"
 
 namespace {
 
@@ -114,7 +115,9 @@ double paginate_best(Charactron *ctx, const SDL_MemSpan *span, int polled) {
 
 void poll_case(const std::string &unit) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) < 0 || !SDL_SetVideoMode(240, 264, 16, SDL_SWSURFACE)) {
+    const DisplayProfile standard = display_profile_default();
+    if (SDL_Init(SDL_INIT_VIDEO) < 0 ||
+        !SDL_SetVideoMode(standard.width, standard.height, standard.depth, SDL_SWSURFACE)) {
         printf("pagination: no SDL video (%s)\n", SDL_GetError());
         return;
     }

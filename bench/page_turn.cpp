@@ -13,8 +13,10 @@
 // after one turn to the page before it, so that one-time set-up (the blit
 // mappings between the surfaces, the present's tables) is not counted as a
 // turn. Without the shared books, --generate english or --generate chinese
-// makes up a book of that kind instead:
-//     page_turn [book | --generate english|chinese]
+// makes up a book of that kind instead, and --generate wide one of distinct
+// wide glyphs, no two the same on a page. --size WxH shows it on a display of
+// that size (text_engine/display_profile.h) instead of the handheld's:
+//     page_turn [--size WxH] [book | --generate english|chinese|wide]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,6 +27,8 @@
 #include "bench/phase_marks.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
+#include "text_engine/display_profile.h"
+#include "text_engine/present_two_thirds.h"
 
 namespace {
 
@@ -54,6 +58,21 @@ unsigned next_random(unsigned *state) {
     return *state >> 16;
 }
 
+void put_utf8(std::string *text, unsigned cp) {
+    *text += (char)(0xE0 | (cp >> 12));
+    *text += (char)(0x80 | ((cp >> 6) & 0x3F));
+    *text += (char)(0x80 | (cp & 0x3F));
+}
+
+// Han characters one after another, no two the same within 0x51A6 of them:
+// a stride prime to the block's size walks all of it.
+std::string made_up_wide_glyphs() {
+    std::string text;
+    for (unsigned i = 0; text.size() < 400000; ++i)
+        put_utf8(&text, 0x4E00 + (i * 7919u) % 0x51A6);
+    return text;
+}
+
 // Prose of short English words, or Han characters with the quotation marks
 // and the wide punctuation of Chinese prose; paragraphs now and then.
 std::string made_up_book(bool chinese) {
@@ -73,10 +92,7 @@ std::string made_up_book(bool chinese) {
         } else if (r % 9 == 0) {
             text += MARKS[r % 5];
         } else {
-            unsigned cp = 0x4E00 + next_random(&state) % 0x51A6;
-            text += (char)(0xE0 | (cp >> 12));
-            text += (char)(0x80 | ((cp >> 6) & 0x3F));
-            text += (char)(0x80 | (cp & 0x3F));
+            put_utf8(&text, 0x4E00 + next_random(&state) % 0x51A6);
         }
     }
     return text;
@@ -85,10 +101,20 @@ std::string made_up_book(bool chinese) {
 } // namespace
 
 int main(int argc, char **argv) {
+    DisplayProfile profile = display_profile_default();
+    if (argc > 2 && strcmp(argv[1], "--size") == 0) {
+        if (display_profile_parse(argv[2], &profile) < 0) {
+            fprintf(stderr, "--size %s: not a display size the engine takes\n", argv[2]);
+            return 2;
+        }
+        argc -= 2;
+        argv += 2;
+    }
     std::string book = argc > 1 ? argv[1] : LECTOV_SHARED_BOOKS "/war-and-peace.txt";
     std::string made_up;
     if (argc > 2 && strcmp(argv[1], "--generate") == 0) {
-        made_up = made_up_book(strcmp(argv[2], "chinese") == 0);
+        made_up = strcmp(argv[2], "wide") == 0 ? made_up_wide_glyphs()
+                                               : made_up_book(strcmp(argv[2], "chinese") == 0);
         book = std::string("made-up ") + argv[2];
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -96,14 +122,15 @@ int main(int argc, char **argv) {
         fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 2;
     }
-    if (!SDL_SetVideoMode(240, 264, 16, SDL_SWSURFACE | SDL_ANYFORMAT)) {
+    if (!SDL_SetVideoMode(profile.width, profile.height, profile.depth,
+                          SDL_SWSURFACE | SDL_ANYFORMAT)) {
         fprintf(stderr, "SDL_SetVideoMode: %s\n", SDL_GetError());
         return 2;
     }
     const Uint8 *font = open_default_font();
     Charactron *ctx = font ? charactron_open(font, NULL) : NULL;
     if (ctx == NULL) {
-        fprintf(stderr, "no 45 x 24 grid: the build's unifont.bin is missing\n");
+        fprintf(stderr, "no grid: the build's unifont.bin is missing\n");
         return 2;
     }
     SDL_MemSpan text = {};
@@ -131,6 +158,8 @@ int main(int argc, char **argv) {
     printf("%s: page %d of %d, %d columns x %d rows, bytes %d to %d\n", book.c_str(), (int)page,
            (int)pages[0], ctx->columns, ctx->rows, (int)pages[page],
            (int)(page < pages[0] ? pages[page + 1] : span->length));
+    printf("%d x %d display, present: %s\n", profile.width, profile.height,
+           present_two_thirds_way(ctx));
     free(pages);
     if (made_up.empty())
         SDL_mmap_freefile(span);

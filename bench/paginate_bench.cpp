@@ -22,6 +22,7 @@
 
 #include "book/text_encoding.h"
 #include "text_engine/charactron.h"
+#include "text_engine/display_profile.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ Charactron *standard_grid() {
             fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
             return (Charactron *)nullptr;
         }
-        SDL_Surface *display =
-            SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 264, 16, 0xF800, 0x07E0, 0x001F, 0);
+        const DisplayProfile standard = display_profile_default();
+        SDL_Surface *display = display_profile_surface(&standard);
         const Uint8 *font = open_default_font();
         return display && font ? charactron_open(font, display) : nullptr;
     }();

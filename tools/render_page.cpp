@@ -1,11 +1,12 @@
 /* lectov_render: lays out and presents one page of a book as the viewer
  * shows it, without a screen, and saves the frame as a BMP file.
  *
- *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] book frame.bmp
+ *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] book frame.bmp
  *
  * Prints the book's page count on standard output. The frame is what the
- * 240 x 264 window holds after the page is shown: golden images for the
- * end-to-end tests, and screenshots for the documentation. */
+ * window holds after the page is shown, 240 x 264 or the display size given
+ * (text_engine/display_profile.h): golden images for the end-to-end tests,
+ * and screenshots for the documentation. */
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +15,13 @@
 #include "book/book_open.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
-
 #include "text_engine/display_profile.h"
 
 struct RenderOptions {
     const char *book;
     const char *frame;
     long page;
+    DisplayProfile size;
     int ink_given;
     int paper_given;
     SDL_Color ink;
@@ -48,13 +49,16 @@ static int render_parse_page(const char *text, long *page) {
 }
 
 static int render_usage(void) {
-    fprintf(stderr, "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] book frame.bmp\n");
+    fprintf(
+        stderr,
+        "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] book frame.bmp\n");
     return -1;
 }
 
 static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
     memset(opt, 0, sizeof *opt);
     opt->page = 1;
+    opt->size = display_profile_default();
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         int bad;
@@ -66,6 +70,8 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
             opt->paper_given = 1;
         } else if (strcmp(argv[i], "-page") == 0) {
             bad = render_parse_page(argv[i + 1], &opt->page);
+        } else if (strcmp(argv[i], "-size") == 0) {
+            bad = display_profile_parse(argv[i + 1], &opt->size);
         } else {
             return render_usage();
         }
@@ -111,8 +117,7 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
 static int render_frame(const RenderOptions *opt) {
     /* The dummy driver's own 16-bit video surface is 5-5-5, whose colours
      * round differently, so the frame is drawn on a 5-6-5 surface instead. */
-    DisplayProfile profile = display_profile_default();
-    SDL_Surface *display = display_profile_surface(&profile);
+    SDL_Surface *display = display_profile_surface(&opt->size);
     if (!display) {
         fprintf(stderr, "lectov_render: no display surface: %s\n", SDL_GetError());
         return -1;

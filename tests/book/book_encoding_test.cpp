@@ -18,6 +18,7 @@
 #include "book/book_open.h"
 #include "book/read_fault.h"
 #include "book/text_encoding.h"
+#include "text_engine/display_profile.h"
 #include "tests/support/program_command.h"
 
 namespace {
@@ -69,7 +70,7 @@ std::string converted(const std::string &utf8, const char *encoding) {
     return out;
 }
 
-/* A 240 x 264 display of the handheld's 5-6-5 layout, as the renderer has. */
+/* The profile's standard display, as the renderer has. */
 class BookTest : public ::testing::Test {
   protected:
     static SDL_Surface *display;
@@ -79,7 +80,8 @@ class BookTest : public ::testing::Test {
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-        display = SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 264, 16, 0xF800, 0x07E0, 0x001F, 0);
+        const DisplayProfile standard = display_profile_default();
+        display = display_profile_surface(&standard);
         ASSERT_NE(display, nullptr);
         ctx = charactron_open(open_default_font(), display);
         ASSERT_NE(ctx, nullptr);
