@@ -11,8 +11,8 @@
  *
  * so that a folder of many entries costs two allocations that grow, not one
  * per name. */
-#ifndef LIBRARY_H
-#define LIBRARY_H
+#ifndef APP_LIBRARY_H
+#define APP_LIBRARY_H
 
 #include <SDL.h>
 #include <stddef.h>
@@ -71,6 +71,8 @@ int library_compare(const char *a, const char *b);
  * UTF-8 character (no overlong forms, surrogates or values past U+10FFFF). */
 #define LIBRARY_STRAY 0x110000
 Uint32 library_next_char(const char **at);
+/* A character as names are compared: A to Z as a to z, every other
+ * character as it is. */
 Uint32 library_fold(Uint32 c);
 
 /* ---- Folders --------------------------------------------------------- */
@@ -151,14 +153,14 @@ int library_begin(Library *library, const char *named, int rows);
 void library_end(Library *library);
 LibraryList *library_shown(Library *library);
 
-/* Tab: the other list. */
+/* switch-list: the other list. */
 void library_switch(Library *library);
-/* Enter on the selected entry: a folder is listed in its place (1 is
- * returned) and a book's path is put in book (2 is returned); 0 when
- * nothing was opened, the reason in library->problem. */
+/* open, on the selected entry: a folder is listed in place of the one shown
+ * (LIBRARY_MOVED), a book's path is put in book (LIBRARY_BOOK_CHOSEN);
+ * LIBRARY_STAYED when nothing was opened, the reason in library->problem. */
 enum { LIBRARY_STAYED, LIBRARY_MOVED, LIBRARY_BOOK_CHOSEN };
 int library_open(Library *library, char *book, size_t size);
-/* Backspace: the parent folder, the folder just left selected; past
+/* parent-folder: the folder above, the folder just left selected; past
  * folders that cannot be read to the nearest that can. */
 int library_up(Library *library);
 /* After the book at path was read: both lists read again, the book selected
