@@ -6,8 +6,10 @@
  * and the action found is done by that screen's handler.
  *
  * To add an action: a value below, its row in action_infos (actions.cpp),
- * its default rows in bindings.cpp, and a case in the handler of its screen.
- * To add a screen: a value below, its rows, and its handler and show. */
+ * its default rows in bindings.cpp, and a case in the handler of its screen
+ * (reader_act for the book's). To add a screen: a value below, its rows in
+ * bindings.cpp, and, for what is shown on it, a handler and a show named in
+ * the switches of event_loop.cpp. */
 #ifndef APP_ACTIONS_H
 #define APP_ACTIONS_H
 

@@ -9,19 +9,10 @@
 
 #include "app/book_flow.h"
 #include "app/command_line.h"
+#include "app/event_loop.h"
 #include "app/input_event.h"
 #include "app/key_guide.h"
 #include "app/reader.h"
-
-typedef struct LibraryScreen {
-    Library library;
-    int screen;     /* SCREEN_LIBRARY or SCREEN_HELP */
-    int help_group; /* GUIDE_KEYS, or GUIDE_GAMEPAD when a gamepad asked */
-    int ended;      /* READER_READING, READER_LEFT or READER_QUIT */
-    int redraw;
-    InputState input;
-    char book[OS_PATH_MAX]; /* the book chosen */
-} LibraryScreen;
 
 /* A character typed into a name: printable, and no lone surrogate half. */
 static int library_typable(Uint32 c) {
@@ -53,7 +44,7 @@ static int library_from_gamepad(const Input *input) {
 }
 
 /* 1 when a book was chosen, its path in screen->book. */
-static int library_act(LibraryScreen *screen, Program *program, int action, const Input *input) {
+static int library_do(LibraryScreen *screen, Program *program, int action, const Input *input) {
     Library *library = &screen->library;
     LibraryList *list = library_shown(library);
     int rows = library->rows;
@@ -114,7 +105,7 @@ static int library_act(LibraryScreen *screen, Program *program, int action, cons
     return 0;
 }
 
-static void library_show_screen(LibraryScreen *screen, Program *program) {
+void library_screen_show(LibraryScreen *screen, Program *program) {
     Charactron *ctx = program->ctx;
     char caption[1024];
 
@@ -146,10 +137,16 @@ static void library_read(LibraryScreen *screen, Program *program) {
                  base_name(screen->book));
 }
 
+void library_screen_act(LibraryScreen *screen, Program *program, int action, const Input *input) {
+    /* What went wrong lasts until the next input. */
+    screen->library.problem[0] = '\0';
+    screen->redraw = 1;
+    if (library_do(screen, program, action, input))
+        library_read(screen, program);
+}
+
 int library_loop(Program *program, const char *named) {
     LibraryScreen screen;
-    SDL_Event event;
-    Input input;
 
     memset(&screen, 0, sizeof screen);
     if (library_begin(&screen.library, named, program->ctx->rows) != 0)
@@ -159,27 +156,8 @@ int library_loop(Program *program, const char *named) {
     screen.ended = READER_READING;
     screen.redraw = 1;
     input_begin(&screen.input);
-    int unicode = SDL_EnableUNICODE(1);
-    while (screen.ended == READER_READING) {
-        if (screen.redraw) {
-            library_show_screen(&screen, program);
-            screen.redraw = 0;
-        }
-        int waited = reader_wait(program, &event);
-        if (waited == 0) {
-            screen.ended = READER_LEFT;
-        } else if (waited == 2) {
-            screen.redraw = 1;
-        } else if (input_read(&screen.input, &program->window, &event, &input)) {
-            /* What went wrong lasts until the next input. */
-            screen.library.problem[0] = '\0';
-            screen.redraw = 1;
-            int action = bindings_find(&program->settings.bindings, screen.screen, &input);
-            if (library_act(&screen, program, action, &input))
-                library_read(&screen, program);
-        }
-    }
-    SDL_EnableUNICODE(unicode);
+    Shown shown = {SHOWN_LIBRARY, NULL, NULL, NULL, &screen};
+    loop_run(&shown, program);
     library_end(&screen.library);
     return screen.ended == READER_QUIT ? VISIT_QUIT : VISIT_LEFT;
 }

@@ -32,15 +32,14 @@ void progress_begin(PaginationProgress *progress, const char *name, Program *pro
  * wait for the reader. */
 static int progress_action(PaginationProgress *progress, InputState *state,
                            const SDL_Event *event) {
-    static Bindings defaults;
-    const Bindings *table = progress->program ? &progress->program->settings.bindings : &defaults;
-    const Window *window = progress->program ? &progress->program->window : NULL;
     Input input;
-    if (!progress->program && defaults.count == 0)
-        bindings_default(&defaults);
-    if (!input_read(state, window, event, &input))
+    if (!input_read(state, progress->program ? &progress->program->window : NULL, event, &input))
         return ACTION_NONE;
-    return bindings_find(table, SCREEN_BOOK, &input);
+    if (progress->program)
+        return bindings_find(&progress->program->settings.bindings, SCREEN_BOOK, &input);
+    Bindings defaults;
+    bindings_default(&defaults);
+    return bindings_find(&defaults, SCREEN_BOOK, &input);
 }
 
 /* An event that leaves the book is taken from the queue with all before it,

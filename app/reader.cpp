@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/book_search.h"
+#include "app/event_loop.h"
 #include "app/key_guide.h"
 #include "app/saved_places.h"
-#include "platform/os.h"
 
 #define READER_CAPTION 1024
 
@@ -103,12 +103,7 @@ static int reader_from_gamepad(const Input *input) {
            input->kind == INPUT_JOY_AXIS;
 }
 
-/* 1 when the action ends the reading. */
-static int reader_act(Reader *reader, Program *program, const Sint32 *pages,
-                      const SDL_MemSpan *span, int action, const Input *input) {
-    ViewState *view = &reader->view;
-    Sint32 offset;
-
+static void reader_turn(ViewState *view, int action) {
     switch (action) {
     case ACTION_NEXT_PAGE:
         view->page = page_forward(view->page, view->count, 1);
@@ -125,8 +120,31 @@ static int reader_act(Reader *reader, Program *program, const Sint32 *pages,
     case ACTION_FIRST_PAGE:
         view->page = 1;
         break;
-    case ACTION_LAST_PAGE:
+    default:
         view->page = view->count;
+        break;
+    }
+}
+
+/* Every key press shows the page again, as in the viewer; other inputs only
+ * when they do something, or end the words of a failed find. */
+int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
+               int action, const Input *input) {
+    ViewState *view = &reader->view;
+    Sint32 offset;
+
+    if (input->kind == INPUT_KEY || reader->not_found)
+        view->redraw = 1;
+    reader->not_found = 0;
+
+    switch (action) {
+    case ACTION_NEXT_PAGE:
+    case ACTION_FORWARD_TEN:
+    case ACTION_PREVIOUS_PAGE:
+    case ACTION_BACK_TEN:
+    case ACTION_FIRST_PAGE:
+    case ACTION_LAST_PAGE:
+        reader_turn(view, action);
         break;
     case ACTION_FIND:
         reader_open_prompt(reader, PROMPT_FIND, 0);
@@ -180,18 +198,11 @@ static int reader_act(Reader *reader, Program *program, const Sint32 *pages,
     return 0;
 }
 
-/* Every key press shows the page again, as in the viewer; other inputs only
- * when they do something, or end the words of a failed find. */
 int reader_event(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
                  const SDL_Event *event) {
-    Input input;
-    if (!input_read(&reader->input, &program->window, event, &input))
-        return 0;
-    if (input.kind == INPUT_KEY || reader->not_found)
-        reader->view.redraw = 1;
-    reader->not_found = 0;
-    int action = bindings_find(&program->settings.bindings, reader->screen, &input);
-    return reader_act(reader, program, pages, span, action, &input);
+    Shown shown = {SHOWN_BOOK, reader, pages, span, NULL};
+    loop_event(&shown, program, event);
+    return reader->ended != READER_READING;
 }
 
 void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {
@@ -220,37 +231,7 @@ void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SD
     window_show(&program->window, program->ctx, span, pages[view->page], caption);
 }
 
-/* SDL_WaitEvent as SDL 1.2 has it, polling every 10 ms, with a look at the
- * quit signals and at the caption drawn in the window between polls: 1 for
- * an event, 0 once a quit signal has arrived, 2 when the frame is to be
- * shown again. */
-int reader_wait(Program *program, SDL_Event *event) {
-    while (!os_quit_requested()) {
-        if (SDL_PollEvent(event))
-            return 1;
-        if (window_caption_expired(&program->window, SDL_GetTicks()))
-            return 2;
-        SDL_Delay(10);
-    }
-    return 0;
-}
-
 void reader_loop(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {
-    SDL_Event event;
-    int unicode = SDL_EnableUNICODE(1);
-
-    while (reader->ended == READER_READING) {
-        if (reader->view.redraw) {
-            reader_show(reader, program, pages, span);
-            reader->view.redraw = 0;
-        }
-        int waited = reader_wait(program, &event);
-        if (waited == 0)
-            reader->ended = READER_LEFT;
-        else if (waited == 2)
-            reader->view.redraw = 1;
-        else
-            reader_event(reader, program, pages, span, &event);
-    }
-    SDL_EnableUNICODE(unicode);
+    Shown shown = {SHOWN_BOOK, reader, pages, span, NULL};
+    loop_run(&shown, program);
 }

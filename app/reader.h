@@ -1,7 +1,6 @@
-/* The reader: the program's one loop over a book. It reads an event, finds
- * its action in the table of bindings for the screen shown (the page, a
- * prompt over it, the help page) and does it; the designed viewer's keys do
- * what view_event does with them. */
+/* The reader: what the program's loop (event_loop.h) does with a book, on
+ * its three screens: the page, a prompt over it, the help page. The designed
+ * viewer's keys do what view_event does with them. */
 #ifndef APP_READER_H
 #define APP_READER_H
 
@@ -30,16 +29,16 @@ typedef struct Reader {
 } Reader;
 
 void reader_begin(Reader *reader, const Sint32 *pages, const char *path);
-/* 1 when the event ends the reading, reader->ended telling how. */
+/* The book's handler: does action, found for input on reader->screen. 1
+ * when it ends the reading, reader->ended telling how. */
+int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
+               int action, const Input *input);
+/* One event through the program's loop; 1 when it ends the reading. */
 int reader_event(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
                  const SDL_Event *event);
 void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span);
-/* The wait for the next event of every screen: 1 for an event, 0 once a
- * quit signal has arrived, 2 when the caption drawn in the window has had
- * its time and the frame is to be shown again. */
-int reader_wait(Program *program, SDL_Event *event);
-/* Shows the book from reader_begin's state until it is left; the page shown
- * then is reader->view.page. */
+/* The program's loop over the book from reader_begin's state until it is
+ * left; the page shown then is reader->view.page. */
 void reader_loop(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span);
 
 #endif

@@ -62,6 +62,49 @@ static void scale_widen(const Uint8 *row, int width, int n, Pixel used, Uint8 *o
     }
 }
 
+/* Two 16-bit pixels as one 32-bit word, first in memory first. */
+static inline Uint32 scale_pair(Uint32 first, Uint32 second) {
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    return first << 16 | second;
+#else
+    return first | second << 16;
+#endif
+}
+
+/* The same for 16-bit pixels at a scale known when compiled: two source
+ * pixels make N words of two pixels each, the first N pixels a, the rest b. */
+template <int N>
+static void scale_widen_pairs(const Uint8 *row, int width, Uint16 used, Uint8 *out) {
+    const Uint16 *in = (const Uint16 *)row;
+    int i = 0;
+    for (; i + 1 < width; i += 2, out += 4 * N) {
+        Uint32 a = in[i] & used, b = in[i + 1] & used;
+        for (int j = 0; j < N; j++) {
+            Uint32 word = scale_pair(2 * j < N ? a : b, 2 * j + 1 < N ? a : b);
+            memcpy(out + 4 * j, &word, 4);
+        }
+    }
+    if (i < width)
+        scale_widen<Uint16>(row + 2 * i, 1, N, used, out);
+}
+
+static void scale_widen_16(const Uint8 *row, int width, int n, Uint16 used, Uint8 *out) {
+    switch (n) {
+    case 2:
+        scale_widen_pairs<2>(row, width, used, out);
+        break;
+    case 3:
+        scale_widen_pairs<3>(row, width, used, out);
+        break;
+    case 4:
+        scale_widen_pairs<4>(row, width, used, out);
+        break;
+    default:
+        scale_widen<Uint16>(row, width, n, used, out);
+        break;
+    }
+}
+
 static void scale_widen_bytes(const Uint8 *row, int width, int bytes, int n, Uint8 *out) {
     for (int i = 0; i < width; i++)
         for (int k = 0; k < n; k++, out += bytes)
@@ -85,7 +128,7 @@ void scale_blit(SDL_Surface *src, SDL_Surface *dst, int x, int y, int n) {
         const Uint8 *row = (const Uint8 *)src->pixels + (size_t)sy * src->pitch;
         Uint8 *first = (Uint8 *)dst->pixels + (size_t)(y + sy * n) * dst->pitch + (size_t)x * bytes;
         if (bytes == 2)
-            scale_widen<Uint16>(row, src->w, n, (Uint16)used, first);
+            scale_widen_16(row, src->w, n, (Uint16)used, first);
         else if (bytes == 4)
             scale_widen<Uint32>(row, src->w, n, used, first);
         else

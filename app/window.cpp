@@ -47,6 +47,9 @@ static int window_mode(Window *window) {
     window->frame.x = (Sint16)((video->w - window->frame.w) / 2);
     window->frame.y = (Sint16)((video->h - window->frame.h) / 2);
     window->bordered = 0;
+    /* A caption drawn in the window is drawn again in the new mode, which
+     * may have just hidden the title bar. */
+    window->line.caption[0] = '\0';
     window->line.enabled =
         window->status == STATUS_ON || (window->status == STATUS_AUTO && !window_titled(window));
     if (window_uses_offscreen(window) && !window->offscreen) {

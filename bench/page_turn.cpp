@@ -15,8 +15,11 @@
 // turn. Without the shared books, --generate english or --generate chinese
 // makes up a book of that kind instead, and --generate wide one of distinct
 // wide glyphs, no two the same on a page. --size WxH shows it on a display of
-// that size (text_engine/display_profile.h) instead of the handheld's:
-//     page_turn [--size WxH] [book | --generate english|chinese|wide]
+// that size (text_engine/display_profile.h) instead of the handheld's. With
+// --scale N the window is N times larger, as lectov -scale N makes it: the
+// page is presented onto an off-screen display and copied up by the
+// program's scale_blit, a phase of its own:
+//     page_turn [--size WxH] [--scale N] [book | --generate english|chinese|wide]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +27,7 @@
 
 #include <SDL.h>
 
+#include "app/scale_blit.h"
 #include "bench/phase_marks.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
@@ -32,7 +36,9 @@
 
 namespace {
 
-enum { PHASE_PAGINATE, PHASE_LAYOUT, PHASE_PRESENT, PHASE_FLIP };
+enum { PHASE_PAGINATE, PHASE_LAYOUT, PHASE_PRESENT, PHASE_FLIP, PHASE_SCALE };
+
+int scale = 1;
 
 void turn(Charactron *ctx, const SDL_MemSpan *span, Sint32 start, bool counted) {
     if (counted)
@@ -43,10 +49,17 @@ void turn(Charactron *ctx, const SDL_MemSpan *span, Sint32 start, bool counted) 
         phase_begin(PHASE_PRESENT);
     }
     charactron_present(ctx);
-    if (counted) {
+    if (counted)
         phase_end(PHASE_PRESENT, "charactron_present");
-        phase_begin(PHASE_FLIP);
+    if (scale > 1) {
+        if (counted)
+            phase_begin(PHASE_SCALE);
+        scale_blit(ctx->display, SDL_GetVideoSurface(), 0, 0, scale);
+        if (counted)
+            phase_end(PHASE_SCALE, "scale_blit");
     }
+    if (counted)
+        phase_begin(PHASE_FLIP);
     SDL_Flip(SDL_GetVideoSurface());
     if (counted)
         phase_end(PHASE_FLIP, "SDL_Flip");
@@ -110,6 +123,11 @@ int main(int argc, char **argv) {
         argc -= 2;
         argv += 2;
     }
+    if (argc > 2 && strcmp(argv[1], "--scale") == 0) {
+        scale = atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
     std::string book = argc > 1 ? argv[1] : LECTOV_SHARED_BOOKS "/war-and-peace.txt";
     std::string made_up;
     if (argc > 2 && strcmp(argv[1], "--generate") == 0) {
@@ -122,13 +140,19 @@ int main(int argc, char **argv) {
         fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 2;
     }
-    if (!SDL_SetVideoMode(profile.width, profile.height, profile.depth,
-                          SDL_SWSURFACE | SDL_ANYFORMAT)) {
+    SDL_Surface *video = SDL_SetVideoMode(profile.width * scale, profile.height * scale,
+                                          profile.depth, SDL_SWSURFACE | SDL_ANYFORMAT);
+    if (!video) {
         fprintf(stderr, "SDL_SetVideoMode: %s\n", SDL_GetError());
         return 2;
     }
+    const SDL_PixelFormat *f = video->format;
+    SDL_Surface *offscreen =
+        scale > 1 ? SDL_CreateRGBSurface(SDL_SWSURFACE, profile.width, profile.height,
+                                         f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask)
+                  : NULL;
     const Uint8 *font = open_default_font();
-    Charactron *ctx = font ? charactron_open(font, NULL) : NULL;
+    Charactron *ctx = font ? charactron_open(font, offscreen) : NULL;
     if (ctx == NULL) {
         fprintf(stderr, "no grid: the build's unifont.bin is missing\n");
         return 2;
@@ -164,6 +188,8 @@ int main(int argc, char **argv) {
     if (made_up.empty())
         SDL_mmap_freefile(span);
     charactron_free(ctx);
+    if (offscreen)
+        SDL_FreeSurface(offscreen);
     SDL_Quit();
     return 0;
 }

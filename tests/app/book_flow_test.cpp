@@ -121,8 +121,12 @@ TEST_F(MainFlow, EachBookInTurnAndQuitEndsOnlyTheFirst) {
     EXPECT_EQ(window_title(), "b.txt [1/1]");
 }
 
-/* Quitting leaves the book, its place saved, and the books after it. */
+/* Quitting leaves the book, its place saved, and the books after it. The
+ * places are this test's own: other tests save theirs meanwhile. */
 TEST_F(MainFlow, QuitEndsTheRun) {
+    const char *state = getenv("XDG_STATE_HOME");
+    std::string previous = state ? state : "";
+    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
     std::string a = dir.file("a.txt", THREE_PAGES);
     std::string b = dir.file("b.txt", "one page");
     push_key(SDLK_SPACE);
@@ -134,6 +138,10 @@ TEST_F(MainFlow, QuitEndsTheRun) {
     EXPECT_EQ(window_title(), "a.txt [3/3]");
     EXPECT_EQ(queued_events(), 0);
     EXPECT_EQ(place_recall(a.c_str()), 11) << "the place of page 3";
+    if (state)
+        setenv("XDG_STATE_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
@@ -316,6 +324,25 @@ TEST_F(MainFlow, OptionsAreMatchedExactly) {
     EXPECT_EQ(errors.rfind(mmap_failure("-FG"), 0), 0u) << errors;
     EXPECT_EQ(errors.find(mmap_failure("ff0000"), second), second) << errors;
     EXPECT_EQ(ink().r, 0);
+}
+
+/* Kept for the books after them, the last one winning; the window's options
+ * were taken at start-up and take their values with them here too. */
+TEST_F(MainFlow, ReflowAndEncodingOptions) {
+    WorkingDir here(dir.path);
+    /* Options alone: the library is shown, and Escape leaves it. */
+    push_key(SDLK_ESCAPE);
+    run({"-reflow", "-encoding", "GB18030", "-scale", "2"});
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(program.settings.reflow, 1);
+    EXPECT_STREQ(program.settings.encoding, "GB18030");
+    push_key(SDLK_ESCAPE);
+    run({"-noreflow", "-encoding", std::string(SETTINGS_ENCODING, 'x'), "-fullscreen"});
+    EXPECT_EQ(errors, "Invalid encoding \"" + std::string(SETTINGS_ENCODING, 'x') + "\"\n");
+    EXPECT_EQ(program.settings.reflow, 0);
+    EXPECT_STREQ(program.settings.encoding, "GB18030");
+    run({"-encoding"});
+    EXPECT_EQ(errors.rfind(mmap_failure("-encoding"), 0), 0u) << "a book, in last place";
 }
 
 TEST_F(MainFlow, ColoursApplyToLaterBooksOnly) {

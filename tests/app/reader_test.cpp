@@ -42,7 +42,7 @@ class ReaderTest : public AppWindow {
     }
 
     /* The program's loop over the book; the page it was left on. */
-    Sint32 read_book(const char *path) {
+    Sint32 loop_over_book(const char *path) {
         Reader reader;
         reader_begin(&reader, pages.data(), path);
         reader_loop(&reader, &program, pages.data(), &span);
@@ -218,14 +218,14 @@ TEST_F(ReaderTest, ReadBookShowsHelpAndReturnsThePageLeft) {
     for (SDLKey key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_F1, SDLK_ESCAPE})
         push_key(key);
     push_key(SDLK_ESCAPE);
-    EXPECT_EQ(read_book("/nonexistent/war.txt"), 3);
+    EXPECT_EQ(loop_over_book("/nonexistent/war.txt"), 3);
     EXPECT_EQ(window_title(), "war.txt [3/40]");
     EXPECT_EQ(screen_difference(screen_pixels(), page3), "");
     EXPECT_EQ(SDL_EnableUNICODE(-1), 0) << "the key translation is left switched on";
 
     push_key(SDLK_F1);
     push_event(SDL_QUIT); /* closing the window leaves from the help page too */
-    EXPECT_EQ(read_book("/nonexistent/war.txt"), 1);
+    EXPECT_EQ(loop_over_book("/nonexistent/war.txt"), 1);
     EXPECT_EQ(window_title(), "war.txt [help]");
     std::vector<Uint8> help = screen_pixels();
     EXPECT_NE(screen_difference(help, rendered(1)), "");
@@ -476,7 +476,7 @@ TEST_F(ReaderTest, TheLoopShowsTheViewersFrames) {
             for (size_t k = 0; k <= last; k++)
                 push_key(keys[k]);
             push_key(SDLK_ESCAPE);
-            read_book("/nonexistent/war.txt");
+            loop_over_book("/nonexistent/war.txt");
             SDL_SetModState(KMOD_NONE);
             EXPECT_EQ(window_title(), viewer_title);
             EXPECT_EQ(screen_difference(screen_pixels(), viewer), "");

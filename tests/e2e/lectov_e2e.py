@@ -33,8 +33,20 @@ import time
 
 WAIT = 20.0  # seconds; generous, since the whole suite may run in parallel
 POLL = 0.01
-WIDTH, HEIGHT = 240, 264
 FONT_SIZE = 2113536
+
+
+def _display_profile():
+    """The designed display's width and height, as text_engine/display_profile.h says."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "text_engine",
+                          "display_profile.h")
+    with open(header) as f:
+        text = f.read()
+    return tuple(int(re.search(r"#define DISPLAY_%s (\d+)" % name, text).group(1))
+                 for name in ("WIDTH", "HEIGHT"))
+
+
+WIDTH, HEIGHT = _display_profile()
 
 
 class Failure(Exception):
@@ -135,6 +147,28 @@ def read_bmp(data):
     return width, abs(height), out
 
 
+def scaled(pixels, width, height, n, root=None):
+    """The frame with each pixel an n x n block; with root (x, y, width, height,
+    border), placed at (x, y) on a screen of that size in the border colour."""
+    rows = []
+    for y in range(height):
+        row = array.array("H")
+        for v in pixels[y * width:(y + 1) * width]:
+            row.extend([v] * n)
+        rows.extend([row] * n)
+    if not root:
+        out = array.array("H")
+        for row in rows:
+            out.extend(row)
+        return out
+    x0, y0, sw, sh, border = root
+    out = array.array("H", [border]) * (sw * sh)
+    for i, row in enumerate(rows):
+        at = (y0 + i) * sw + x0
+        out[at:at + len(row)] = row
+    return out
+
+
 def differences(a, b):
     return [i for i in range(min(len(a), len(b))) if a[i] != b[i]]
 
@@ -142,11 +176,11 @@ def differences(a, b):
 # ---------------------------------------------------------------- the X server
 
 class Xvfb:
-    def __init__(self, stack, workdir):
+    def __init__(self, stack, workdir, screen="320x320x16"):
         read_fd, write_fd = os.pipe()
         self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "320x320x16",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=self.log, stderr=subprocess.STDOUT,
             preexec_fn=_die_with_parent)
@@ -319,8 +353,11 @@ class Lectov:
         finally:
             self.x.tool("xdotool", "keyup", "Control_L")
 
-    def screen(self):
-        out = subprocess.run(["xwd", "-silent", "-id", str(self.window)], env=self.x.env,
+    def screen(self, root=False):
+        """The window's pixels as xwd reads them; on the whole screen, the
+        root window's, since SDL shows it in a window of its own."""
+        which = ["-root"] if root else ["-id", str(self.window)]
+        out = subprocess.run(["xwd", "-silent"] + which, env=self.x.env,
                              capture_output=True, timeout=WAIT)
         check(out.returncode == 0, "xwd failed")
         return out.stdout
@@ -344,11 +381,12 @@ class Env:
         self.artifacts = os.path.join(opts.artifacts or self.work, case)
         self._x = None
         self._golden = {}
+        self.screen = "320x320x16"  # of the X server, set before its first use
 
     @property
     def x(self):
         if self._x is None:
-            self._x = Xvfb(self.stack, self.work)
+            self._x = Xvfb(self.stack, self.work, self.screen)
         return self._x
 
     def book(self, name, content):
@@ -378,22 +416,37 @@ class Env:
     def pages(self, book):
         return self.render(book, 1)[1]
 
-    def expect_screen(self, run, book, page, colours=()):
-        """Waits until the window shows exactly the renderer's frame of the page."""
-        golden_bytes = self.render(book, page, colours)[0]
+    def expect_screen(self, run, book, page, colours=(), scale=1, root=None, size=None):
+        """Waits until the window shows exactly the renderer's frame of the page,
+        each pixel a scale x scale block; with root (x, y, width, height, border),
+        the whole screen shows it at (x, y) with the rest in the border colour;
+        with size (width, height), the frame of a display of that size."""
+        options = list(colours) + (["-size", "%dx%d" % size] if size else [])
+        golden_bytes = self.render(book, page, options)[0]
         gw, gh, golden = read_bmp(golden_bytes)
-        check((gw, gh) == (WIDTH, HEIGHT), "renderer frame is %dx%d" % (gw, gh))
+        check((gw, gh) == (size or (WIDTH, HEIGHT)), "renderer frame is %dx%d" % (gw, gh))
+        want = scaled(golden, gw, gh, scale, root)
+        gw, gh = (root[2], root[3]) if root else (gw * scale, gh * scale)
         last = [None]
 
         def probe():
             run.alive()
-            shot = run.screen()
-            w, h, pixels = read_xwd(shot)
+            shot = run.screen(root=bool(root))
+            try:
+                w, h, pixels = read_xwd(shot)
+            except Failure:
+                # While SDL changes between the window and the whole screen,
+                # xwd may read the screen in another depth; it settles.
+                if not root:
+                    raise
+                return False
             last[0] = (shot, w, h, pixels)
-            return (w, h) == (gw, gh) and pixels == golden
+            return (w, h) == (gw, gh) and pixels == want
         try:
             wait_for("page %d of %s on the screen" % (page, os.path.basename(book)), probe)
         except Failure as f:
+            if last[0] is None:
+                raise
             shot, w, h, pixels = last[0]
             os.makedirs(self.artifacts, exist_ok=True)
             stem = os.path.join(self.artifacts, "page%d" % page)
@@ -401,7 +454,7 @@ class Env:
                 out.write(shot)
             with open(stem + "-expected.bmp", "wb") as out:
                 out.write(golden_bytes)
-            diff = differences(pixels, golden)
+            diff = differences(pixels, want)
             first = ", ".join("(%d,%d)" % (i % w, i // w) for i in diff[:5])
             raise Failure("%s: window %dx%d, %d pixels differ, first at %s; kept %s-*"
                           % (f, w, h, len(diff), first, stem))
@@ -1407,6 +1460,155 @@ def library_odd_and_large(env):
     run.wait_exit(0)
     check("Folder %s holds more than 65536 books and folders; 65536 are listed\n" % big
           in run.stderr(), "stderr:\n" + run.stderr())
+
+
+def last_row_top():
+    """The first row of the window that the grid's last row reaches, once the
+    canvas (3/2 of the window, rows of 16 pixels) is scaled by 2/3 with
+    smoothing, which blends one row of the window above it."""
+    rows = HEIGHT * 3 // 2 // 16
+    return (rows - 1) * 16 * 2 // 3 - 1
+
+
+def wait_caption_row(run, golden, width, top, bottom, root=False):
+    """Waits until the screen is the golden frame but for the caption drawn
+    over the rows from top to bottom; the title is set before the frame
+    reaches the screen, so the frame before may show a moment longer."""
+    def probe():
+        run.alive()
+        try:
+            shot = read_xwd(run.screen(root=root))[2]
+        except Failure:
+            if not root:
+                raise
+            return False  # the screen still changing over, as in expect_screen
+        rows = {i // width for i in differences(shot, golden)}
+        check(rows, "the page shows without the caption drawn over it")
+        return min(rows) >= top and max(rows) < bottom
+    wait_for("the caption over the last row", probe)
+
+
+def case_scale(env):
+    """-scale 3: every pixel of the frame a 3 x 3 block; a press counts where it
+    lands on the frame."""
+    env.screen = "1024x1024x16"
+    book = env.book("book.txt", reading_book())
+    run = env.lectov("-scale", "3", book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    env.expect_screen(run, book, 1, scale=3)
+    third = WIDTH // 3
+    for x, page in [(third * 3, 2), (third * 3 + 2, 3), (third * 3 - 1, 2), (0, 1),
+                    (WIDTH * 3 - 1, 2)]:
+        click(run, x, 130, 1)
+        run.wait_title("book.txt [%d/30]" % page)
+    env.expect_screen(run, book, 2, scale=3)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_fullscreen(env):
+    """-fullscreen and F11: the frame at the largest whole scale that fits,
+    centred on the paper colour; F11 goes back to the window and again."""
+    env.screen = "1024x1024x16"
+    book = env.book("book.txt", reading_book())
+    paper = ["-bg", "fff8e0"]
+    n = min(1024 // WIDTH, 1024 // HEIGHT)
+    whole = ((1024 - WIDTH * n) // 2, (1024 - HEIGHT * n) // 2, 1024, 1024, rgb565("fff8e0"))
+    run = env.lectov("-fullscreen", "-status", "off", *paper, book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    env.expect_screen(run, book, 1, paper, scale=n, root=whole)
+    run.key("Right")
+    run.wait_title("book.txt [2/30]")
+    env.expect_screen(run, book, 2, paper, scale=n, root=whole)
+    run.key("F11")
+    # Without a window manager nothing gives the window back its focus.
+    wait_for("the window again", lambda: read_xwd(run.screen())[0:2] == (WIDTH, HEIGHT))
+    run.find_window()
+    env.expect_screen(run, book, 2, paper)
+    run.key("F11")
+    env.expect_screen(run, book, 2, paper, scale=n, root=whole)
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # On the whole screen the caption is drawn over the page's last row for a
+    # while: the frame differs there only, then is the page again.
+    run = env.lectov("-fullscreen", *paper, book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    golden = scaled(read_bmp(env.render(book, 1, paper)[0])[2], WIDTH, HEIGHT, n, whole)
+    wait_caption_row(run, golden, 1024, whole[1] + last_row_top() * n, whole[1] + HEIGHT * n,
+                     root=True)
+    env.expect_screen(run, book, 1, paper, scale=n, root=whole)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_other_size(env):
+    """-size 320x240: the grid that fills it, the renderer's frame of that size at
+    scale 1 and, block for block, at scale 2."""
+    env.screen = "1024x1024x16"
+    book = env.book("book.txt", reading_book())
+    for scale in (1, 2):
+        run = env.lectov("-size", "320x240", "-scale", str(scale), book)
+        run.find_window()
+        run.wait_title("book.txt [1/30]")
+        env.expect_screen(run, book, 1, scale=scale, size=(320, 240))
+        run.key("Right")
+        run.wait_title("book.txt [2/30]")
+        env.expect_screen(run, book, 2, scale=scale, size=(320, 240))
+        run.key("Escape")
+        run.wait_exit(0)
+        check(run.stderr().startswith("Display is (60,22)\n"), "stderr:\n" + run.stderr())
+
+
+def case_status_line(env):
+    """-status on: the caption over the last row after each change, for two seconds."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov("-status", "on", book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    for page in (1, 2):
+        golden = read_bmp(env.render(book, page)[0])[2]
+        started = time.monotonic()
+        wait_caption_row(run, golden, WIDTH, last_row_top(), HEIGHT)
+        env.expect_screen(run, book, page)
+        check(time.monotonic() - started > 1.0, "the caption went too soon")
+        if page == 1:
+            run.key("Right")
+            run.wait_title("book.txt [2/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_config_file(env):
+    """lectov.conf: its keys and colours, a bad line told, the command line over it."""
+    env.screen = "1024x1024x16"
+    config = os.path.join(env.work, "settings")
+    os.makedirs(os.path.join(config, "lectov"))
+    with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+        f.write("# mine\nbind x last-page\nbind ctrl+b first-page\npaper 000080\n"
+                "ink ffff00\nscale 2\nbind q jump\n")
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("x")
+    run.wait_title("book.txt [30/30]")
+    colours = ["-fg", "ffff00", "-bg", "000080"]
+    env.expect_screen(run, book, 30, colours, scale=2)
+    run.ctrl_key("b", "book.txt [1/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+    check(run.stderr().startswith('lectov.conf:7: no action is named "jump"\n'),
+          "stderr:\n" + run.stderr())
+    run = env.lectov("-scale", "1", "-bg", "ffffff", book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    env.expect_screen(run, book, 1, ["-fg", "ffff00"])
+    run.key("Escape")
+    run.wait_exit(0)
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
