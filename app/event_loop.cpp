@@ -4,6 +4,7 @@
 #include "app/input_event.h"
 #include "app/library.h"
 #include "app/reader.h"
+#include "book/book_open.h"
 #include "platform/os.h"
 
 /* What is shown: the screen whose rows of the table hold. */
@@ -113,8 +114,12 @@ void loop_run(Shown *shown, Program *program) {
     int again = 0;
 
     while (!shown_ended(shown)) {
-        if (shown_due(shown, again))
+        if (shown_due(shown, again)) {
+            /* A book rewritten in place is left before its next page. */
+            if (book_read_stale())
+                break;
             shown_show(shown, program);
+        }
         int waited = loop_wait(program, &event);
         again = waited == 2;
         if (waited == 0)

@@ -4,6 +4,7 @@
 
 #include "app/caption.h"
 #include "app/input_event.h"
+#include "book/book_open.h"
 #include "platform/os.h"
 
 /* The caption is renewed well within the 0.2 s a reader waits for it; the
@@ -65,7 +66,7 @@ static int progress_events(PaginationProgress *progress) {
 
 static void progress_caption(PaginationProgress *progress, int percent) {
     char caption[1024];
-    snprintf(caption, sizeof caption, "%s [paginating %d%%]", progress->name, percent);
+    snprintf(caption, sizeof caption, "%s [%s %d%%]", progress->name, book_open_stage(), percent);
     if (progress->program)
         window_show_caption(&progress->program->window, progress->program->ctx, caption);
     else

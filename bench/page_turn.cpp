@@ -19,7 +19,9 @@
 // --scale N the window is N times larger, as lectov -scale N makes it: the
 // page is presented onto an off-screen display and copied up by the
 // program's scale_blit, a phase of its own:
-//     page_turn [--size WxH] [--scale N] [book | --generate english|chinese|wide]
+// With --reflow the book's soft breaks are measured first (a phase of its
+// own) and the book is paginated and the page laid out with them:
+//     page_turn [--size WxH] [--scale N] [--reflow] [book | --generate english|chinese|wide]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,14 +38,15 @@
 
 namespace {
 
-enum { PHASE_PAGINATE, PHASE_LAYOUT, PHASE_PRESENT, PHASE_FLIP, PHASE_SCALE };
+enum { PHASE_PAGINATE, PHASE_LAYOUT, PHASE_PRESENT, PHASE_FLIP, PHASE_SCALE, PHASE_REFLOW };
 
 int scale = 1;
 
-void turn(Charactron *ctx, const SDL_MemSpan *span, Sint32 start, bool counted) {
+void turn(Charactron *ctx, const SDL_MemSpan *span, const ReflowBreaks *breaks, Sint32 start,
+          bool counted) {
     if (counted)
         phase_begin(PHASE_LAYOUT);
-    layout_page(ctx, span, &start, NULL);
+    layout_page_reflow(ctx, span, &start, NULL, breaks);
     if (counted) {
         phase_end(PHASE_LAYOUT, "layout_page");
         phase_begin(PHASE_PRESENT);
@@ -128,6 +131,11 @@ int main(int argc, char **argv) {
         argc -= 2;
         argv += 2;
     }
+    bool reflow = argc > 1 && strcmp(argv[1], "--reflow") == 0;
+    if (reflow) {
+        argv++;
+        argc--;
+    }
     std::string book = argc > 1 ? argv[1] : LECTOV_SHARED_BOOKS "/war-and-peace.txt";
     std::string made_up;
     if (argc > 2 && strcmp(argv[1], "--generate") == 0) {
@@ -169,22 +177,33 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s: %s\n", book.c_str(), SDL_GetError());
         return 3;
     }
+    ReflowBreaks *breaks = NULL;
+    if (reflow) {
+        phase_begin(PHASE_REFLOW);
+        breaks = reflow_measure(ctx, span, NULL, NULL);
+        phase_end(PHASE_REFLOW, "reflow_measure");
+        if (breaks == NULL) {
+            fprintf(stderr, "%s: no memory for the soft breaks\n", book.c_str());
+            return 3;
+        }
+    }
     phase_begin(PHASE_PAGINATE);
-    Sint32 *pages = paginate(ctx, span);
+    Sint32 *pages = paginate_reflow(ctx, span, breaks, NULL, NULL);
     phase_end(PHASE_PAGINATE, "paginate");
     if (pages == NULL || pages[0] < 2) {
         fprintf(stderr, "%s: fewer than two pages\n", book.c_str());
         return 3;
     }
     Sint32 page = pages[0] / 2 + 1;
-    turn(ctx, span, pages[page - 1], false);
-    turn(ctx, span, pages[page], true);
+    turn(ctx, span, breaks, pages[page - 1], false);
+    turn(ctx, span, breaks, pages[page], true);
     printf("%s: page %d of %d, %d columns x %d rows, bytes %d to %d\n", book.c_str(), (int)page,
            (int)pages[0], ctx->columns, ctx->rows, (int)pages[page],
            (int)(page < pages[0] ? pages[page + 1] : span->length));
     printf("%d x %d display, present: %s\n", profile.width, profile.height,
            present_two_thirds_way(ctx));
     free(pages);
+    reflow_free(breaks);
     if (made_up.empty())
         SDL_mmap_freefile(span);
     charactron_free(ctx);

@@ -267,3 +267,11 @@ int os_write_file(HANDLE file, const void *bytes, size_t size) {
     }
     return os_write_all(file, bytes, size);
 }
+
+/* A hint that is not taken here: the writes find room as they go. */
+int os_reserve_file(HANDLE file, uint64_t size) {
+    (void)file;
+    (void)size;
+    errno = EOPNOTSUPP;
+    return -1;
+}

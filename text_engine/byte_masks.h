@@ -1,9 +1,11 @@
 /* Masks of bytes for the UTF-8 scanner's fast paths (text_engine/utf8_runs.h),
  * one kind per header behind one interface:
  *
- *   byte_masks_plain64(bytes, &words, &spaces, &line_feeds)
- *       64 bytes: bit i of words is set when byte i is 0x21..0x7E, of spaces
- *       when it is a space, of line_feeds when it is a line feed.
+ *   byte_masks_plain64(bytes, masks)
+ *       64 bytes: bit i of masks[BYTE_MASKS_WORDS] is set when byte i is
+ *       0x21..0x7E, of masks[BYTE_MASKS_SPACES] when it is a space, of
+ *       masks[BYTE_MASKS_LINE_FEEDS] when it is a line feed and of
+ *       masks[BYTE_MASKS_TABS_RETURNS] when it is a tab or a carriage return.
  *   byte_masks_run(bytes, floor)
  *       BYTE_MASKS_RUN_BLOCK bytes: how many of them, from the first, lie in
  *       floor + 1 .. 0x7E (all of them: BYTE_MASKS_RUN_BLOCK); floor is below
@@ -30,9 +32,8 @@
 #include "text_engine/byte_masks_sse2.h"
 #define BYTE_MASKS_KIND "sse2"
 #define BYTE_MASKS_RUN_BLOCK BYTE_MASKS_RUN_BLOCK_SSE2
-static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
-                                      Uint64 *line_feeds) {
-    byte_masks_plain64_sse2(bytes, words, spaces, line_feeds);
+static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
+    byte_masks_plain64_sse2(bytes, masks);
 }
 static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
     return byte_masks_run_sse2(bytes, floor);
@@ -41,9 +42,8 @@ static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
 #include "text_engine/byte_masks_neon.h"
 #define BYTE_MASKS_KIND "neon"
 #define BYTE_MASKS_RUN_BLOCK BYTE_MASKS_RUN_BLOCK_NEON
-static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
-                                      Uint64 *line_feeds) {
-    byte_masks_plain64_neon(bytes, words, spaces, line_feeds);
+static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
+    byte_masks_plain64_neon(bytes, masks);
 }
 static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
     return byte_masks_run_neon(bytes, floor);
@@ -51,9 +51,8 @@ static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
 #else
 #define BYTE_MASKS_KIND "swar"
 #define BYTE_MASKS_RUN_BLOCK BYTE_MASKS_RUN_BLOCK_SWAR
-static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
-                                      Uint64 *line_feeds) {
-    byte_masks_plain64_swar(bytes, words, spaces, line_feeds);
+static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
+    byte_masks_plain64_swar(bytes, masks);
 }
 static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
     return byte_masks_run_swar(bytes, floor);

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include "text_engine/byte_masks_scalar.h"
+
 #define BYTE_MASKS_RUN_BLOCK_NEON 16
 
 /* 0xFF in the bytes in floor + 1 .. 0x7E, else 0. */
@@ -34,19 +36,24 @@ static inline Uint64 byte_masks_pack64_neon(uint8x16_t b0, uint8x16_t b1, uint8x
     return vget_lane_u64(vreinterpret_u64_u8(sums), 0);
 }
 
-static inline void byte_masks_plain64_neon(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
-                                           Uint64 *line_feeds) {
+static inline Uint64 byte_masks_equal64_neon(uint8x16_t b0, uint8x16_t b1, uint8x16_t b2,
+                                             uint8x16_t b3, Uint8 value) {
+    const uint8x16_t v = vdupq_n_u8(value);
+    return byte_masks_pack64_neon(vceqq_u8(b0, v), vceqq_u8(b1, v), vceqq_u8(b2, v),
+                                  vceqq_u8(b3, v));
+}
+
+static inline void byte_masks_plain64_neon(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
     uint8x16_t b0 = vld1q_u8(bytes), b1 = vld1q_u8(bytes + 16);
     uint8x16_t b2 = vld1q_u8(bytes + 32), b3 = vld1q_u8(bytes + 48);
-    *words =
+    masks[BYTE_MASKS_WORDS] =
         byte_masks_pack64_neon(byte_masks_inside_neon(b0, ' '), byte_masks_inside_neon(b1, ' '),
                                byte_masks_inside_neon(b2, ' '), byte_masks_inside_neon(b3, ' '));
-    const uint8x16_t space = vdupq_n_u8(' ');
-    *spaces = byte_masks_pack64_neon(vceqq_u8(b0, space), vceqq_u8(b1, space), vceqq_u8(b2, space),
-                                     vceqq_u8(b3, space));
-    const uint8x16_t lf = vdupq_n_u8('\n');
-    *line_feeds = byte_masks_pack64_neon(vceqq_u8(b0, lf), vceqq_u8(b1, lf), vceqq_u8(b2, lf),
-                                         vceqq_u8(b3, lf));
+    masks[BYTE_MASKS_SPACES] = byte_masks_equal64_neon(b0, b1, b2, b3, ' ');
+    masks[BYTE_MASKS_LINE_FEEDS] = byte_masks_equal64_neon(b0, b1, b2, b3, '\n');
+    const uint8x16_t four = vdupq_n_u8(4);
+    masks[BYTE_MASKS_TABS_RETURNS] = byte_masks_equal64_neon(
+        vorrq_u8(b0, four), vorrq_u8(b1, four), vorrq_u8(b2, four), vorrq_u8(b3, four), '\r');
 }
 
 /* Four bits for each byte, in order: narrowing the block's 16-bit lanes by

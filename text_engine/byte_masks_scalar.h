@@ -8,17 +8,27 @@
 /* Any run length will do for the reference; this one matches SSE2 and NEON. */
 #define BYTE_MASKS_RUN_BLOCK_SCALAR 16
 
-static inline void byte_masks_plain64_scalar(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
-                                             Uint64 *line_feeds) {
-    Uint64 w = 0, s = 0, l = 0;
+/* The sorts of byte that byte_masks_plain64 gives a mask of. */
+enum {
+    BYTE_MASKS_WORDS,        /* 0x21..0x7E */
+    BYTE_MASKS_SPACES,       /* 0x20 */
+    BYTE_MASKS_LINE_FEEDS,   /* 0x0A */
+    BYTE_MASKS_TABS_RETURNS, /* 0x09 and 0x0D: the bytes whose OR with 4 is 0x0D */
+    BYTE_MASKS_SORTS
+};
+
+static inline void byte_masks_plain64_scalar(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
+    Uint64 w = 0, s = 0, l = 0, t = 0;
     for (int i = 0; i < 64; i++) {
         w |= (Uint64)(bytes[i] > ' ' && bytes[i] < 0x7F) << i;
         s |= (Uint64)(bytes[i] == ' ') << i;
         l |= (Uint64)(bytes[i] == '\n') << i;
+        t |= (Uint64)(bytes[i] == '\t' || bytes[i] == '\r') << i;
     }
-    *words = w;
-    *spaces = s;
-    *line_feeds = l;
+    masks[BYTE_MASKS_WORDS] = w;
+    masks[BYTE_MASKS_SPACES] = s;
+    masks[BYTE_MASKS_LINE_FEEDS] = l;
+    masks[BYTE_MASKS_TABS_RETURNS] = t;
 }
 
 static inline Uint32 byte_masks_run_scalar(const Uint8 *bytes, Uint8 floor) {

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include "text_engine/byte_masks_scalar.h"
+
 #define BYTE_MASKS_RUN_BLOCK_SSE2 16
 
 /* As signed bytes 0x80..0xFF are negative: below any floor, like DEL + 1. */
@@ -15,20 +17,23 @@ static inline unsigned byte_masks_inside_sse2(__m128i block, Uint8 floor) {
     return (unsigned)_mm_movemask_epi8(inside);
 }
 
-static inline void byte_masks_plain64_sse2(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
-                                           Uint64 *line_feeds) {
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i lf = _mm_set1_epi8('\n');
-    Uint64 w = 0, s = 0, l = 0;
+static inline Uint64 byte_masks_equal_sse2(__m128i block, char value) {
+    return (Uint16)_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(value)));
+}
+
+static inline void byte_masks_plain64_sse2(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
+    Uint64 w = 0, s = 0, l = 0, t = 0;
     for (int i = 0; i < 64; i += 16) {
         __m128i block = _mm_loadu_si128((const __m128i *)(bytes + i));
         w |= (Uint64)byte_masks_inside_sse2(block, ' ') << i;
-        s |= (Uint64)(Uint16)_mm_movemask_epi8(_mm_cmpeq_epi8(block, space)) << i;
-        l |= (Uint64)(Uint16)_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)) << i;
+        s |= byte_masks_equal_sse2(block, ' ') << i;
+        l |= byte_masks_equal_sse2(block, '\n') << i;
+        t |= byte_masks_equal_sse2(_mm_or_si128(block, _mm_set1_epi8(4)), '\r') << i;
     }
-    *words = w;
-    *spaces = s;
-    *line_feeds = l;
+    masks[BYTE_MASKS_WORDS] = w;
+    masks[BYTE_MASKS_SPACES] = s;
+    masks[BYTE_MASKS_LINE_FEEDS] = l;
+    masks[BYTE_MASKS_TABS_RETURNS] = t;
 }
 
 static inline Uint32 byte_masks_run_sse2(const Uint8 *bytes, Uint8 floor) {

@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include "text_engine/byte_masks_scalar.h"
+
 #define BYTE_MASKS_RUN_BLOCK_SWAR 8
 
 static const Uint64 BYTE_MASKS_ONES = 0x0101010101010101ull;
@@ -47,18 +49,19 @@ static inline Uint64 byte_masks_pack_swar(Uint64 high_bits) {
     return ((high_bits >> 7) * 0x0102040810204080ull) >> 56;
 }
 
-static inline void byte_masks_plain64_swar(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
-                                           Uint64 *line_feeds) {
-    Uint64 w = 0, s = 0, l = 0;
+static inline void byte_masks_plain64_swar(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
+    Uint64 w = 0, s = 0, l = 0, t = 0;
     for (int i = 0; i < 64; i += 8) {
         Uint64 word = byte_masks_load_swar(bytes + i);
         w |= byte_masks_pack_swar(byte_masks_inside_swar(word, ' ')) << i;
         s |= byte_masks_pack_swar(byte_masks_equal_swar(word, ' ')) << i;
         l |= byte_masks_pack_swar(byte_masks_equal_swar(word, '\n')) << i;
+        t |= byte_masks_pack_swar(byte_masks_equal_swar(word | 4 * BYTE_MASKS_ONES, '\r')) << i;
     }
-    *words = w;
-    *spaces = s;
-    *line_feeds = l;
+    masks[BYTE_MASKS_WORDS] = w;
+    masks[BYTE_MASKS_SPACES] = s;
+    masks[BYTE_MASKS_LINE_FEEDS] = l;
+    masks[BYTE_MASKS_TABS_RETURNS] = t;
 }
 
 static inline Uint32 byte_masks_run_swar(const Uint8 *bytes, Uint8 floor) {

@@ -77,4 +77,24 @@ Sint32 *paginate(Charactron *ctx, const SDL_MemSpan *span);
 typedef int (*PaginatePoll)(void *arg, Sint32 offset, Sint32 length);
 Sint32 *paginate_polled(Charactron *ctx, const SDL_MemSpan *span, PaginatePoll poll, void *arg);
 
+/* Reflow of hard-wrapped text: a line break inside a paragraph is read as a
+ * space (as nothing between two CJK characters), a tab as a space and a
+ * carriage return not followed by a line feed as a line feed. What makes a
+ * break soft is measured once per text with the grid's font (a few hundred
+ * KiB from its start are read); pages are then laid out and paginated with
+ * it, their offsets still into the text as it is, nothing copied and no
+ * table of breaks kept. A null breaks is the designed layout, and so are the
+ * breaks of a text that is not hard-wrapped (one paragraph a line, verse):
+ * such a text is shown exactly as without reflow. reflow_measure returns
+ * null when memory runs out or poll (which may be null) abandons it; it asks
+ * poll as pagination does. */
+typedef struct ReflowBreaks ReflowBreaks;
+ReflowBreaks *reflow_measure(const Charactron *ctx, const SDL_MemSpan *span, PaginatePoll poll,
+                             void *arg);
+void reflow_free(ReflowBreaks *breaks);
+int layout_page_reflow(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,
+                       const ReflowBreaks *breaks);
+Sint32 *paginate_reflow(Charactron *ctx, const SDL_MemSpan *span, const ReflowBreaks *breaks,
+                        PaginatePoll poll, void *arg);
+
 #endif

@@ -275,6 +275,8 @@ int layout_glyph_words(LayoutPage *page) {
         }
         Sint32 cells = classes[cp];
         if (cells == WIDTH_CLASS_OTHER) {
+            if (page->reflow && (cp == '\t' || cp == '\n' || cp == '\r'))
+                cp = (Uint32)layout_reflowed(page, scan + size, (Sint32)cp);
             if (cp == ' ' || cp == '\n') {
                 if (layout_glyph_separator(page, width, &page->committed, scan, scan + size,
                                            (Sint32)cp, astral, astral_mark) < 0)

@@ -10,25 +10,45 @@
 /* Blocks of 64 bytes held, and sorted at a time. */
 enum { LAYOUT_MASKS_BLOCKS = 32, LAYOUT_MASKS_AHEAD = 8 };
 
-/* Bit i of words, spaces and line_feeds, read as little-endian bytes (so
- * that the 64 bits from any byte load as one word), tells byte base + i of
- * bytes, up to base + sorted, all before limit. */
+/* Bit i of each row, read as little-endian bytes (so that the 64 bits from
+ * any byte load as one word), tells byte base + i of bytes, up to base +
+ * sorted, all before limit, as the layout reads it: the words, spaces and
+ * line feeds rows hold what it takes as such (with reflow a tab and a soft
+ * break read as a space are spaces, and a soft break is no line feed). */
 typedef struct LayoutMasks {
     PlainMasks64 sort; /* plain_masks_chosen when the record was started */
     const Uint8 *bytes;
     Uint32 limit;
     Uint32 base;
     Uint32 sorted;
-    Uint64 words[LAYOUT_MASKS_BLOCKS], spaces[LAYOUT_MASKS_BLOCKS], line_feeds[LAYOUT_MASKS_BLOCKS];
+    Uint64 rows[BYTE_MASKS_SORTS][LAYOUT_MASKS_BLOCKS];
+    /* With reflow: the text's length and font, and where the line that the
+     * sorted bytes end in begins, whether it is printable ASCII and spaces so
+     * far (not when it began before the masks did) and whether it has words. */
+    const ReflowBreaks *reflow;
+    Uint32 length;
+    const Uint8 *font;
+    int ascii_narrow;  /* font_ascii_narrow of font */
+    Uint32 line_start; /* LAYOUT_LINE_UNKNOWN after a fresh start */
+    int line_plain;
+    int line_words;
 } LayoutMasks;
+
+#define LAYOUT_LINE_UNKNOWN 0xFFFFFFFFu
 
 /* A record with nothing sorted yet. */
 void layout_masks_start(LayoutMasks *masks);
 
-/* layout_page, with the masks that the pages before it left. Any page may
- * come with any record: masks of another text or limit, or from behind the
- * page, are sorted again. */
+/* Reflow's reading of the last blocks sorted, [done, done + blocks): tabs are
+ * spaces; each soft break is no line feed but a space (or, joined, none of
+ * the three, which leaves it to the word-by-word steps); a carriage return
+ * not followed by a line feed is a line feed, or a space when it is soft. */
+void layout_masks_reflow(LayoutMasks *masks, Uint32 done, Uint32 blocks);
+
+/* layout_page_reflow, with the masks that the pages before it left. Any
+ * page may come with any record: masks of another text, limit or reflow, or
+ * from behind the page, are sorted again. */
 int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,
-                       LayoutMasks *masks);
+                       const ReflowBreaks *breaks, LayoutMasks *masks);
 
 #endif

@@ -195,16 +195,35 @@ void layout_masks_start(LayoutMasks *masks) {
     masks->limit = 0;
     masks->base = 0;
     masks->sorted = 0;
+    masks->reflow = NULL;
+    masks->length = 0;
+    masks->font = NULL;
+    masks->ascii_narrow = 0;
+    masks->line_start = 0;
+    masks->line_plain = 0;
+    masks->line_words = 0;
 }
 
-/* Masks of another text or limit, or from beyond start, are dropped: the
- * lines read only masks of bytes at or after where the page starts. */
-static void layout_masks_keep(LayoutMasks *masks, const Uint8 *bytes, Uint32 limit, Uint32 start) {
-    if (masks->bytes != bytes || masks->limit != limit || start < masks->base) {
-        masks->bytes = bytes;
-        masks->limit = limit;
-        masks->base = start;
-        masks->sorted = 0;
+/* Nothing sorted yet, from base. */
+static void layout_masks_restart(LayoutMasks *masks, Uint32 base) {
+    masks->base = base;
+    masks->sorted = 0;
+    masks->line_start = LAYOUT_LINE_UNKNOWN;
+}
+
+/* Masks of another text, limit, font or reflow, or from beyond start, are
+ * dropped: the lines read only masks of bytes at or after where the page
+ * starts. */
+static void layout_masks_keep(LayoutMasks *masks, const LayoutPage *page) {
+    if (masks->bytes != page->bytes || masks->limit != page->limit || page->scan < masks->base ||
+        masks->reflow != page->reflow || masks->font != page->ctx->font) {
+        masks->bytes = page->bytes;
+        masks->limit = page->limit;
+        masks->reflow = page->reflow;
+        masks->length = page->length;
+        masks->font = page->ctx->font;
+        masks->ascii_narrow = font_ascii_narrow(page->ctx->font);
+        layout_masks_restart(masks, page->scan);
     }
 }
 
@@ -217,24 +236,24 @@ static inline Uint64 layout_mask_load(const Uint64 *mask, Uint32 at) {
 
 static void layout_masks_add(LayoutMasks *masks, Uint32 blocks) {
     Uint32 done = masks->sorted / 64;
-    masks->sort(masks->bytes + masks->base + masks->sorted, blocks, masks->words + done,
-                masks->spaces + done, masks->line_feeds + done);
+    Uint64 *const rows[BYTE_MASKS_SORTS] = {masks->rows[0] + done, masks->rows[1] + done,
+                                            masks->rows[2] + done, masks->rows[3] + done};
+    masks->sort(masks->bytes + masks->base + masks->sorted, blocks, rows, BYTE_MASKS_SORTS);
 #if SDL_BYTEORDER == SDL_BIG_ENDIAN
-    for (Uint32 k = done; k < done + blocks; k++) {
-        masks->words[k] = SDL_SwapLE64(masks->words[k]);
-        masks->spaces[k] = SDL_SwapLE64(masks->spaces[k]);
-        masks->line_feeds[k] = SDL_SwapLE64(masks->line_feeds[k]);
-    }
+    for (int sort = 0; sort < BYTE_MASKS_SORTS; sort++)
+        for (Uint32 k = done; k < done + blocks; k++)
+            masks->rows[sort][k] = SDL_SwapLE64(masks->rows[sort][k]);
 #endif
     masks->sorted += 64 * blocks;
+    if (masks->reflow)
+        layout_masks_reflow(masks, done, blocks);
 }
 
 /* The blocks wholly behind scan are done with: the rest move to the front. */
 static void layout_masks_slide(LayoutMasks *masks, Uint32 scan) {
     Uint32 behind = (scan - masks->base) / 64, kept = masks->sorted / 64 - behind;
-    memmove(masks->words, masks->words + behind, kept * sizeof(Uint64));
-    memmove(masks->spaces, masks->spaces + behind, kept * sizeof(Uint64));
-    memmove(masks->line_feeds, masks->line_feeds + behind, kept * sizeof(Uint64));
+    for (int sort = 0; sort < BYTE_MASKS_SORTS; sort++)
+        memmove(masks->rows[sort], masks->rows[sort] + behind, kept * sizeof(Uint64));
     masks->base += 64 * behind;
     masks->sorted = 64 * kept;
 }
@@ -249,8 +268,7 @@ static int layout_masks_sort(LayoutMasks *masks, Uint32 scan, Uint32 limit) {
         return 0;
     Uint32 blocks = LAYOUT_MASKS_AHEAD;
     if (scan - masks->base > masks->sorted) {
-        masks->base = scan;
-        masks->sorted = 0;
+        layout_masks_restart(masks, scan);
         blocks = 2;
     }
     if (masks->sorted / 64 + blocks > LAYOUT_MASKS_BLOCKS)
@@ -261,8 +279,7 @@ static int layout_masks_sort(LayoutMasks *masks, Uint32 scan, Uint32 limit) {
     layout_masks_add(masks, blocks < left ? blocks : left);
     if (scan - masks->base + 64 > masks->sorted) {
         /* Near the limit the blocks stop short of the 64 bytes from scan. */
-        masks->base = scan;
-        masks->sorted = 0;
+        layout_masks_restart(masks, scan);
         layout_masks_add(masks, 1);
     }
     return 1;
@@ -281,9 +298,9 @@ static inline int layout_masks_at(LayoutMasks *masks, Uint32 scan, Uint32 limit,
         return 0;
     const Uint32 off = scan - masks->base;
     const Uint32 at = off / 8, shift = off % 8;
-    *words = layout_mask_load(masks->words, at) >> shift;
-    *spaces = layout_mask_load(masks->spaces, at) >> shift;
-    *line_feeds = layout_mask_load(masks->line_feeds, at) >> shift;
+    *words = layout_mask_load(masks->rows[BYTE_MASKS_WORDS], at) >> shift;
+    *spaces = layout_mask_load(masks->rows[BYTE_MASKS_SPACES], at) >> shift;
+    *line_feeds = layout_mask_load(masks->rows[BYTE_MASKS_LINE_FEEDS], at) >> shift;
     return 1;
 }
 
@@ -339,7 +356,6 @@ static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint3
  * wider than a line among them), with no word pending. Returns -1 when the
  * page is full. */
 static int layout_plain_words(LayoutPage *page) {
-    const Uint8 *bytes = page->bytes;
     Uint32 scan = page->scan;
     LayoutMasks *masks = page->masks;
     int full = 0;
@@ -362,8 +378,8 @@ static int layout_plain_words(LayoutPage *page) {
         Uint32 width = ~words ? (Uint32)__builtin_ctzll(~words) : 64;
         if (width >= 64)
             break;
-        Uint8 separator = bytes[scan + width];
-        if (width > columns || (separator != ' ' && separator != '\n'))
+        Uint8 separator = spaces >> width & 1 ? ' ' : line_feeds >> width & 1 ? '\n' : 0;
+        if (width > columns || separator == 0)
             break;
         if (layout_counted_word(page, &scan, width, separator) < 0) {
             full = 1;
@@ -406,7 +422,14 @@ static inline int layout_idle_run(LayoutPage *page) {
     if (byte == '\n' || byte == '\f') {
         if (page->drawn != 0)
             return 0;
-        page->scan += layout_byte_run(page->bytes, page->scan, page->limit, '\n', '\f');
+        Uint32 run = layout_byte_run(page->bytes, page->scan, page->limit, '\n', '\f');
+        /* With reflow, a line feed with a feed after it has a blank or
+         * indented line after it, and one with a line feed before it a blank
+         * line before it: both are hard. The run's last may be soft. */
+        const Uint8 *last = page->bytes + page->scan + run - 1;
+        if (page->reflow && *last == '\n' && (run == 1 || last[-1] != '\n') && --run == 0)
+            return 0;
+        page->scan += run;
         page->committed = page->scan;
         page->word_end = page->scan;
         return 1;
@@ -426,20 +449,28 @@ static inline int layout_idle_run(LayoutPage *page) {
 }
 
 int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end) {
+    return layout_page_reflow(ctx, span, start, end, NULL);
+}
+
+int layout_page_reflow(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,
+                       const ReflowBreaks *breaks) {
     LayoutMasks masks;
     layout_masks_start(&masks);
-    return layout_page_masked(ctx, span, start, end, &masks);
+    return layout_page_masked(ctx, span, start, end, breaks, &masks);
 }
 
 int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,
-                       LayoutMasks *masks) {
+                       const ReflowBreaks *breaks, LayoutMasks *masks) {
+    breaks = reflow_in_effect(breaks);
     LayoutPage page;
     page.ctx = ctx;
     page.masks = masks;
     page.bytes = span->data;
     page.limit = layout_limit(span, end);
+    page.length = (Uint32)(span->length > 0 ? span->length : 0);
     page.scan = (Uint32)*start;
-    layout_masks_keep(masks, span->data, page.limit, page.scan);
+    page.reflow = breaks;
+    layout_masks_keep(masks, &page);
     page.committed = page.scan;
     page.word_end = page.scan;
     page.width = 0;
@@ -482,6 +513,8 @@ int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
             layout_end_of_text(&page);
             break;
         }
+        if (breaks && (cp == '\t' || cp == '\n' || cp == '\r'))
+            cp = layout_reflowed(&page, scan, cp);
         if (layout_code_point(&page, cp) < 0)
             break;
     }

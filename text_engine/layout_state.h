@@ -4,6 +4,7 @@
 #define LAYOUT_STATE_H
 
 #include "text_engine/charactron.h"
+#include "text_engine/reflow_breaks.h"
 
 /* Page state of one call. The pending word is the text [committed, word_end);
  * everything before committed is on the page or consumed. */
@@ -23,7 +24,24 @@ typedef struct LayoutPage {
     const Uint8 *classes; /* width_class_table of the font */
     Sint16 start_column;  /* where charactron_newline puts the cursor */
     struct LayoutMasks *masks;
+    const ReflowBreaks *reflow; /* null: the designed layout */
+    Uint32 length;              /* of the span */
 } LayoutPage;
+
+/* The tab, line feed or carriage return cp that ends just before next, as
+ * reflow reads it (layout_page_steps_reflow's reading, step for step): a tab
+ * as a space; a soft break as a space, or as a carriage return (no cell)
+ * when it is joined; a carriage return not followed by a line feed as a line
+ * feed. */
+static inline Sint32 layout_reflowed(const LayoutPage *page, Uint32 next, Sint32 cp) {
+    if (cp == '\t')
+        return ' ';
+    if (cp == '\r' && next < page->length && page->bytes[next] == '\n')
+        return '\r';
+    int kind =
+        reflow_break_kind(page->ctx->font, page->bytes, page->length, page->reflow->wrap, next - 1);
+    return kind == REFLOW_HARD ? '\n' : kind == REFLOW_JOINED ? '\r' : ' ';
+}
 
 /* charactron_newline, with the start column that charactron_clear left. */
 static inline int layout_newline(LayoutPage *page) {

@@ -3,6 +3,7 @@
 #include "text_engine/layout_steps.h"
 
 #include "text_engine/font_bits.h"
+#include "text_engine/reflow_breaks.h"
 
 typedef struct LayoutSteps {
     Charactron *ctx;
@@ -13,7 +14,25 @@ typedef struct LayoutSteps {
     Uint32 word_end;
     Sint32 width;
     Sint32 drawn;
+    const ReflowBreaks *reflow; /* null: the designed layout */
+    Uint32 length;              /* of the span */
 } LayoutSteps;
+
+/* The code point cp just read, as reflow reads it: a tab as a space; a soft
+ * break as a space, or as a carriage return (no cell) when it is joined; a
+ * carriage return not followed by a line feed as a line feed. The break's
+ * last byte is the one before scan. */
+static Sint32 layout_steps_reflowed(const LayoutSteps *page, Sint32 cp) {
+    if (cp == '\t')
+        return ' ';
+    if (cp != '\n' && cp != '\r')
+        return cp;
+    if (cp == '\r' && page->scan < page->length && page->bytes[page->scan] == '\n')
+        return '\r';
+    int kind = reflow_break_kind(page->ctx->font, page->bytes, page->length, page->reflow->wrap,
+                                 page->scan - 1);
+    return kind == REFLOW_HARD ? '\n' : kind == REFLOW_JOINED ? '\r' : ' ';
+}
 
 /* Returns -1 when the page is full. */
 static int layout_steps_separator(LayoutSteps *page, Sint32 cp) {
@@ -54,9 +73,17 @@ static int layout_steps_long_word(LayoutSteps *page) {
 }
 
 int layout_page_steps(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end) {
+    return layout_page_steps_reflow(ctx, span, start, end, NULL);
+}
+
+int layout_page_steps_reflow(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start,
+                             Sint32 *end, const ReflowBreaks *breaks) {
+    breaks = reflow_in_effect(breaks);
     LayoutSteps page;
     Sint32 length = span->length > 0 ? span->length : 0;
     page.limit = (Uint32)(end == NULL || *end > length ? length : *end > 0 ? *end : 0);
+    page.length = (Uint32)length;
+    page.reflow = breaks;
     page.ctx = ctx;
     page.bytes = span->data;
     page.scan = (Uint32)*start;
@@ -72,6 +99,8 @@ int layout_page_steps(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *st
                 charactron_putrun(ctx, page.bytes, &page.committed, page.word_end);
             break;
         }
+        if (breaks != NULL)
+            cp = layout_steps_reflowed(&page, cp);
         if (cp == '\n' || cp == '\f' || cp == ' ') {
             if (layout_steps_separator(&page, cp) < 0)
                 break;

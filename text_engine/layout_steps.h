@@ -8,4 +8,8 @@
 
 int layout_page_steps(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end);
 
+/* The same with reflow's reading of the breaks, tabs and carriage returns. */
+int layout_page_steps_reflow(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start,
+                             Sint32 *end, const ReflowBreaks *breaks);
+
 #endif

@@ -72,9 +72,14 @@ Sint32 *paginate(Charactron *ctx, const SDL_MemSpan *span) {
     return paginate_polled(ctx, span, NULL, NULL);
 }
 
+Sint32 *paginate_polled(Charactron *ctx, const SDL_MemSpan *span, PaginatePoll poll, void *arg) {
+    return paginate_reflow(ctx, span, NULL, poll, arg);
+}
+
 /* An abandoned pagination frees what it built and returns null, as when
  * memory runs out; the poll's caller knows which of the two it was. */
-Sint32 *paginate_polled(Charactron *ctx, const SDL_MemSpan *span, PaginatePoll poll, void *arg) {
+Sint32 *paginate_reflow(Charactron *ctx, const SDL_MemSpan *span, const ReflowBreaks *breaks,
+                        PaginatePoll poll, void *arg) {
     Uint32 flags = ctx->flags;
     ctx->flags &= ~CHARACTRON_DRAW;
     PageTable table = {NULL, 0, 0};
@@ -86,7 +91,7 @@ Sint32 *paginate_polled(Charactron *ctx, const SDL_MemSpan *span, PaginatePoll p
 
     while (start < span->length) {
         Sint32 end = span->length;
-        layout_page_masked(ctx, span, &start, &end, &masks);
+        layout_page_masked(ctx, span, &start, &end, breaks, &masks);
         if (end <= start)
             break;
         if (paginate_record(&table, start) < 0)

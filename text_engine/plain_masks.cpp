@@ -12,73 +12,103 @@
 #define PLAIN_MASKS_X86 1
 #endif
 
-static void plain_masks_portable(const Uint8 *bytes, Uint32 blocks, Uint64 *words, Uint64 *spaces,
-                                 Uint64 *line_feeds) {
-    for (Uint32 k = 0; k < blocks; k++)
-        utf8_plain_masks64(bytes + 64 * k, &words[k], &spaces[k], &line_feeds[k]);
+static void plain_masks_portable(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[],
+                                 int sorts) {
+    for (Uint32 k = 0; k < blocks; k++) {
+        Uint64 masks[BYTE_MASKS_SORTS];
+        utf8_plain_masks64(bytes + 64 * k, masks);
+        for (int sort = 0; sort < sorts; sort++)
+            rows[sort][k] = masks[sort];
+    }
 }
 
 #if PLAIN_MASKS_X86
-/* Bits of the 16 bytes at bytes: 0x20..0x7E in *shown, spaces, line feeds. */
-static inline void plain_masks16(const Uint8 *bytes, Uint32 *shown, Uint32 *spaces,
-                                 Uint32 *line_feeds) {
-    __m128i block = _mm_loadu_si128((const __m128i *)bytes);
-    __m128i up = _mm_add_epi8(block, _mm_set1_epi8(1));
-    *shown = (Uint32)_mm_movemask_epi8(_mm_cmpgt_epi8(up, _mm_set1_epi8(' ')));
-    *spaces = (Uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
-    *line_feeds = (Uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
+static inline Uint64 plain_masks_equal16(__m128i block, char value) {
+    return (Uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(value)));
 }
 
-static void plain_masks_sse2(const Uint8 *bytes, Uint32 blocks, Uint64 *words, Uint64 *spaces,
-                             Uint64 *line_feeds) {
+/* The bits of the 16 bytes at bytes, at bit shift of each mask: 0x20..0x7E
+ * into *shown, then the spaces, the line feeds, and the tabs and carriage
+ * returns. */
+static inline void plain_masks16(const Uint8 *bytes, int shift, int sorts, Uint64 *shown,
+                                 Uint64 *spaces, Uint64 *line_feeds, Uint64 *tabs_returns) {
+    __m128i block = _mm_loadu_si128((const __m128i *)bytes);
+    __m128i up = _mm_add_epi8(block, _mm_set1_epi8(1));
+    *shown |= (Uint64)(Uint32)_mm_movemask_epi8(_mm_cmpgt_epi8(up, _mm_set1_epi8(' '))) << shift;
+    *spaces |= plain_masks_equal16(block, ' ') << shift;
+    if (sorts <= 2)
+        return;
+    *line_feeds |= plain_masks_equal16(block, '\n') << shift;
+    *tabs_returns |= plain_masks_equal16(_mm_or_si128(block, _mm_set1_epi8(4)), '\r') << shift;
+}
+
+static void plain_masks_sse2(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int sorts) {
     for (Uint32 k = 0; k < blocks; k++, bytes += 64) {
-        Uint32 w0, s0, l0, w1, s1, l1, w2, s2, l2, w3, s3, l3;
-        plain_masks16(bytes, &w0, &s0, &l0);
-        plain_masks16(bytes + 16, &w1, &s1, &l1);
-        plain_masks16(bytes + 32, &w2, &s2, &l2);
-        plain_masks16(bytes + 48, &w3, &s3, &l3);
-        Uint64 shown = (Uint64)(w0 | w1 << 16) | (Uint64)(w2 | w3 << 16) << 32;
-        spaces[k] = (Uint64)(s0 | s1 << 16) | (Uint64)(s2 | s3 << 16) << 32;
-        line_feeds[k] = (Uint64)(l0 | l1 << 16) | (Uint64)(l2 | l3 << 16) << 32;
-        words[k] = shown & ~spaces[k];
+        Uint64 shown = 0, spaces = 0, line_feeds = 0, tabs_returns = 0;
+        plain_masks16(bytes, 0, sorts, &shown, &spaces, &line_feeds, &tabs_returns);
+        plain_masks16(bytes + 16, 16, sorts, &shown, &spaces, &line_feeds, &tabs_returns);
+        plain_masks16(bytes + 32, 32, sorts, &shown, &spaces, &line_feeds, &tabs_returns);
+        plain_masks16(bytes + 48, 48, sorts, &shown, &spaces, &line_feeds, &tabs_returns);
+        rows[BYTE_MASKS_WORDS][k] = shown & ~spaces;
+        rows[BYTE_MASKS_SPACES][k] = spaces;
+        if (sorts <= 2)
+            continue;
+        rows[BYTE_MASKS_LINE_FEEDS][k] = line_feeds;
+        rows[BYTE_MASKS_TABS_RETURNS][k] = tabs_returns;
     }
 }
 
-/* Bits of the 32 bytes at bytes, as plain_masks16. */
-__attribute__((target("avx2"))) static inline void
-plain_masks32(const Uint8 *bytes, Uint64 *shown, Uint64 *spaces, Uint64 *line_feeds) {
+__attribute__((target("avx2"))) static inline Uint64 plain_masks_equal32(__m256i block,
+                                                                         char value) {
+    return (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(value)));
+}
+
+/* The bits of the 32 bytes at bytes, as plain_masks16. */
+__attribute__((target("avx2"))) static inline void plain_masks32(const Uint8 *bytes, int shift,
+                                                                 int sorts, Uint64 *shown,
+                                                                 Uint64 *spaces, Uint64 *line_feeds,
+                                                                 Uint64 *tabs_returns) {
     __m256i block = _mm256_loadu_si256((const __m256i *)bytes);
     __m256i up = _mm256_add_epi8(block, _mm256_set1_epi8(1));
-    *shown = (Uint32)_mm256_movemask_epi8(_mm256_cmpgt_epi8(up, _mm256_set1_epi8(' ')));
-    *spaces = (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(' ')));
-    *line_feeds = (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')));
+    *shown |= (Uint64)(Uint32)_mm256_movemask_epi8(_mm256_cmpgt_epi8(up, _mm256_set1_epi8(' ')))
+              << shift;
+    *spaces |= plain_masks_equal32(block, ' ') << shift;
+    if (sorts <= 2)
+        return;
+    *line_feeds |= plain_masks_equal32(block, '\n') << shift;
+    *tabs_returns |= plain_masks_equal32(_mm256_or_si256(block, _mm256_set1_epi8(4)), '\r')
+                     << shift;
 }
 
 __attribute__((target("avx2"))) static void plain_masks_avx2(const Uint8 *bytes, Uint32 blocks,
-                                                             Uint64 *words, Uint64 *spaces,
-                                                             Uint64 *line_feeds) {
+                                                             Uint64 *const rows[], int sorts) {
     for (Uint32 k = 0; k < blocks; k++, bytes += 64) {
-        Uint64 w0, s0, l0, w1, s1, l1;
-        plain_masks32(bytes, &w0, &s0, &l0);
-        plain_masks32(bytes + 32, &w1, &s1, &l1);
-        spaces[k] = s0 | s1 << 32;
-        line_feeds[k] = l0 | l1 << 32;
-        words[k] = (w0 | w1 << 32) & ~spaces[k];
+        Uint64 shown = 0, spaces = 0, line_feeds = 0, tabs_returns = 0;
+        plain_masks32(bytes, 0, sorts, &shown, &spaces, &line_feeds, &tabs_returns);
+        plain_masks32(bytes + 32, 32, sorts, &shown, &spaces, &line_feeds, &tabs_returns);
+        rows[BYTE_MASKS_WORDS][k] = shown & ~spaces;
+        rows[BYTE_MASKS_SPACES][k] = spaces;
+        if (sorts <= 2)
+            continue;
+        rows[BYTE_MASKS_LINE_FEEDS][k] = line_feeds;
+        rows[BYTE_MASKS_TABS_RETURNS][k] = tabs_returns;
     }
 }
 
-__attribute__((target("avx512bw"))) static void plain_masks_avx512(const Uint8 *bytes,
-                                                                   Uint32 blocks, Uint64 *words,
-                                                                   Uint64 *spaces,
-                                                                   Uint64 *line_feeds) {
+__attribute__((target("avx512bw"))) static void
+plain_masks_avx512(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int sorts) {
     for (Uint32 k = 0; k < blocks; k++, bytes += 64) {
         __m512i block = _mm512_loadu_si512((const void *)bytes);
         __m512i up = _mm512_add_epi8(block, _mm512_set1_epi8(1));
         Uint64 shown = _mm512_cmpgt_epi8_mask(up, _mm512_set1_epi8(' '));
         Uint64 s = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(' '));
-        words[k] = shown & ~s;
-        spaces[k] = s;
-        line_feeds[k] = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\n'));
+        rows[BYTE_MASKS_WORDS][k] = shown & ~s;
+        rows[BYTE_MASKS_SPACES][k] = s;
+        if (sorts <= 2)
+            continue;
+        rows[BYTE_MASKS_LINE_FEEDS][k] = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\n'));
+        rows[BYTE_MASKS_TABS_RETURNS][k] = _mm512_cmpeq_epi8_mask(
+            _mm512_or_si512(block, _mm512_set1_epi8(4)), _mm512_set1_epi8('\r'));
     }
 }
 #endif

@@ -8,11 +8,13 @@
 
 #include <SDL.h>
 
-/* The masks of blocks blocks of 64 bytes from bytes, block k into words[k],
- * spaces[k] and line_feeds[k]: bit i set when byte i of the block is
- * 0x21..0x7E, a space or a line feed. */
-typedef void (*PlainMasks64)(const Uint8 *bytes, Uint32 blocks, Uint64 *words, Uint64 *spaces,
-                             Uint64 *line_feeds);
+#include "text_engine/byte_masks_scalar.h"
+
+/* The masks of blocks blocks of 64 bytes from bytes, block k of sort s into
+ * rows[s][k] for the first sorts sorts (2 or BYTE_MASKS_SORTS): bit i set
+ * when byte i of the block is of that sort (BYTE_MASKS_WORDS 0x21..0x7E, a
+ * space, a line feed, a tab or carriage return). */
+typedef void (*PlainMasks64)(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int sorts);
 
 enum {
     PLAIN_MASKS_PORTABLE,

@@ -74,20 +74,12 @@ static inline Uint32 utf8_ascii_run(const Uint8 *bytes, Uint32 at, Uint32 end, U
     return at - from;
 }
 
-/* The 64 bytes from bytes sorted for plain text: bit i of *words set when
- * byte i is 0x21..0x7E, of *spaces when it is a space, of *line_feeds when it
- * is a line feed. */
-static inline void utf8_plain_masks64(const Uint8 *bytes, Uint64 *words, Uint64 *spaces,
-                                      Uint64 *line_feeds) {
-    byte_masks_plain64(bytes, words, spaces, line_feeds);
-}
-
-/* Bit i set when byte i of the 64 from bytes is printable ASCII above the
- * space, 0x21..0x7E: a character that utf8_next returns as it stands. */
-static inline Uint64 utf8_word_mask64(const Uint8 *bytes) {
-    Uint64 words, spaces, line_feeds;
-    utf8_plain_masks64(bytes, &words, &spaces, &line_feeds);
-    return words;
+/* The 64 bytes from bytes sorted for plain text: bit i of masks[sort] set
+ * when byte i is of that sort (BYTE_MASKS_WORDS: 0x21..0x7E, a character
+ * that utf8_next returns as it stands; spaces; line feeds; tabs and
+ * carriage returns). */
+static inline void utf8_plain_masks64(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
+    byte_masks_plain64(bytes, masks);
 }
 
 #endif

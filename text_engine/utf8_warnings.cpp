@@ -9,6 +9,7 @@
 #define UTF8_WARNINGS_BUFFER 16384
 
 static int utf8_warnings_held;
+static int utf8_warnings_silent;
 static size_t utf8_warnings_used;
 static Uint64 utf8_warnings_flushed; /* bytes written out before the buffer's first */
 static char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
@@ -83,8 +84,19 @@ static void utf8_warn_slowly(Uint32 value) {
     utf8_warn(value);
 }
 
+void utf8_warnings_silence(void) {
+    utf8_warnings_silent++;
+}
+
+void utf8_warnings_unsilence(void) {
+    if (utf8_warnings_silent > 0)
+        utf8_warnings_silent--;
+}
+
 /* The line that "WARNING octet=%d\n" makes of the value. */
 void utf8_warn(Uint32 value) {
+    if (utf8_warnings_silent)
+        return;
     const Utf8WarningDigits *digits = &utf8_warning_cache[value % UTF8_WARNING_CACHE];
     if (!utf8_warnings_held || digits->value != value || digits->size == 0 ||
         utf8_warnings_used + UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer) {

@@ -14,6 +14,12 @@ void utf8_warnings_release(void);
 
 void utf8_warn(Uint32 value);
 
+/* Silences the warnings until the matching unsilence (they nest): for passes
+ * that read a text through the scanner for something other than its layout,
+ * whose decoding the layout's own warnings do not include. */
+void utf8_warnings_silence(void);
+void utf8_warnings_unsilence(void);
+
 /* While held: the count of bytes of warnings written so far, as a mark; and
  * the warnings between two marks written once more, when they are still in
  * the buffer. Returns 0, or -1 (nothing written) when they are not. */

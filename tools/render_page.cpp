@@ -1,12 +1,13 @@
 /* lectov_render: lays out and presents one page of a book as the viewer
  * shows it, without a screen, and saves the frame as a BMP file.
  *
- *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] book frame.bmp
+ *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow] book frame.bmp
  *
  * Prints the book's page count on standard output. The frame is what the
  * window holds after the page is shown, 240 x 264 or the display size given
  * (text_engine/display_profile.h): golden images for the end-to-end tests,
- * and screenshots for the documentation. */
+ * and screenshots for the documentation. With -reflow the book is paginated
+ * and shown with its hard-wrapped lines reflowed. */
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "book/book_open.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
+
 #include "text_engine/display_profile.h"
 
 struct RenderOptions {
@@ -22,6 +24,7 @@ struct RenderOptions {
     const char *frame;
     long page;
     DisplayProfile size;
+    int reflow;
     int ink_given;
     int paper_given;
     SDL_Color ink;
@@ -49,9 +52,9 @@ static int render_parse_page(const char *text, long *page) {
 }
 
 static int render_usage(void) {
-    fprintf(
-        stderr,
-        "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] book frame.bmp\n");
+    fprintf(stderr,
+            "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow] book "
+            "frame.bmp\n");
     return -1;
 }
 
@@ -62,6 +65,11 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         int bad;
+        if (strcmp(argv[i], "-reflow") == 0) {
+            opt->reflow = 1;
+            i--;
+            continue;
+        }
         if (strcmp(argv[i], "-fg") == 0) {
             bad = render_parse_color(argv[i + 1], &opt->ink);
             opt->ink_given = 1;
@@ -87,10 +95,41 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
     return 0;
 }
 
+/* One page shown, and the page count of the table it was shown from. */
+typedef struct RenderJob {
+    const RenderOptions *opt;
+    long pages;
+    int shown;
+} RenderJob;
+
+/* With reflow the book's soft breaks are measured and it is paginated again
+ * with them; the designed table of book_open is not used then. */
 static void render_layout(Charactron *ctx, Book *book, void *arg) {
-    Sint32 start = book->pages[*(const long *)arg];
-    layout_page(ctx, book->text, &start, NULL);
-    charactron_present(ctx);
+    RenderJob *job = (RenderJob *)arg;
+    ReflowBreaks *breaks = NULL;
+    Sint32 *pages = book->pages;
+    if (job->opt->reflow) {
+        breaks = reflow_measure(ctx, book->text, NULL, NULL);
+        pages = breaks ? paginate_reflow(ctx, book->text, breaks, NULL, NULL) : NULL;
+        if (pages == NULL) {
+            fprintf(stderr, "lectov_render: can't reflow %s\n", job->opt->book);
+            reflow_free(breaks);
+            return;
+        }
+    }
+    job->pages = pages[0];
+    if (job->opt->page > pages[0]) {
+        fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", job->opt->book,
+                (long)pages[0], job->opt->page);
+    } else {
+        Sint32 start = pages[job->opt->page];
+        layout_page_reflow(ctx, book->text, &start, NULL, breaks);
+        charactron_present(ctx);
+        job->shown = 1;
+    }
+    if (pages != book->pages)
+        free(pages);
+    reflow_free(breaks);
 }
 
 /* Shows page opt->page on ctx as the viewer does: layout from the page's
@@ -103,11 +142,9 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
         return -1;
     }
     int result = -1;
-    if (opt->page > book.pages[0]) {
-        fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", opt->book,
-                (long)book.pages[0], opt->page);
-    } else if (book_guarded_run(&book, ctx, render_layout, (void *)&opt->page) == 0) {
-        printf("%ld\n", (long)book.pages[0]);
+    RenderJob job = {opt, 0, 0};
+    if (book_guarded_run(&book, ctx, render_layout, &job) == 0 && job.shown) {
+        printf("%ld\n", job.pages);
         result = 0;
     }
     book_close(&book);

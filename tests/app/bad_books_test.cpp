@@ -114,8 +114,17 @@ const BadBook BAD_BOOKS[] = {
          return std::filesystem::exists(path) ? path : std::string();
      },
      true, SHOWN, 60},
+    /* As the man page and the README say: an empty file, or one whose copy
+     * is empty, can't be mapped; a UTF-8 mark alone is nothing to show. */
     {"empty", [](const TempDir &dir) { return dir.file("empty.txt", ""); }, false,
-     "(Couldn't map into memory|Couldn't pageify text!)\n", 60},
+     "Couldn't map into memory\n", 60},
+    {"utf16_mark_only", [](const TempDir &dir) { return dir.file("mark16.txt", "\xFF\xFE"); },
+     false, "Couldn't map into memory\n", 60},
+    {"utf32_mark_only",
+     [](const TempDir &dir) { return dir.file("mark32.txt", std::string("\0\0\xFE\xFF", 4)); },
+     false, "Couldn't map into memory\n", 60},
+    {"utf8_mark_only", [](const TempDir &dir) { return dir.file("mark8.txt", "\xEF\xBB\xBF"); },
+     false, "Couldn't pageify text!\n", 60},
     {"only_dropped_characters",
      [](const TempDir &dir) {
          return dir.file("dropped.txt",
@@ -137,13 +146,17 @@ const BadBook BAD_BOOKS[] = {
      },
      true, SHOWN, 600},
     /* Within the bound on disk, past it in UTF-8: its two letters grow by a
-     * byte each. */
+     * byte each. That is sure once they are converted, and said on a line
+     * of its own, naming the book. */
     {"latin1_growing_past_1_gib",
      [](const TempDir &dir) {
          return sparse_file(dir, GIB, "Chapter 1\n\nIt begins h\xE9re, caf\xE9.\n", "\nThe end.\n",
                             "growing.txt");
      },
-     false, "Memory model is too small to map this file", 600},
+     false,
+     "Memory model is too small to map this file: [^\n]*/growing\\.txt, converted from "
+     "ISO-8859-1\n",
+     60},
     {"one_byte_over_1_gib",
      [](const TempDir &dir) { return sparse_file(dir, GIB + 1, "Chapter 1\n", "\nThe end.\n"); },
      false, "Memory model is too small to map this file", 60},

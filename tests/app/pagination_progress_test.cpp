@@ -3,8 +3,10 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "app/pagination_progress.h"
+#include "book/book_open.h"
 #include "app_support.h"
 #include "app_window.h"
 
@@ -130,6 +132,65 @@ TEST_F(Progress, AbandonedPaginationGivesNoTable) {
     EXPECT_EQ(paginate_polled(ctx, &span, progress_poll, &progress), nullptr);
     EXPECT_EQ(progress.abandoned, 1);
     EXPECT_EQ(queued_events(), 0);
+}
+
+/* Through the opening of a book in another encoding: the caption names the
+ * conversion while it runs, then pagination; Escape during the conversion
+ * abandons the book there, without a word. */
+struct Captions {
+    PaginationProgress progress;
+    std::vector<std::string> seen;
+    int escape_when_converting;
+};
+
+int caption_poll(void *arg, Sint32 offset, Sint32 length) {
+    Captions *captions = (Captions *)arg;
+    if (captions->escape_when_converting && strcmp(book_open_stage(), "converting") == 0) {
+        captions->escape_when_converting = 0;
+        push_key(SDLK_ESCAPE);
+    }
+    /* As if the time for the caption and the events had come at every poll. */
+    captions->progress.captioned -= 1000;
+    captions->progress.pumped -= 1000;
+    int result = progress_poll(&captions->progress, offset, length);
+    std::string title = window_title();
+    if (captions->seen.empty() || captions->seen.back().substr(0, 16) != title.substr(0, 16))
+        captions->seen.push_back(title);
+    return result;
+}
+
+TEST_F(Progress, ConvertingIsShownAndCanBeLeft) {
+    std::string text;
+    /* "Hello, world." in GBK, over and over. */
+    while (text.size() < (2u << 20))
+        text += "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7\xA1\xA3 ";
+    TempDir dir;
+    std::string path = dir.file("gbk.txt", text);
+    for (int escape : {0, 1}) {
+        SCOPED_TRACE(escape ? "escape" : "to the end");
+        SDL_Event drain;
+        while (SDL_PollEvent(&drain))
+            ;
+        Captions captions;
+        captions.escape_when_converting = escape;
+        progress_begin(&captions.progress, "gbk.txt", NULL);
+        Book book;
+        ::testing::internal::CaptureStderr();
+        int result = book_open(&book, ctx, path.c_str(), caption_poll, &captions);
+        std::string errors = ::testing::internal::GetCapturedStderr();
+        ASSERT_GE(captions.seen.size(), 2u);
+        EXPECT_EQ(captions.seen[0], "gbk.txt [paginating 0%]");
+        EXPECT_EQ(captions.seen[1].rfind("gbk.txt [converting ", 0), 0u) << captions.seen[1];
+        if (escape) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(captions.seen.size(), 2u);
+        } else {
+            ASSERT_EQ(result, 0) << errors;
+            EXPECT_EQ(captions.seen.back().rfind("gbk.txt [paginating ", 0), 0u);
+            book_close(&book);
+        }
+    }
 }
 
 } // namespace

@@ -1085,6 +1085,43 @@ def case_paginating(env):
     check("Book has" not in run.stderr(), "a book was shown:\n" + run.stderr())
 
 
+def case_converting(env):
+    """While a book in another encoding is converted the caption says so; Escape, closing or a
+    signal leave it at once."""
+    big = os.path.join(env.work, "big-iso2022.txt")
+    with open(big, "wb") as f:
+        # A 7-bit book named by its escapes and converted by iconv, slow to
+        # convert: its text, then holes to nearly 1 GiB.
+        f.write(("\u543e\u8f29\u306f\u732b\u3067\u3042\u308b\u3002\n" * 400).encode("iso2022_jp"))
+        f.truncate(0x40000000 - 0x100000)
+    small = env.book("small.txt", "A small book.\n")
+    converting = r"^big-iso2022\.txt \[converting \d+%\]$"
+    places = {"TMPDIR": env.work}
+
+    run = env.lectov(big, small, extra_env=places)
+    run.find_window(converting)
+    run.key("Escape")
+    run.wait_title("small.txt [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+    check(run.stderr().count("Book has") == 1 and "Book is in" not in run.stderr(),
+          "stderr:\n" + run.stderr())
+
+    run = env.lectov(big, small, extra_env=places)
+    window = run.find_window(converting)
+    send_wm_delete(env.x.display, window)
+    run.wait_title("small.txt [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(big, small, extra_env=places)
+    run.find_window(converting)
+    run.proc.send_signal(signal.SIGINT)
+    run.wait_exit(128 + signal.SIGINT)
+    check("Book is in" not in run.stderr() and "Book has" not in run.stderr(),
+          "a book was shown:\n" + run.stderr())
+
+
 def case_command_line(env):
     """--help and --version print and exit without a display; ./--help is a book."""
     bare = {"DISPLAY": None, "SDL_VIDEODRIVER": None}

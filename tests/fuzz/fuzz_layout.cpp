@@ -11,6 +11,7 @@
 
 #include "text_engine/charactron.h"
 #include "text_engine/layout_steps.h"
+#include "text_engine/reflow_breaks.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ namespace {
 //   bytes 0-1  display width, folded into 6..682 pixels
 //   byte  2    display height, folded into 11..266 pixels
 //   byte  3    bit 0: paginate with drawing on (the flags word must come back)
+//              bit 1: with reflow, the soft breaks as measured
+//              bit 2: with reflow at a wrap width of 1 + byte 2
 //   rest       the book
 const size_t HEADER = 4;
 
@@ -49,15 +52,18 @@ Charactron *grid(int w, int h) {
     return ctx;
 }
 
-typedef int (*LayoutFunction)(Charactron *, const SDL_MemSpan *, const Sint32 *, Sint32 *);
+typedef int (*LayoutFunction)(Charactron *, const SDL_MemSpan *, const Sint32 *, Sint32 *,
+                              const ReflowBreaks *);
+
+const ReflowBreaks *reflow;
 
 // The page end, and the cursor left in *cursor (row, column, cells left).
 Sint32 page_end(Charactron *c, const SDL_MemSpan *span, Sint32 start, Uint32 flags,
-                LayoutFunction layout = layout_page, int *cursor = nullptr) {
+                LayoutFunction layout = layout_page_reflow, int *cursor = nullptr) {
     Uint32 saved = c->flags;
     c->flags = flags;
     Sint32 end = span->length;
-    layout(c, span, &start, &end);
+    layout(c, span, &start, &end, reflow);
     c->flags = saved;
     if (cursor) {
         cursor[0] = c->row;
@@ -97,12 +103,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     span.data = text.empty() ? nullptr : text.data();
     span.length = (Sint32)text.size();
 
+    ReflowBreaks *measured = nullptr;
+    ReflowBreaks made_up = {span.length, 1 + data[2]};
+    reflow = nullptr;
+    if (data[3] & 2) {
+        measured = reflow_measure(c, &span, nullptr, nullptr);
+        check(measured != nullptr, "soft breaks measured");
+        reflow = measured;
+    } else if (data[3] & 4) {
+        reflow = &made_up;
+    }
+
     c->flags = flags;
-    Sint32 *pages = paginate(c, &span);
+    Sint32 *pages = paginate_reflow(c, &span, reflow, nullptr, nullptr);
     check(c->flags == flags, "flags word restored");
     if (!pages) {
         // Only a book in which not even the first page consumes anything.
         check(span.length == 0 || page_end(c, &span, 0, 0) <= 0, "null table for a real book");
+        reflow_free(measured);
         return 0;
     }
     Sint32 n = pages[0];
@@ -114,17 +132,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     for (Sint32 i = 1; i <= n; i++) {
         int fast[3], steps[3];
-        Sint32 drawn = page_end(c, &span, pages[i], CHARACTRON_DRAW, layout_page, fast);
-        Sint32 by_steps = page_end(c, &span, pages[i], CHARACTRON_DRAW, layout_page_steps, steps);
+        Sint32 drawn = page_end(c, &span, pages[i], CHARACTRON_DRAW, layout_page_reflow, fast);
+        Sint32 by_steps =
+            page_end(c, &span, pages[i], CHARACTRON_DRAW, layout_page_steps_reflow, steps);
         check(drawn == by_steps && fast[0] == steps[0] && fast[1] == steps[1] &&
                   fast[2] == steps[2],
               "drawing ends as step by step");
-        Sint32 measured = page_end(c, &span, pages[i], 0, layout_page, fast);
-        by_steps = page_end(c, &span, pages[i], 0, layout_page_steps, steps);
-        check(measured == by_steps && fast[0] == steps[0] && fast[1] == steps[1] &&
+        Sint32 measured_end = page_end(c, &span, pages[i], 0, layout_page_reflow, fast);
+        by_steps = page_end(c, &span, pages[i], 0, layout_page_steps_reflow, steps);
+        check(measured_end == by_steps && fast[0] == steps[0] && fast[1] == steps[1] &&
                   fast[2] == steps[2],
               "measuring ends as step by step");
-        check(drawn == measured, "drawing and measuring end alike");
+        check(drawn == measured_end, "drawing and measuring end alike");
         if (i < n) {
             check(drawn == pages[i + 1], "page ends at the next start");
             continue;
@@ -139,5 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     free(pages);
+    reflow_free(measured);
     return 0;
 }

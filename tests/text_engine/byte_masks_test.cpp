@@ -20,7 +20,7 @@ namespace {
 struct Kind {
     const char *name;
     Uint32 block;
-    void (*plain64)(const Uint8 *, Uint64 *, Uint64 *, Uint64 *);
+    void (*plain64)(const Uint8 *, Uint64 *);
     Uint32 (*run)(const Uint8 *, Uint8);
 };
 
@@ -42,15 +42,15 @@ Uint32 reference_run(const Uint8 *bytes, Uint32 count, Uint8 floor) {
     return n;
 }
 
-// "" when the kind's three masks of the 64 bytes are the reference's, else
-// which of them differ.
+// "" when the kind's masks of the 64 bytes are the reference's, else which
+// of them differ.
 std::string plain64_difference(const Kind &kind, const std::vector<Uint8> &bytes) {
-    Uint64 want[3], got[3];
-    byte_masks_plain64_scalar(bytes.data(), &want[0], &want[1], &want[2]);
-    kind.plain64(bytes.data(), &got[0], &got[1], &got[2]);
-    const char *const names[] = {"words", "spaces", "line feeds"};
+    Uint64 want[BYTE_MASKS_SORTS], got[BYTE_MASKS_SORTS];
+    byte_masks_plain64_scalar(bytes.data(), want);
+    kind.plain64(bytes.data(), got);
+    const char *const names[] = {"words", "spaces", "line feeds", "tabs and carriage returns"};
     std::string differ;
-    for (int m = 0; m < 3; m++)
+    for (int m = 0; m < BYTE_MASKS_SORTS; m++)
         if (got[m] != want[m])
             differ += std::string(kind.name) + " " + names[m] + " ";
     return differ;
@@ -85,7 +85,7 @@ TEST(ByteMasks, EachByteValueAtEachPlace) {
 
 // Random blocks, mostly of the bytes around the boundaries of the tests.
 TEST(ByteMasks, RandomBlocks) {
-    const Uint8 edges[] = {0x00, 0x09, 0x0A, 0x0B, 0x1F, 0x20, 0x21, 0x41, 0x7E,
+    const Uint8 edges[] = {0x00, 0x09, 0x0A, 0x0B, 0x0D, 0x1F, 0x20, 0x21, 0x41, 0x7E,
                            0x7F, 0x80, 0x81, 0x8A, 0xA0, 0xBF, 0xE0, 0xFE, 0xFF};
     std::mt19937 random(11);
     for (int round = 0; round < 20000; round++) {

@@ -13,9 +13,11 @@
 
 #include "tests/text_engine/font_support.h"
 #include "tests/text_engine/layout_grid.h"
+#include "tests/text_engine/wrapped_books.h"
 #include "text_engine/layout_masks.h"
 #include "text_engine/layout_steps.h"
 #include "text_engine/plain_masks.h"
+#include "text_engine/reflow_breaks.h"
 #include "text_engine/utf8_runs.h"
 
 namespace {
@@ -86,7 +88,7 @@ TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
     // Every byte value in every position, then random blocks, one to four
     // blocks to a call.
     std::mt19937 random(11);
-    std::vector<Uint8> bytes(4 * 64);
+    std::vector<Uint8> bytes(5 * 64);
     int variants = 0;
     for (int which = 0; which < PLAIN_MASKS_VARIANTS; ++which) {
         PlainMasks64 masks = plain_masks_variant(which);
@@ -96,23 +98,23 @@ TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
         for (int round = 0; round < 256 + 2000; ++round) {
             for (size_t i = 0; i < bytes.size(); ++i)
                 bytes[i] = round < 256 ? (Uint8)(round + i * 97) : (Uint8)random();
+            // Every sort, or the first two alone.
             Uint32 blocks = 1 + round % 4;
-            Uint64 words[5], spaces[5], line_feeds[5];
-            words[blocks] = spaces[blocks] = line_feeds[blocks] = 0x5A5A;
-            masks(bytes.data(), blocks, words, spaces, line_feeds);
-            for (Uint32 k = 0; k < blocks; ++k) {
-                Uint64 plain_words, plain_spaces, plain_line_feeds;
-                utf8_plain_masks64(bytes.data() + 64 * k, &plain_words, &plain_spaces,
-                                   &plain_line_feeds);
-                ASSERT_EQ(words[k], plain_words) << "variant " << which << " round " << round;
-                ASSERT_EQ(spaces[k], plain_spaces) << "variant " << which << " round " << round;
-                ASSERT_EQ(line_feeds[k], plain_line_feeds)
-                    << "variant " << which << " round " << round;
+            int sorts = round % 3 ? BYTE_MASKS_SORTS : 2;
+            Uint64 rows[BYTE_MASKS_SORTS][5];
+            Uint64 *const row_of[BYTE_MASKS_SORTS] = {rows[0], rows[1], rows[2], rows[3]};
+            for (int sort = 0; sort < BYTE_MASKS_SORTS; ++sort)
+                for (Uint32 k = 0; k <= blocks; ++k)
+                    rows[sort][k] = 0x5A5A;
+            masks(bytes.data(), blocks, row_of, sorts);
+            for (Uint32 k = 0; k <= blocks; ++k) {
+                Uint64 plain[BYTE_MASKS_SORTS];
+                utf8_plain_masks64(bytes.data() + 64 * k, plain);
+                for (int sort = 0; sort < BYTE_MASKS_SORTS; ++sort)
+                    ASSERT_EQ(rows[sort][k], k < blocks && sort < sorts ? plain[sort] : 0x5A5Au)
+                        << "variant " << which << " round " << round << " sort " << sort
+                        << " block " << k;
             }
-            ASSERT_EQ(words[blocks], 0x5A5Au) << "variant " << which << " wrote past its blocks";
-            ASSERT_EQ(spaces[blocks], 0x5A5Au) << "variant " << which << " wrote past its blocks";
-            ASSERT_EQ(line_feeds[blocks], 0x5A5Au)
-                << "variant " << which << " wrote past its blocks";
         }
     }
     EXPECT_GE(variants, 1) << "the portable masks always run";
@@ -349,6 +351,18 @@ std::ostream &operator<<(std::ostream &out, const Laid &l) {
 
 using LayoutFunction = int (*)(Charactron *, const SDL_MemSpan *, const Sint32 *, Sint32 *);
 
+// The breaks that pagination and the layouts below follow: null for the
+// designed layout.
+const ReflowBreaks *reflow_under_test = nullptr;
+
+int layout_fast(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end) {
+    return layout_page_reflow(ctx, span, start, end, reflow_under_test);
+}
+
+int layout_steps(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end) {
+    return layout_page_steps_reflow(ctx, span, start, end, reflow_under_test);
+}
+
 Laid lay_page(Charactron *ctx, LayoutFunction layout, const SDL_MemSpan &span, Sint32 start,
               Uint32 flags) {
     Laid laid;
@@ -383,7 +397,7 @@ std::vector<Sint32> paginate_steps(Charactron *ctx, const SDL_MemSpan &span,
     testing::internal::CaptureStderr();
     for (Sint32 start = 0; start < span.length;) {
         Sint32 end = span.length;
-        layout_page_steps(ctx, &span, &start, &end);
+        layout_steps(ctx, &span, &start, &end);
         if (end <= start)
             break;
         table.push_back(start);
@@ -398,7 +412,7 @@ std::vector<Sint32> paginate_steps(Charactron *ctx, const SDL_MemSpan &span,
 std::vector<Sint32> paginate_fast(Charactron *ctx, const SDL_MemSpan &span, std::string *warnings) {
     ctx->flags = 0;
     testing::internal::CaptureStderr();
-    Sint32 *pages = paginate(ctx, &span);
+    Sint32 *pages = paginate_reflow(ctx, &span, reflow_under_test, nullptr, nullptr);
     *warnings = testing::internal::GetCapturedStderr();
     ctx->flags = CHARACTRON_DRAW;
     std::vector<Sint32> table;
@@ -414,17 +428,51 @@ struct TextCase {
     size_t size;
 };
 
+// Hard-wrapped books as reflow meets them: English and Chinese paragraphs
+// wrapped at a width of their own, with line feeds, CR LF or lone carriage
+// returns, blank lines or indentation by spaces, tabs or U+3000, and now and
+// then something else in a line (a tab, a form feed, a malformed byte, a
+// character above U+FFFF, a dropped character).
+std::string wrapped_text(unsigned seed, size_t sections) {
+    static const BookShape SHAPES[] = {{"", "\n", "\n"},
+                                       {"", "\r\n", "\r\n"},
+                                       {"  ", "", "\n"},
+                                       {"\t", "", "\r"},
+                                       {"\xE3\x80\x80\xE3\x80\x80", "", "\r\n"}};
+    static const char *const ODD[] = {"\t", "\f", "\x80", "\xF0\x9F\x98\x80", "\xC2\xA0", "\r",
+                                      "\n", " ",  "\x01"};
+    std::mt19937 random(seed);
+    std::string text;
+    for (size_t s = 0; s < sections; ++s) {
+        bool chinese = random() % 3 == 0;
+        std::vector<std::string> paragraphs =
+            chinese ? chinese_paragraphs(seed * 31 + s, 6) : english_paragraphs(seed * 31 + s, 10);
+        std::string book = wrapped_book(paragraphs, SHAPES[random() % 5], 20 + (int)(random() % 60),
+                                        readable_font().data());
+        for (int k = random() % 4; k > 0; --k)
+            book.insert(random() % book.size(), ODD[random() % 9]);
+        text += book;
+    }
+    return text;
+}
+
 const TextCase TEXTS[] = {{"mixed", mixed_text, 400},
                           {"prose", prose_text, 300},
                           {"cjk", cjk_text, 12},
-                          {"degenerate", degenerate_text, 60}};
+                          {"degenerate", degenerate_text, 60},
+                          {"wrapped", wrapped_text, 3}};
+
+// How the pages are read: as designed, with reflow at the wrap width the
+// measure finds, or at a wrap width made up for any text, so that the rules
+// read some of its breaks as soft where the measure would find none.
+enum ReflowKind { DESIGNED, REFLOW_MEASURED, REFLOW_MADE_UP };
 
 // Every page of every text, on each grid and in both directions, with the
 // build's font and with one in which every glyph is present: the page
 // tables, each page's end and cursor, measured and drawn, the drawn pages,
 // and the warnings written on the way, byte for byte.
 // Pages, cursors and warnings under one variant of the line masks.
-void expect_pages_as_step_by_step(int variant);
+void expect_pages_as_step_by_step(int variant, ReflowKind reflow, unsigned seeds);
 
 // Every variant of the line masks that this processor runs.
 TEST(FastLayout, PagesAndWarningsMatchTheStepByStepLayout) {
@@ -433,21 +481,32 @@ TEST(FastLayout, PagesAndWarningsMatchTheStepByStepLayout) {
         if (masks == nullptr)
             continue;
         plain_masks_choose(masks);
-        expect_pages_as_step_by_step(which);
+        expect_pages_as_step_by_step(which, DESIGNED, 6);
     }
     plain_masks_choose(nullptr);
 }
 
-void expect_pages_as_step_by_step(int variant) {
-    SCOPED_TRACE(testing::Message() << "line masks variant " << variant);
+// With reflow, under the portable masks and the processor's own.
+TEST(FastLayout, PagesAndWarningsWithReflowMatchTheStepByStepLayout) {
+    for (int which : {(int)PLAIN_MASKS_PORTABLE, -1}) {
+        plain_masks_choose(which < 0 ? nullptr : plain_masks_variant(which));
+        expect_pages_as_step_by_step(which, REFLOW_MEASURED, 3);
+        expect_pages_as_step_by_step(which, REFLOW_MADE_UP, 3);
+    }
+    plain_masks_choose(nullptr);
+}
+
+void expect_pages_as_step_by_step(int variant, ReflowKind reflow, unsigned seeds) {
+    SCOPED_TRACE(testing::Message() << "line masks variant " << variant << " reflow " << reflow);
     SDL_Surface *display = standard_display();
     ASSERT_NE(display, nullptr);
     const std::vector<Uint8> *fonts[] = {&readable_font(), &build_font()};
     for (const std::vector<Uint8> *font : fonts)
         for (const TextCase &text_case : TEXTS)
-            for (unsigned seed = 1; seed <= 6; ++seed) {
+            for (unsigned seed = 1; seed <= seeds; ++seed) {
                 std::string text = text_case.make(seed, text_case.size);
                 SDL_MemSpan span = span_over(text);
+                ReflowBreaks made_up = {span.length, (Sint32)(2 + seed * 37 % 80)};
                 for (const GridCase &g : GRIDS) {
                     SCOPED_TRACE(testing::Message()
                                  << (font == fonts[0] ? "readable" : "build") << " font, "
@@ -457,6 +516,10 @@ void expect_pages_as_step_by_step(int variant) {
                     Charactron *ctx = grid.ctx;
                     ASSERT_NE(ctx, nullptr);
                     ctx->direction = (Sint8)g.direction;
+                    ReflowBreaks *measured = reflow == REFLOW_MEASURED
+                                                 ? reflow_measure(ctx, &span, nullptr, nullptr)
+                                                 : nullptr;
+                    reflow_under_test = reflow == REFLOW_MADE_UP ? &made_up : measured;
                     std::string fast_warnings, steps_warnings;
                     std::vector<Sint32> table = paginate_fast(ctx, span, &fast_warnings);
                     Laid fast_last = {ctx->row, ctx->row, ctx->column, ctx->cells_left, {}};
@@ -466,14 +529,16 @@ void expect_pages_as_step_by_step(int variant) {
                     EXPECT_EQ(fast_warnings, steps_warnings);
                     EXPECT_EQ(fast_last, steps_last) << "the cursor pagination leaves";
                     std::vector<Laid> fast =
-                        lay_pages(ctx, layout_page, span, table, &fast_warnings);
+                        lay_pages(ctx, layout_fast, span, table, &fast_warnings);
                     std::vector<Laid> slow =
-                        lay_pages(ctx, layout_page_steps, span, table, &steps_warnings);
+                        lay_pages(ctx, layout_steps, span, table, &steps_warnings);
                     ASSERT_EQ(fast.size(), slow.size());
                     for (size_t i = 0; i < fast.size(); ++i)
                         ASSERT_EQ(fast[i], slow[i])
                             << "page " << 1 + i / 2 << (i % 2 ? " drawn" : " measured");
                     EXPECT_EQ(fast_warnings, steps_warnings) << "laying out the pages again";
+                    reflow_under_test = nullptr;
+                    reflow_free(measured);
                     grid_close(grid);
                 }
             }
@@ -508,7 +573,7 @@ TEST(FastLayout, MasksKeptFromPageToPageGiveTheStepByStepPages) {
             Sint32 limit = round % 3 ? span.length : start + (Sint32)(random() % 400);
             limit = limit < span.length ? limit : span.length;
             Sint32 end = limit;
-            layout_page_masked(ctx, &span, &start, &end, &masks);
+            layout_page_masked(ctx, &span, &start, &end, nullptr, &masks);
             Laid kept = {end, ctx->row, ctx->column, ctx->cells_left, {}};
             end = limit;
             layout_page_steps(ctx, &span, &start, &end);
@@ -519,7 +584,7 @@ TEST(FastLayout, MasksKeptFromPageToPageGiveTheStepByStepPages) {
         SDL_MemSpan span = span_over(texts[0]);
         for (Sint32 start = 0; start < span.length;) {
             Sint32 end = span.length;
-            layout_page_masked(ctx, &span, &start, &end, &masks);
+            layout_page_masked(ctx, &span, &start, &end, nullptr, &masks);
             Laid kept = {end, ctx->row, ctx->column, ctx->cells_left, {}};
             Sint32 steps_end = span.length;
             layout_page_steps(ctx, &span, &start, &steps_end);

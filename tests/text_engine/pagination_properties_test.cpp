@@ -1,5 +1,6 @@
 // Properties of every page table, over texts of the project's own and, when
-// present, real books, on the standard grid and on odd ones:
+// present, real books, on the standard grid and on odd ones, as designed and
+// with reflow:
 //   - the starts strictly increase from 0 and stay below the length;
 //   - each page laid out again with drawing on, from its start, ends where
 //     the next page begins, and the last one where the text ends;
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/text_engine/layout_grid.h"
+#include "tests/text_engine/wrapped_books.h"
 
 namespace {
 
@@ -79,15 +81,21 @@ const std::vector<Fixture> &fixtures() {
                     "\xE3\x80\x80\xE7\xAC\xAC\xE4\xB8\x80\xE5\x9B\x9E\r\n")},
         {"controls_and_blank_lines",
          repeat(40, "\x01\x02 bell\x07 esc\x1B[0m\n\n\n\n\n   \n\v\x1F") + "\n\n\n\n"},
+        {"hard_wrapped",
+         wrapped_book(english_paragraphs(2, 60), {"", "\r\n", "\r\n"}, 66, readable_font().data()) +
+             wrapped_book(chinese_paragraphs(3, 20), {"\xE3\x80\x80", "", "\n"}, 50,
+                          readable_font().data())},
     };
     return all;
 }
 
 // The table and how each page lays out again; failures name the first bad page.
-void check_page_table(Charactron *ctx, const std::string &text) {
+void check_page_table(Charactron *ctx, const std::string &text, bool reflow) {
     SDL_MemSpan span = span_over(text);
+    ReflowBreaks *breaks = reflow ? reflow_measure(ctx, &span, nullptr, nullptr) : nullptr;
+    ASSERT_TRUE(breaks != nullptr || !reflow);
     ctx->flags = CHARACTRON_DRAW;
-    Sint32 *table = paginate(ctx, &span);
+    Sint32 *table = paginate_reflow(ctx, &span, breaks, nullptr, nullptr);
     ASSERT_EQ(ctx->flags, CHARACTRON_DRAW);
     ASSERT_NE(table, nullptr);
     Sint32 pages = table[0];
@@ -100,7 +108,7 @@ void check_page_table(Charactron *ctx, const std::string &text) {
     Sint32 last_end = 0;
     for (Sint32 i = 1; i <= pages; ++i) {
         Sint32 start = table[i], end = span.length;
-        layout_page(ctx, &span, &start, &end);
+        layout_page_reflow(ctx, &span, &start, &end, breaks);
         if (i < pages) {
             ASSERT_EQ(end, table[i + 1]) << "page " << i << " of " << pages;
         }
@@ -111,13 +119,18 @@ void check_page_table(Charactron *ctx, const std::string &text) {
     ASSERT_EQ(utf8_next(span.data, &pos, (Uint32)span.length), -1)
         << "text after the last page, at " << last_end << " of " << span.length;
     free(table);
+    reflow_free(breaks);
+}
+
+const char *reflow_name(bool reflow) {
+    return reflow ? "_reflow" : "";
 }
 
 std::string grid_name(GridSize g) {
     return std::to_string(g.columns) + "x" + std::to_string(g.rows);
 }
 
-class FixtureProperties : public ::testing::TestWithParam<std::tuple<Fixture, GridSize>> {};
+class FixtureProperties : public ::testing::TestWithParam<std::tuple<Fixture, GridSize, bool>> {};
 
 TEST_P(FixtureProperties, PagesCoverTheText) {
     const Fixture &fixture = std::get<0>(GetParam());
@@ -126,17 +139,18 @@ TEST_P(FixtureProperties, PagesCoverTheText) {
     ASSERT_NE(font, nullptr) << "the build's unifont.bin is missing";
     Grid grid = grid_open(font, size.columns, size.rows);
     ASSERT_NE(grid.ctx, nullptr);
-    check_page_table(grid.ctx, fixture.text);
+    check_page_table(grid.ctx, fixture.text, std::get<2>(GetParam()));
     grid_close(grid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Own, FixtureProperties,
-                         ::testing::Combine(::testing::ValuesIn(fixtures()),
-                                            ::testing::ValuesIn(GRIDS)),
-                         [](const ::testing::TestParamInfo<std::tuple<Fixture, GridSize>> &info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    grid_name(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Own, FixtureProperties,
+    ::testing::Combine(::testing::ValuesIn(fixtures()), ::testing::ValuesIn(GRIDS),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<Fixture, GridSize, bool>> &info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               grid_name(std::get<1>(info.param)) + reflow_name(std::get<2>(info.param));
+    });
 
 std::string books_dir() {
     const char *env = getenv("LECTOV_SHARED_BOOKS");
@@ -155,7 +169,7 @@ bool read_book(const std::string &name, std::string &text) {
     return true;
 }
 
-class BookProperties : public ::testing::TestWithParam<std::tuple<const char *, GridSize>> {};
+class BookProperties : public ::testing::TestWithParam<std::tuple<const char *, GridSize, bool>> {};
 
 TEST_P(BookProperties, PagesCoverTheBook) {
     const char *name = std::get<0>(GetParam());
@@ -167,7 +181,7 @@ TEST_P(BookProperties, PagesCoverTheBook) {
     ASSERT_NE(font, nullptr) << "the build's unifont.bin is missing";
     Grid grid = grid_open(font, size.columns, size.rows);
     ASSERT_NE(grid.ctx, nullptr);
-    check_page_table(grid.ctx, text);
+    check_page_table(grid.ctx, text, std::get<2>(GetParam()));
     grid_close(grid);
 }
 
@@ -176,14 +190,15 @@ const char *const BOOKS[] = {"war-and-peace.txt", "hongloumeng.txt", "UTF-8-demo
 
 INSTANTIATE_TEST_SUITE_P(
     Shared, BookProperties,
-    ::testing::Combine(::testing::ValuesIn(BOOKS), ::testing::ValuesIn(GRIDS)),
-    [](const ::testing::TestParamInfo<std::tuple<const char *, GridSize>> &info) {
+    ::testing::Combine(::testing::ValuesIn(BOOKS), ::testing::ValuesIn(GRIDS), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<const char *, GridSize, bool>> &info) {
         std::string name = std::get<0>(info.param);
         name = name.substr(0, name.find('.'));
         for (char &ch : name)
             if (ch == '-')
                 ch = '_';
-        return name + "_" + grid_name(std::get<1>(info.param));
+        return name + "_" + grid_name(std::get<1>(info.param)) +
+               reflow_name(std::get<2>(info.param));
     });
 
 } // namespace
