@@ -1,7 +1,6 @@
 #include "app/book_flow.h"
 
 #include "app/book_search.h"
-
 #include "app/command_line.h"
 #include "app/pagination_progress.h"
 #include "app/reader.h"
