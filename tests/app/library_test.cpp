@@ -407,6 +407,11 @@ TEST_F(LibraryNames, CellsAreThoseTheGridTakes) {
     EXPECT_EQ(library_cells(ctx, 0x4E2D), 2);
 }
 
+/* A place saved as the program saves it. */
+int save_place(const std::string &file, const char *book, Sint32 offset) {
+    return places_write(file.c_str(), book, offset);
+}
+
 class LibraryRecent : public ::testing::Test {
   protected:
     TempDir dir;
@@ -427,9 +432,9 @@ class LibraryRecent : public ::testing::Test {
 TEST_F(LibraryRecent, SavedPlacesNewestFirstThoseStillThere) {
     std::string a = dir.file("a.txt", "a"), gone = dir.file("gone.txt", "g");
     std::string odd = dir.file("odd\\n\nname.txt", "o");
-    ASSERT_EQ(places_write(positions.c_str(), a.c_str(), 10), 0);
-    ASSERT_EQ(places_write(positions.c_str(), gone.c_str(), 20), 0);
-    ASSERT_EQ(places_write(positions.c_str(), odd.c_str(), 30), 0);
+    ASSERT_EQ(save_place(positions, a.c_str(), 10), 0);
+    ASSERT_EQ(save_place(positions, gone.c_str(), 20), 0);
+    ASSERT_EQ(save_place(positions, odd.c_str(), 30), 0);
     unlink(gone.c_str());
     ASSERT_EQ(library_list_recent(&list), 0);
     EXPECT_EQ(names(list), (std::vector<std::string>{"odd\\n\nname.txt", "a.txt"}));
@@ -446,7 +451,7 @@ TEST_F(LibraryRecent, NoPlacesNoBooks) {
 
 TEST_F(LibraryRecent, DamagedLinesArePassedOver) {
     std::string a = dir.file("a.txt", "a");
-    ASSERT_EQ(places_write(positions.c_str(), a.c_str(), 1), 0);
+    ASSERT_EQ(save_place(positions, a.c_str(), 1), 0);
     std::string text = "garbage\n-5 " + a + "\n7 \n" + std::string("3 ") + a +
                        std::string("\0x\n", 3) + "12 " + a + "\n";
     dir.file("state/lectov/positions", text);
@@ -489,7 +494,7 @@ class LibraryBrowse : public ::testing::Test {
     void read_book(const std::string &path, Sint32 offset) {
         char *absolute = os_absolute_path(path.c_str());
         ASSERT_NE(absolute, nullptr) << path;
-        ASSERT_EQ(places_write(positions.c_str(), absolute, offset), 0);
+        ASSERT_EQ(save_place(positions, absolute, offset), 0);
         free(absolute);
     }
     void select(const char *name) {
