@@ -72,8 +72,8 @@ int library_compare(const char *a, const char *b);
  * UTF-8 character (no overlong forms, surrogates or values past U+10FFFF). */
 #define LIBRARY_STRAY 0x110000
 Uint32 library_next_char(const char **at);
-/* A character as names are compared: A to Z as a to z, every other
- * character as it is. */
+/* A character as names are compared: its simple case folding (Unicode's),
+ * white space other than ASCII's as a space. */
 Uint32 library_fold(Uint32 c);
 
 /* ---- Folders --------------------------------------------------------- */

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "app/caption.h"
+#include "app/find_keys.h"
 
 /* Well-formed UTF-8 only, as the caption takes it, so that a name that is
  * not UTF-8 still sorts the same way every time and its stray bytes can be
@@ -22,10 +23,6 @@ Uint32 library_next_char(const char **at) {
         code = code << 6 | (bytes[i] & 0x3F);
     *at += size;
     return code;
-}
-
-Uint32 library_fold(Uint32 c) {
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
 static int library_digit(char c) {
@@ -53,8 +50,20 @@ static int library_numbers(const char **a, const char **b) {
     return order < 0 ? -1 : order > 0;
 }
 
-static Uint32 library_ascii_fold(Uint8 c) {
+static Uint32 library_ascii_fold(Uint32 c) {
     return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+/* Simple case folding, find's keys of its exact table; ASCII by hand, as
+ * the table has it but for white space, so that the order's hot path for
+ * ASCII is this same function. */
+Uint32 library_fold(Uint32 c) {
+    if (c < 0x80)
+        return library_ascii_fold(c);
+    if (c >= LIBRARY_STRAY)
+        return c;
+    Uint32 key = find_key(c, FIND_EXACT);
+    return key == FIND_KEY_NONE ? c : key;
 }
 
 static int library_folded_order(const char *a, const char *b) {

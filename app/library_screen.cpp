@@ -120,7 +120,7 @@ void library_screen_show(LibraryScreen *screen, Program *program) {
     }
     library_draw(ctx, &screen->library);
     library_caption(&screen->library, caption, sizeof caption);
-    window_show_canvas(&program->window, ctx, caption);
+    window_caption_page(&program->window, ctx, caption);
 }
 
 /* The book chosen, read from where it was left; back in the library, the

@@ -7,6 +7,7 @@
 
 #include "app/book_search.h"
 #include "app/event_loop.h"
+#include "app/go_to.h"
 #include "app/key_guide.h"
 #include "app/saved_places.h"
 
@@ -56,19 +57,17 @@ static void reader_erase(char *text) {
     text[used] = '\0';
 }
 
-static Sint32 reader_page_number(const char *digits, Sint32 count) {
-    Sint32 page = 0;
-    for (const char *d = digits; *d; d++)
-        page = page > (count - (*d - '0')) / 10 ? count : page * 10 + (*d - '0');
-    return page < 1 ? 1 : page > count ? count : page;
-}
-
-static void reader_find(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span) {
-    Sint32 found = find_in_book(pages, span, reader->view.page, reader->last);
-    if (found)
-        reader->view.page = found;
-    else
+/* The page of the match, marked on it; or the words of a failed find. */
+static void reader_find(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
+                        int direction) {
+    FindMatch match;
+    if (find_match_in_book(pages, span, reader->view.page, reader->last, direction, &match)) {
+        reader->view.page = page_of_offset(pages, match.start);
+        reader->match = match;
+        reader->marked = 1;
+    } else {
         reader->not_found = 1;
+    }
 }
 
 static void reader_accept(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span) {
@@ -76,16 +75,17 @@ static void reader_accept(Reader *reader, const Sint32 *pages, const SDL_MemSpan
     if (reader->typed[0] == '\0')
         return;
     if (reader->prompt == PROMPT_GO_TO) {
-        reader->view.page = reader_page_number(reader->typed, reader->view.count);
+        reader->view.page = go_to_page(reader->typed, pages, span->length);
         return;
     }
     strcpy(reader->last, reader->typed);
-    reader_find(reader, pages, span);
+    reader_find(reader, pages, span, FIND_FORWARD);
 }
 
-/* A lone surrogate half would not be text; the go-to prompt takes digits. */
+/* A lone surrogate half would not be text; the go-to prompt takes digits
+ * and a percent sign after them. */
 static void reader_type(Reader *reader, Uint32 c) {
-    if (reader->prompt == PROMPT_GO_TO ? (c >= '0' && c <= '9')
+    if (reader->prompt == PROMPT_GO_TO ? go_to_accepts(reader->typed, c)
                                        : (c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF)))
         reader_append(reader->typed, c);
 }
@@ -133,9 +133,10 @@ int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_
     ViewState *view = &reader->view;
     Sint32 offset;
 
-    if (input->kind == INPUT_KEY || reader->not_found)
+    if (input->kind == INPUT_KEY || reader->not_found || reader->marked)
         view->redraw = 1;
     reader->not_found = 0;
+    reader->marked = 0;
 
     switch (action) {
     case ACTION_NEXT_PAGE:
@@ -150,8 +151,10 @@ int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_
         reader_open_prompt(reader, PROMPT_FIND, 0);
         break;
     case ACTION_FIND_AGAIN:
+    case ACTION_FIND_BACK:
         if (reader->last[0])
-            reader_find(reader, pages, span);
+            reader_find(reader, pages, span,
+                        action == ACTION_FIND_BACK ? FIND_BACKWARD : FIND_FORWARD);
         break;
     case ACTION_GO_TO:
         reader_open_prompt(reader, PROMPT_GO_TO,
@@ -228,7 +231,11 @@ void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SD
                  (long)view->count, reader->last);
     else
         snprintf(caption, sizeof caption, "%s [%d/%ld]", book_name, view->page, (long)view->count);
-    window_show(&program->window, program->ctx, span, pages[view->page], caption);
+    if (reader->marked && reader->screen == SCREEN_BOOK)
+        window_show_marked(&program->window, program->ctx, span, pages, view->page, &reader->match,
+                           caption);
+    else
+        window_show(&program->window, program->ctx, span, pages[view->page], caption);
 }
 
 void reader_loop(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {

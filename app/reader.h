@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "app/book_search.h"
 #include "app/input_event.h"
 #include "app/lectov_main.h"
 #include "app/page_viewer.h"
@@ -22,7 +23,9 @@ typedef struct Reader {
     int prompt;     /* PROMPT_* on SCREEN_PROMPT */
     int help_group; /* GUIDE_KEYS, or GUIDE_GAMEPAD when a gamepad asked */
     int not_found;  /* until the next input */
-    int ended;      /* READER_* */
+    int marked;     /* match is marked on its page, until the next input */
+    FindMatch match;
+    int ended; /* READER_* */
     InputState input;
     char typed[READER_TEXT]; /* the prompt's text, UTF-8 */
     char last[READER_TEXT];  /* the text last searched for */

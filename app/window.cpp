@@ -127,17 +127,26 @@ void window_present(Window *window, Charactron *ctx) {
     SDL_Flip(video);
 }
 
-void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
-                 const char *caption) {
-    layout_page(ctx, span, &start, NULL);
-    window_show_canvas(window, ctx, caption);
-}
-
-void window_show_canvas(Window *window, Charactron *ctx, const char *caption) {
+void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
     set_caption("%s", caption);
     if (status_line_update(&window->line, caption, SDL_GetTicks()))
         status_line_draw(ctx, caption);
     window_present(window, ctx);
+}
+
+void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
+                 const char *caption) {
+    layout_page(ctx, span, &start, NULL);
+    window_caption_page(window, ctx, caption);
+}
+
+void window_show_marked(Window *window, Charactron *ctx, const SDL_MemSpan *span,
+                        const Sint32 *pages, Sint32 page, const FindMatch *match,
+                        const char *caption) {
+    Sint32 start = pages[page];
+    layout_page(ctx, span, &start, NULL);
+    find_highlight(ctx, span, pages, page, NULL, match);
+    window_caption_page(window, ctx, caption);
 }
 
 /* A poll of pagination comes between two pages, measured with drawing off;

@@ -44,7 +44,7 @@ const FindCase FIND_CASES[] = {
     {"unbound key", SCREEN_BOOK, key(SDLK_UP), ACTION_NONE},
     {"a character", SCREEN_BOOK, key('?', 0, '?'), ACTION_HELP},
     {"a digit", SCREEN_BOOK, key('7', 0, '7'), ACTION_GO_TO},
-    {"upper case is another character", SCREEN_BOOK, key('N', 0, 'N'), ACTION_NONE},
+    {"upper case is another character", SCREEN_BOOK, key('N', 0, 'N'), ACTION_FIND_BACK},
     {"every screen's row", SCREEN_BOOK, key(SDLK_F11), ACTION_FULLSCREEN},
     {"every screen's row with ctrl", SCREEN_HELP, key(SDLK_q, INPUT_CTRL, 17), ACTION_QUIT},
     {"plain q is no quit", SCREEN_BOOK, key('q', 0, 'q'), ACTION_NONE},
@@ -106,9 +106,9 @@ TEST(Bindings, ARowReplacesTheOneForItsInputOrIsAdded) {
     Input ctrl_space = key(SDLK_SPACE, INPUT_CTRL);
     EXPECT_EQ(bindings_find(&table, SCREEN_BOOK, &ctrl_space), ACTION_FORWARD_TEN);
 
-    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'N', 0, ACTION_FIND_AGAIN}), 0);
+    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'm', 0, ACTION_FIND_AGAIN}), 0);
     EXPECT_EQ(table.count, rows + 1);
-    Input upper = key('N', 0, 'N');
+    Input upper = key('m', 0, 'm');
     EXPECT_EQ(bindings_find(&table, SCREEN_BOOK, &upper), ACTION_FIND_AGAIN);
 
     /* A row of every screen gives way to a screen's own. */

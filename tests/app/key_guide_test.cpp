@@ -193,9 +193,9 @@ TEST(KeyGuide, TheHelpPageFitsTheGrid) {
 /* Written from the table in use: a key bound in the file is on the page. */
 TEST(KeyGuide, TheHelpPageShowsTheBindingsInUse) {
     Bindings table = defaults();
-    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'N', 0, ACTION_FIND_AGAIN}), 0);
+    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'm', 0, ACTION_FIND_AGAIN}), 0);
     ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_JOY_BUTTON, 3, 0, ACTION_FIND}), 0);
-    EXPECT_NE(guide_help_page(&table, GUIDE_KEYS, 45, 24).find("n, N"), std::string::npos);
+    EXPECT_NE(guide_help_page(&table, GUIDE_KEYS, 45, 24).find("n, m"), std::string::npos);
     EXPECT_NE(guide_help_page(&table, GUIDE_GAMEPAD, 45, 24).find("button 3"), std::string::npos);
     std::string lines =
         guide_inputs(&table, SCREEN_BOOK, GUIDE_KEYS, ACTION_FORWARD_TEN, ACTION_NEXT_PAGE);

@@ -68,11 +68,17 @@ const std::vector<std::string> NATURAL = {
     "x1y10.txt",
     "Z.txt",
     "z.txt",
+    "\xC3\x89mile.txt", /* the next two the same folded, U+00C9 and U+00E9 */
+    "\xC3\xA9mile.txt",
     "\xC3\xA9t\xC3\xA9.txt", /* U+00E9 after every ASCII letter */
-    "\xE4\xB8\xAD.txt",      /* U+4E2D */
-    "\xF0\x9F\x98\x80.txt",  /* U+1F600 */
-    "\xC3(.txt",             /* a lead byte without its continuation */
-    "\xE9t\xE9.txt",         /* Latin-1 bytes, not UTF-8 */
+    "\xCE\xA9 2.txt",        /* Greek capital omega, folded to small */
+    "\xCF\x89 10.txt",
+    "\xD0\xB2\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0 2.txt", /* "война 2", then "Война" */
+    "\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0.txt",
+    "\xE4\xB8\xAD.txt",     /* U+4E2D */
+    "\xF0\x9F\x98\x80.txt", /* U+1F600 */
+    "\xC3(.txt",            /* a lead byte without its continuation */
+    "\xE9t\xE9.txt",        /* Latin-1 bytes, not UTF-8 */
     "\xFF.txt",
 };
 
@@ -323,6 +329,7 @@ TEST(LibraryTyping, LettersSelectTheNextEntryStartingWithThem) {
         {"a folder's slash", 0, "beta/", 2, 1},
         {"the parent", 3, ".", 0, 1},
         {"beyond ASCII", 0, "\xC3\x89", 7, 1},
+        {"beyond ASCII in either case", 0, "\xC3\xA9", 7, 1},
     };
     for (const auto &c : cases) {
         LibraryList list = list_of(entries);

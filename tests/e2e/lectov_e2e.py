@@ -850,7 +850,8 @@ def type_text(run, text):
 
 
 def case_find(env):
-    """/ finds text from the next page on, in either case, wrapping; n again; not found."""
+    """/ finds text from the next page on, in either case, wrapping, marked until the next
+    key; n again, N backwards; not found."""
     book = env.book("book.txt", reading_book())
     run = env.lectov(book)
     run.find_window()
@@ -865,10 +866,17 @@ def case_find(env):
     run.wait_title("Find: needle")
     run.key("Return")
     run.wait_title("book.txt [5/30]")
+    # Page 5 with its match marked: the renderer's find from page 1.
+    env.expect_screen(run, book, 1, ("-find", "needle"))
+    run.key("F2")  # any key ends the mark
     env.expect_screen(run, book, 5)
     for page in (12, 20, 5):  # NeedLE matches; the last one wraps to the start
         run.key("n")
         run.wait_title("book.txt [%d/30]" % page)
+    for page in (20, 12):  # backwards: none before page 5, so from the end
+        run.key("N")
+        run.wait_title("book.txt [%d/30]" % page)
+    env.expect_screen(run, book, 20, ("-find-back", "needle"))
     run.key("End")
     run.wait_title("book.txt [30/30]")
     run.key("slash")
@@ -893,13 +901,19 @@ def case_find(env):
 
 
 def case_go_to(env):
-    """Digits open a prompt; Enter goes to that page, clamped to the book."""
-    book = env.book("book.txt", reading_book())
+    """Digits open a prompt; Enter goes to that page, clamped to the book; digits and %
+    go to that share of the book."""
+    text = reading_book()
+    book = env.book("book.txt", text)
+    starts = [0] + [i + 1 for i, c in enumerate(text) if c == "\f"]
+    half = max(k for k, start in enumerate(starts, 1) if start <= len(text) * 50 // 100)
     run = env.lectov(book)
     run.find_window()
     run.wait_title("book.txt [1/30]")
     for keys, shown, page in [(["1", "7"], "17", 17), (["9", "9", "9"], "999", 30),
-                              (["0"], "0", 1), (["2", "x", "5", "BackSpace", "3"], "23", 23)]:
+                              (["0"], "0", 1), (["5", "0", "percent"], "50%", half),
+                              (["1", "0", "0", "percent", "percent", "7"], "100%", 30),
+                              (["2", "x", "5", "BackSpace", "3"], "23", 23)]:
         for k in keys:
             run.key(k)
         run.wait_title("Go to page: " + shown)
