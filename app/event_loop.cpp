@@ -69,6 +69,25 @@ static void shown_act(Shown *shown, Program *program, int action, const Input *i
         break;
     default:
         reader_act(shown->reader, program, shown->pages, shown->span, action, input);
+        /* The book may be laid out anew. */
+        if (shown->reader->layout)
+            shown->pages = book_layout_pages(shown->reader->layout);
+        break;
+    }
+}
+
+/* While no input waits: the book's place is kept as it is read, unless
+ * the book was rewritten meanwhile (the next page leaves it, its old place
+ * kept). */
+static void shown_idle(Shown *shown, Uint32 now) {
+    switch (shown->kind) {
+    case SHOWN_LIBRARY:
+        /* No place to keep: a book read from it kept its own. */
+        break;
+    default:
+        if (!keeper_due(&shown->reader->keeper, now) || book_read_stale())
+            break;
+        keeper_poll(&shown->reader->keeper, now);
         break;
     }
 }
@@ -96,13 +115,16 @@ void loop_event(Shown *shown, Program *program, const SDL_Event *event) {
 /* SDL_WaitEvent as SDL 1.2 has it, polling every 10 ms, with a look at the
  * quit signals and at the caption drawn in the window between polls: 1 for
  * an event, 0 once a quit signal has arrived, 2 when the frame is to be
- * shown again without the caption. */
-static int loop_wait(Program *program, SDL_Event *event) {
+ * shown again without the caption. What is shown is given its idle time
+ * only while no input waits, so that it never comes between an input and
+ * its frame. */
+static int loop_wait(Shown *shown, Program *program, SDL_Event *event) {
     while (!os_quit_requested()) {
         if (SDL_PollEvent(event))
             return 1;
         if (window_caption_expired(&program->window, SDL_GetTicks()))
             return 2;
+        shown_idle(shown, SDL_GetTicks());
         SDL_Delay(10);
     }
     return 0;
@@ -120,7 +142,7 @@ void loop_run(Shown *shown, Program *program) {
                 break;
             shown_show(shown, program);
         }
-        int waited = loop_wait(program, &event);
+        int waited = loop_wait(shown, program, &event);
         again = waited == 2;
         if (waited == 0)
             shown_quit(shown);

@@ -65,11 +65,13 @@ static void apply_color(Charactron *ctx, int which, const char *value, SDL_Color
     charactron_setcolor(ctx, which, *color);
 }
 
+/* "auto" goes back to detecting the encoding of the books that follow. */
 static void apply_encoding(Settings *settings, const char *value) {
     if (value[0] == '\0' || strlen(value) >= sizeof settings->encoding)
         fprintf(stderr, "Invalid encoding \"%s\"\n", value);
     else
-        snprintf(settings->encoding, sizeof settings->encoding, "%s", value);
+        snprintf(settings->encoding, sizeof settings->encoding, "%s",
+                 strcmp(value, "auto") == 0 ? "" : value);
 }
 
 /* A folder named is shown as the library; the library is left for the
@@ -96,9 +98,10 @@ void lectov_arguments(Program *program, int argc, char **argv) {
             apply_color(program->ctx, 1, value, &color);
         else if (option == OPTION_BG)
             apply_color(program->ctx, 0, value, &color);
-        else if (option == OPTION_REFLOW || option == OPTION_NOREFLOW)
+        else if (option == OPTION_REFLOW || option == OPTION_NOREFLOW) {
             program->settings.reflow = option == OPTION_REFLOW;
-        else if (option == OPTION_ENCODING)
+            program->settings.reflow_chosen = 1;
+        } else if (option == OPTION_ENCODING)
             apply_encoding(&program->settings, value);
         else if (option == OPTION_BOOK) {
             named = 1;

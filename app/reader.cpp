@@ -9,7 +9,9 @@
 #include "app/event_loop.h"
 #include "app/go_to.h"
 #include "app/key_guide.h"
+#include "app/pagination_progress.h"
 #include "app/saved_places.h"
+#include "platform/os.h"
 
 #define READER_CAPTION 1024
 
@@ -23,6 +25,64 @@ void reader_begin(Reader *reader, const Sint32 *pages, const char *path) {
     reader->help_group = GUIDE_KEYS;
     reader->ended = READER_READING;
     input_begin(&reader->input);
+    keeper_begin(&reader->keeper, path, pages[1], PLACE_REFLOW_UNSET, SDL_GetTicks());
+}
+
+void reader_lay_out(Reader *reader, BookLayout *layout) {
+    const Sint32 *pages = book_layout_pages(layout);
+    reader->layout = layout;
+    reader->view.count = pages[0];
+    keeper_begin(&reader->keeper, reader->path, pages[reader->view.page],
+                 reader_reflow_choice(reader), SDL_GetTicks());
+}
+
+int reader_reflow_choice(const Reader *reader) {
+    if (!reader->layout || !reader->layout->chosen)
+        return PLACE_REFLOW_UNSET;
+    return reader->layout->reflow;
+}
+
+/* The other layout keeps the place: its page holds the first character of
+ * the page shown before, and changing back at once returns to that very
+ * page. A pagination that is left by the input that leaves the book (or
+ * quits) leaves the book too, in the layout it had. */
+static void reader_relay(Reader *reader, Program *program, int reflow) {
+    ViewState *view = &reader->view;
+    const Sint32 *pages = book_layout_pages(reader->layout);
+    Sint32 offset = pages[view->page], from = view->page;
+    PaginationProgress progress;
+
+    reader->layout->chosen = 1;
+    if (reflow == reader->layout->reflow)
+        return;
+    progress_begin(&progress, book_name, program);
+    if (book_layout_choose(reader->layout, program->ctx, reflow, progress_poll, &progress) != 0) {
+        if (progress.abandoned && !os_quit_requested())
+            reader->ended = progress.quit ? READER_QUIT : READER_LEFT;
+        return;
+    }
+    pages = book_layout_pages(reader->layout);
+    view->count = pages[0];
+    if (reader->relaid_to == from && reader->relaid_from >= 1 && reader->relaid_from <= view->count)
+        view->page = reader->relaid_from;
+    else
+        view->page = page_of_offset(pages, offset);
+    reader->relaid_from = from;
+    reader->relaid_to = view->page;
+}
+
+/* r: the page saved, in the layout it was saved in; pages is the table
+ * of a reader without a layout. */
+static void reader_resume(Reader *reader, Program *program, const Sint32 *pages) {
+    Place place;
+    if (place_lookup(reader->path, &place) <= 0)
+        return;
+    if (reader->layout && place.reflow != PLACE_REFLOW_UNSET) {
+        reader_relay(reader, program, place.reflow);
+        pages = book_layout_pages(reader->layout);
+    }
+    if (reader->ended == READER_READING)
+        reader->view.page = page_of_offset(pages, place.offset);
 }
 
 static void reader_append(char *text, Uint32 c) {
@@ -131,7 +191,6 @@ static void reader_turn(ViewState *view, int action) {
 int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
                int action, const Input *input) {
     ViewState *view = &reader->view;
-    Sint32 offset;
 
     if (input->kind == INPUT_KEY || reader->not_found || reader->marked)
         view->redraw = 1;
@@ -162,12 +221,11 @@ int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_
                                                                               : 0);
         break;
     case ACTION_RESUME:
-        offset = place_recall(reader->path);
-        if (offset >= 0)
-            view->page = page_of_offset(pages, offset);
+        reader_resume(reader, program, pages);
         break;
     case ACTION_REFLOW:
-        /* The layout has no reflow mode yet. */
+        if (reader->layout)
+            reader_relay(reader, program, !reader->layout->reflow);
         break;
     case ACTION_HELP:
         reader->screen = SCREEN_HELP;
@@ -231,11 +289,13 @@ void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SD
                  (long)view->count, reader->last);
     else
         snprintf(caption, sizeof caption, "%s [%d/%ld]", book_name, view->page, (long)view->count);
+    const ReflowBreaks *breaks = reader->layout ? book_layout_breaks(reader->layout) : NULL;
     if (reader->marked && reader->screen == SCREEN_BOOK)
-        window_show_marked(&program->window, program->ctx, span, pages, view->page, &reader->match,
-                           caption);
+        window_show_marked(&program->window, program->ctx, span, pages, view->page, breaks,
+                           &reader->match, caption);
     else
-        window_show(&program->window, program->ctx, span, pages[view->page], caption);
+        window_show_page(&program->window, program->ctx, span, pages[view->page], breaks, caption);
+    keeper_show(&reader->keeper, pages[view->page], reader_reflow_choice(reader), SDL_GetTicks());
 }
 
 void reader_loop(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {

@@ -54,11 +54,15 @@ int window_set_fullscreen(Window *window, Charactron *ctx, int fullscreen);
  * and flipped. */
 void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
                  const char *caption);
-/* window_show of page of the table pages, with the match marked on it as
- * find marks it. */
+/* The same, laid out with the soft breaks of a reflowed book (null breaks:
+ * as designed). */
+void window_show_page(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
+                      const ReflowBreaks *breaks, const char *caption);
+/* window_show_page of page of the table pages, with the match marked on it
+ * as find marks it. */
 void window_show_marked(Window *window, Charactron *ctx, const SDL_MemSpan *span,
-                        const Sint32 *pages, Sint32 page, const FindMatch *match,
-                        const char *caption);
+                        const Sint32 *pages, Sint32 page, const ReflowBreaks *breaks,
+                        const FindMatch *match, const char *caption);
 /* The page as it is drawn on the canvas (a book's page, the library's
  * rows), captioned, presented and flipped. */
 void window_caption_page(Window *window, Charactron *ctx, const char *caption);

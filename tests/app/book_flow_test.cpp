@@ -144,6 +144,55 @@ TEST_F(MainFlow, QuitEndsTheRun) {
         unsetenv("XDG_STATE_HOME");
 }
 
+/* A book's reflow choice is saved with its place and comes back when it is
+ * opened again; -reflow and -noreflow win over it; the default of the
+ * settings applies to a book without a choice and is not saved as one. */
+TEST_F(MainFlow, TheReflowChoiceComesBackWhenTheBookIsOpenedAgain) {
+    const char *state = getenv("XDG_STATE_HOME");
+    std::string previous = state ? state : "";
+    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    std::string book = dir.file("wrapped.txt", hard_wrapped_book(40));
+    Place place;
+    auto shown = [&](std::vector<std::string> args, std::vector<SDLKey> keys) {
+        for (SDLKey key : keys)
+            push_key(key);
+        push_key(SDLK_ESCAPE);
+        run(args);
+        std::string title = window_title();
+        return title.substr(title.find('/') + 1);
+    };
+    std::string designed = shown({book}, {});
+    EXPECT_EQ(place_lookup(book.c_str(), &place), 1);
+    EXPECT_EQ(place.reflow, PLACE_REFLOW_UNSET) << "the default is no choice";
+    program.settings.reflow = 1; /* as the configuration file sets it */
+    std::string reflowed = shown({book}, {});
+    EXPECT_NE(reflowed, designed);
+    program.settings.reflow = 0;
+    EXPECT_EQ(shown({book}, {}), designed);
+    struct {
+        std::vector<std::string> args;
+        std::vector<SDLKey> keys;
+        const std::string &count;
+        int saved;
+    } runs[] = {
+        {{book}, {SDLK_w}, reflowed, 1},        /* w chose it */
+        {{book}, {}, reflowed, 1},              /* and it comes back */
+        {{"-noreflow", book}, {}, designed, 0}, /* the command line wins */
+        {{book}, {}, designed, 0},              /* and is saved */
+        {{"-reflow", book}, {SDLK_w, SDLK_w}, reflowed, 1},
+    };
+    for (const auto &r : runs) {
+        program.settings.reflow_chosen = 0;
+        EXPECT_EQ(shown(r.args, r.keys), r.count);
+        EXPECT_EQ(place_lookup(book.c_str(), &place), 1);
+        EXPECT_EQ(place.reflow, r.saved);
+    }
+    if (state)
+        setenv("XDG_STATE_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
+}
+
 TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
     WorkingDir here(dir.path);
     std::string missing = dir.path + "/missing.txt";
@@ -343,6 +392,26 @@ TEST_F(MainFlow, ReflowAndEncodingOptions) {
     EXPECT_STREQ(program.settings.encoding, "GB18030");
     run({"-encoding"});
     EXPECT_EQ(errors.rfind(mmap_failure("-encoding"), 0), 0u) << "a book, in last place";
+}
+
+/* -encoding names what the books after it are read in, until "auto" goes back
+ * to detection: a short Latin-1 book is too short to be told by statistics. */
+TEST_F(MainFlow, TheEncodingNamedReadsTheBooksAfterIt) {
+    std::string book = dir.file("short.txt", "caf\xE9 cr\xE8me");
+    push_key(SDLK_ESCAPE);
+    push_key(SDLK_ESCAPE);
+    push_key(SDLK_ESCAPE);
+    run({"-encoding", "KOI8-R", book, "-encoding", "UTF-8", book, "-encoding", "auto", book});
+    std::vector<std::string> lines;
+    for (size_t at = 0, next; (next = errors.find('\n', at)) != std::string::npos; at = next + 1)
+        lines.push_back(errors.substr(at, next - at));
+    ASSERT_EQ(lines.size(), 5u) << errors;
+    EXPECT_EQ(lines[0], "Book is in KOI8-R, shown as UTF-8");
+    EXPECT_EQ(lines[1], "Book has 1 pages");
+    EXPECT_EQ(lines[2], "Book has 1 pages") << "read as it is";
+    EXPECT_EQ(lines[3].rfind("Book is in ", 0), 0u) << "detected again";
+    EXPECT_NE(lines[3], "Book is in KOI8-R, shown as UTF-8");
+    EXPECT_EQ(lines[4], "Book has 1 pages");
 }
 
 TEST_F(MainFlow, ColoursApplyToLaterBooksOnly) {

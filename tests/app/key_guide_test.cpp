@@ -167,24 +167,36 @@ TEST(KeyGuide, HelpNamesEveryInput) {
     }
 }
 
-/* The help page is one page of the grid: at 45 x 24 all of it; on a
- * smaller grid the blank lines, then the pointer, give way to the keys. */
+/* The help page is one page of the grid: with room, all of it; when the page
+ * is short the blank lines go first, then the pointer gives way to the keys.
+ * At 45 x 24 every binding is on it. */
 TEST(KeyGuide, TheHelpPageFitsTheGrid) {
     Bindings table = defaults();
-    std::vector<std::string> whole = lines_of(guide_help_page(&table, GUIDE_KEYS, 45, 24));
-    EXPECT_LE(whole.size(), 24u);
-    EXPECT_EQ(whole[0], "Lectov keys (any key returns)");
-    EXPECT_EQ(whole[1], "");
+    std::vector<std::string> roomy = lines_of(guide_help_page(&table, GUIDE_KEYS, 45, 60));
+    EXPECT_EQ(roomy[0], "Lectov keys (any key returns)");
+    EXPECT_EQ(roomy[1], "");
     size_t pointer = 0;
-    for (size_t i = 0; i < whole.size(); i++)
-        if (whole[i] == "Pointer or stylus:")
+    for (size_t i = 0; i < roomy.size(); i++)
+        if (roomy[i] == "Pointer or stylus:")
             pointer = i;
     ASSERT_GT(pointer, 0u);
-    EXPECT_EQ(whole[pointer - 1], "");
+    EXPECT_EQ(roomy[pointer - 1], "");
 
     std::vector<std::string> tight =
-        lines_of(guide_help_page(&table, GUIDE_KEYS, 45, (int)whole.size() - 1));
-    EXPECT_EQ(tight.size(), whole.size() - 2) << "both blank lines go";
+        lines_of(guide_help_page(&table, GUIDE_KEYS, 45, (int)roomy.size() - 1));
+    EXPECT_EQ(tight.size(), roomy.size() - 2) << "both blank lines go";
+
+    std::vector<std::string> standard = lines_of(guide_help_page(&table, GUIDE_KEYS, 45, 24));
+    EXPECT_LE(standard.size(), 24u);
+    std::vector<std::string> filled;
+    for (const std::string &line : roomy)
+        if (!line.empty())
+            filled.push_back(line);
+    if (roomy.size() > 24)
+        EXPECT_EQ(standard, filled) << "every binding at 45 x 24";
+    else
+        EXPECT_EQ(standard, roomy);
+
     std::vector<std::string> small = lines_of(guide_help_page(&table, GUIDE_KEYS, 60, 18));
     EXPECT_LE(small.size(), 18u);
     EXPECT_EQ(small.size(), pointer - 2) << "the keys alone, without the pointer";

@@ -416,7 +416,8 @@ TEST_F(LibraryNames, CellsAreThoseTheGridTakes) {
 
 /* A place saved as the program saves it. */
 int save_place(const std::string &file, const char *book, Sint32 offset) {
-    return places_write(file.c_str(), book, offset);
+    Place place = {book, offset, PLACE_REFLOW_UNSET};
+    return places_write(file.c_str(), &place, PLACES_WAIT_MS, NULL);
 }
 
 class LibraryRecent : public ::testing::Test {

@@ -952,7 +952,8 @@ def case_saved_place(env):
         lines = f.read().splitlines()
     check([l.split(" ", 1)[1] for l in lines] == [os.path.realpath(other), os.path.realpath(book)],
           "positions file:\n" + "\n".join(lines))
-    check(os.listdir(os.path.dirname(positions)) == ["positions"], "a temporary file is left")
+    check(sorted(os.listdir(os.path.dirname(positions))) == ["positions", "positions.lock"],
+          "a temporary file is left")
 
     run = env.lectov(book, other, extra_env=xdg)
     run.find_window()
@@ -978,6 +979,132 @@ def case_saved_place(env):
     run.key("Escape")
     run.wait_exit(0)
     check(run.stderr().count("Couldn't save the place") == 1, "stderr:\n" + run.stderr())
+
+
+def case_quit_during_save(env):
+    """A second quit signal while the place is written ends the program, and
+    leaves no temporary file behind: the place is saved whole first."""
+    if EMULATOR or not env.opts.slow_fsync:
+        # The library is preloaded into programs the host runs itself.
+        print("skipped under the emulator")
+        return
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    folder = os.path.join(state, "lectov")
+    options = [o for o in os.environ.get("ASAN_OPTIONS", "").split(":") if o]
+    slow = {"XDG_STATE_HOME": state, "LD_PRELOAD": env.opts.slow_fsync,
+            "ASAN_OPTIONS": ":".join(options + ["verify_asan_link_order=0"])}
+    run = env.lectov(book, extra_env=slow)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("Next")
+    run.wait_title("book.txt [2/30]")
+    run.proc.send_signal(signal.SIGTERM)
+
+    def temporary():
+        names = os.listdir(folder) if os.path.isdir(folder) else []
+        return [n for n in names if n.startswith("positions.") and n != "positions.lock"]
+    wait_for("the temporary file", temporary)
+    run.proc.send_signal(signal.SIGTERM)
+    try:
+        run.proc.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("lectov did not end")
+    check(run.proc.returncode in (-signal.SIGTERM, 128 + signal.SIGTERM),
+          "status %d; stderr:\n%s" % (run.proc.returncode, run.stderr()))
+    left = sorted(os.listdir(folder))
+    check(left == ["positions", "positions.lock"], "left in the state folder: %s" % left)
+    with open(os.path.join(folder, "positions")) as f:
+        saved = f.read()
+    check(re.fullmatch(r"[1-9]\d* %s\n" % re.escape(os.path.realpath(book)), saved),
+          "positions file:\n" + saved)
+
+
+def case_kept_while_reading(env):
+    """A page that has stayed 10 s is saved while reading; a kill -9 later
+    leaves that place, and r finds it in the next run."""
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    positions = os.path.join(state, "lectov", "positions")
+    xdg = {"XDG_STATE_HOME": state}
+    page2 = reading_book().index("\f") + 1  # the text is ASCII: characters are bytes
+    run = env.lectov(book, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    turned = time.monotonic()
+    run.key("Next")
+    run.wait_title("book.txt [2/30]")
+    wait_for("the place saved", lambda: run.alive() and os.path.exists(positions), 10 + WAIT)
+    waited = time.monotonic() - turned
+    check(waited >= 10 - 0.05, "saved %.2f s after the turn" % waited)
+    with open(positions) as f:
+        saved = f.read()
+    check(saved == "%d %s\n" % (page2, os.path.realpath(book)), "positions file:\n" + saved)
+    run.key("Next")
+    run.wait_title("book.txt [3/30]")
+    run.proc.kill()
+    run.proc.wait(WAIT)
+    with open(positions) as f:
+        check(f.read() == saved, "the place changed")
+
+    run = env.lectov(book, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("r")
+    run.wait_title("book.txt [2/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def hard_wrapped(paragraphs):
+    """Paragraphs of made-up words wrapped at 70 columns, a blank line between."""
+    text, seed = [], 7
+    for p in range(paragraphs):
+        line, lines = "", []
+        for _ in range(60 + p % 40):
+            seed = (seed * 1103515245 + 12345) % 2**32
+            word = chr(ord("a") + (seed >> 8) % 26) * (2 + (seed >> 16) % 9)
+            if line and len(line) + 1 + len(word) > 70:
+                lines.append(line)
+                line = ""
+            line = word if not line else line + " " + word
+        text.append("\n".join(lines + [line]) + "\n\n")
+    return "".join(text)
+
+
+def case_reflow(env):
+    """w reflows the book shown, keeping the place, and w again returns to
+    the very page; the choice comes back when the book is opened again."""
+    book = env.book("wrapped.txt", hard_wrapped(30))
+    designed, reflowed = env.pages(book), env.render(book, 1, ("-reflow",))[1]
+    check(reflowed < designed, "reflow made %d pages of %d" % (reflowed, designed))
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("wrapped.txt [1/%d]" % designed)
+    run.key("Next", "Next")
+    run.wait_title("wrapped.txt [3/%d]" % designed)
+    run.key("w")
+    shown = wait_for("the reflowed caption", lambda: run.alive() and re.fullmatch(
+        r"wrapped\.txt \[(\d+)/%d\]" % reflowed, run.title()))
+    page = int(shown.group(1))
+    check(page in (2, 3), "the reflowed page is %d" % page)
+    env.expect_screen(run, book, page, ("-reflow",))
+    run.key("w")
+    run.wait_title("wrapped.txt [3/%d]" % designed)
+    env.expect_screen(run, book, 3)
+    run.key("w")
+    run.wait_title("wrapped.txt [%d/%d]" % (page, reflowed))
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("wrapped.txt [1/%d]" % reflowed)
+    env.expect_screen(run, book, 1, ("-reflow",))
+    run.key("r")
+    run.wait_title("wrapped.txt [%d/%d]" % (page, reflowed))
+    run.key("Escape")
+    run.wait_exit(0)
 
 
 def case_help(env):
@@ -1678,6 +1805,7 @@ def main():
     p.add_argument("--mandir", default="share/man")
     p.add_argument("--emulator", action="append", default=[],
                    help="one word of the command that runs built programs (cross builds)")
+    p.add_argument("--slow-fsync", help="a library that makes fsync slow, to preload")
     p.add_argument("case", choices=sorted(CASES))
     opts = p.parse_args()
     EMULATOR[:] = opts.emulator
