@@ -25,6 +25,20 @@ static const ActionInfo action_infos[ACTION_COUNT] = {
     {"accept", SCREEN_PROMPT, "find, or go", "find the text, or go to the page"},
     {"erase", SCREEN_PROMPT, "delete", "delete the last character"},
     {"close", SCREEN_PROMPT, "close", "close the prompt"},
+    {"select-previous", SCREEN_LIBRARY, "the entry before", "the entry before"},
+    {"select-next", SCREEN_LIBRARY, "the entry after", "the entry after"},
+    {"screen-back", SCREEN_LIBRARY, "a screen back", "a screen of entries back"},
+    {"screen-on", SCREEN_LIBRARY, "a screen on", "a screen of entries on"},
+    {"select-first", SCREEN_LIBRARY, "first entry", "the first entry"},
+    {"select-last", SCREEN_LIBRARY, "last entry", "the last entry"},
+    {"open", SCREEN_LIBRARY, "open book or folder",
+     "open the folder, or read the book from where it was left"},
+    {"parent-folder", SCREEN_LIBRARY, "the folder above",
+     "the folder above, with the one left selected"},
+    {"switch-list", SCREEN_LIBRARY, "folder, recent books",
+     "the folder, or the books read recently"},
+    {"leave-library", SCREEN_LIBRARY, "quit",
+     "quit; when a folder was named among books, the next book"},
 };
 
 const ActionInfo *action_info(int action) {
@@ -39,5 +53,5 @@ int action_named(const char *name) {
 }
 
 int screen_types(int screen) {
-    return screen == SCREEN_PROMPT;
+    return screen == SCREEN_PROMPT || screen == SCREEN_LIBRARY;
 }

@@ -261,7 +261,7 @@ int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_
 
 int reader_event(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
                  const SDL_Event *event) {
-    Shown shown = {SHOWN_BOOK, reader, pages, span};
+    Shown shown = {SHOWN_BOOK, reader, pages, span, NULL};
     loop_event(&shown, program, event);
     return reader->ended != READER_READING;
 }
@@ -299,6 +299,6 @@ void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SD
 }
 
 void reader_loop(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {
-    Shown shown = {SHOWN_BOOK, reader, pages, span};
+    Shown shown = {SHOWN_BOOK, reader, pages, span, NULL};
     loop_run(&shown, program);
 }

@@ -127,8 +127,7 @@ void window_present(Window *window, Charactron *ctx) {
     SDL_Flip(video);
 }
 
-/* The page laid out on the canvas, captioned, presented and flipped. */
-static void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
+void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
     set_caption("%s", caption);
     if (status_line_update(&window->line, caption, SDL_GetTicks()))
         status_line_draw(ctx, caption);

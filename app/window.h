@@ -63,6 +63,9 @@ void window_show_page(Window *window, Charactron *ctx, const SDL_MemSpan *span, 
 void window_show_marked(Window *window, Charactron *ctx, const SDL_MemSpan *span,
                         const Sint32 *pages, Sint32 page, const ReflowBreaks *breaks,
                         const FindMatch *match, const char *caption);
+/* The page as it is drawn on the canvas (a book's page, the library's
+ * rows), captioned, presented and flipped. */
+void window_caption_page(Window *window, Charactron *ctx, const char *caption);
 /* The caption alone; where the window draws captions, on an empty page.
  * Safe in the middle of a pagination's polls: the engine is put back. */
 void window_show_caption(Window *window, Charactron *ctx, const char *caption);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,12 +46,14 @@ class MainFlow : public ::testing::Test {
     }
 
     void SetUp() override {
+        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
         start();
     }
 
     void TearDown() override {
         if (ctx)
             lectov_finish(&program);
+        set_environment("XDG_STATE_HOME", nullptr);
     }
 
     /* A fresh engine in its default colours, as for a new run. */
@@ -205,12 +208,17 @@ TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
     EXPECT_EQ(window_title(), "book.txt [1/3]");
 }
 
-TEST_F(MainFlow, ADirectoryIsNotABook) {
+/* A folder named is shown as the library, which Escape leaves for the next
+ * argument as it leaves a book. */
+TEST_F(MainFlow, AFolderIsShownAsTheLibrary) {
     std::string book = dir.file("book.txt", THREE_PAGES);
+    push_key(SDLK_DOWN);
+    push_key(SDLK_ESCAPE);
     push_key(SDLK_ESCAPE);
     run({dir.path, book});
-    ASSERT_EQ(errors.rfind(mmap_failure(dir.path), 0), 0u) << errors;
-    EXPECT_EQ(errors.substr(errors.find('\n') + 1), "Book has 3 pages\n");
+    EXPECT_EQ(errors, "Book has 3 pages\n");
+    EXPECT_EQ(window_title(), "book.txt [1/3]");
+    EXPECT_EQ(queued_events(), 0);
 }
 
 /* A book of nothing but a byte order mark maps but has no page. */
@@ -241,6 +249,7 @@ TEST_F(MainFlow, EveryBookIsClosed) {
         books.push_back(big);
     size_t before = open_descriptors();
     push_key(SDLK_ESCAPE);
+    push_key(SDLK_ESCAPE); /* the folder, shown as the library */
     run(books);
     EXPECT_EQ(open_descriptors(), before) << errors;
 }
@@ -348,6 +357,7 @@ TEST_F(MainFlow, ColourOptions) {
         SCOPED_TRACE(c.name);
         restart();
         ASSERT_NE(ctx, nullptr);
+        push_key(SDLK_ESCAPE); /* no book named: the library, in those colours */
         run(c.args);
         EXPECT_EQ(errors, c.errors);
         EXPECT_EQ(ink().r, c.ink.r);
@@ -370,10 +380,13 @@ TEST_F(MainFlow, OptionsAreMatchedExactly) {
  * were taken at start-up and take their values with them here too. */
 TEST_F(MainFlow, ReflowAndEncodingOptions) {
     WorkingDir here(dir.path);
+    /* Options alone: the library is shown, and Escape leaves it. */
+    push_key(SDLK_ESCAPE);
     run({"-reflow", "-encoding", "GB18030", "-scale", "2"});
     EXPECT_EQ(errors, "");
     EXPECT_EQ(program.settings.reflow, 1);
     EXPECT_STREQ(program.settings.encoding, "GB18030");
+    push_key(SDLK_ESCAPE);
     run({"-noreflow", "-encoding", std::string(SETTINGS_ENCODING, 'x'), "-fullscreen"});
     EXPECT_EQ(errors, "Invalid encoding \"" + std::string(SETTINGS_ENCODING, 'x') + "\"\n");
     EXPECT_EQ(program.settings.reflow, 0);
@@ -420,14 +433,32 @@ TEST_F(MainFlow, ColoursApplyToLaterBooksOnly) {
     EXPECT_EQ(corner(), screen_rgb(0, 0, 0));
 }
 
-TEST(LectovMain, NoArgumentsShutsDownAtOnce) {
-    char name[] = "lectov";
-    char *argv[] = {name, nullptr};
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(lectov_main(1, argv), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              std::string(usage_line) + "Display is (45,24)\n");
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+/* Without a book the library waits for the reader; closing the window ends
+ * the run with 0, and no usage line is printed. */
+TEST(LectovMain, NoArgumentsShowTheLibrary) {
+    TempDir dir;
+    WorkingDir here(dir.path);
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    ChildRun out = run_child(
+        [] {
+            /* The event arrives once the window is up: queued from a thread
+             * that waits for the video surface. */
+            std::thread closer([] {
+                while (!SDL_GetVideoSurface())
+                    SDL_Delay(5);
+                SDL_Delay(100);
+                push_event(SDL_QUIT);
+            });
+            char name[] = "lectov";
+            char *argv[] = {name, nullptr};
+            int status = lectov_main(1, argv);
+            closer.join();
+            _exit(status == 0 && SDL_WasInit(SDL_INIT_EVERYTHING) == 0 ? 0 : 1);
+        },
+        60);
+    set_environment("XDG_STATE_HOME", nullptr);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.errors, "Display is (45,24)\n");
 }
 
 TEST(LectovMain, FailingBooksDoNotChangeTheResult) {

@@ -67,6 +67,19 @@ std::string markdown(const Bindings &table) {
     return text;
 }
 
+/* The README's table of the library's inputs. */
+std::string markdown_library(const Bindings &table) {
+    std::string text =
+        "| In the library | Keys | Pointer or stylus | Gamepad |\n|---|---|---|---|\n";
+    for (const auto &row : rows_of(table, SCREEN_LIBRARY, GUIDE_GROUPS)) {
+        text += std::string("| ") + action_info(row.first)->description;
+        for (const std::string &cell : row.second)
+            text += " | " + cell;
+        text += " |\n";
+    }
+    return text;
+}
+
 std::string troff(const std::string &text) {
     std::string out;
     for (char c : text) {
@@ -77,19 +90,15 @@ std::string troff(const std::string &text) {
     return out;
 }
 
+struct ManualList {
+    const char *heading;
+    int screen, group;
+};
+
 /* The manual's lists, one tagged paragraph an action. */
-std::string manual(const Bindings &table) {
-    static const struct {
-        const char *heading;
-        int screen, group;
-    } LISTS[] = {
-        {"Keys", SCREEN_BOOK, GUIDE_KEYS},
-        {"In the find and go-to prompts", SCREEN_PROMPT, GUIDE_KEYS},
-        {"Pointer or stylus", SCREEN_BOOK, GUIDE_POINTER},
-        {"Gamepad", SCREEN_BOOK, GUIDE_GAMEPAD},
-    };
+std::string manual(const Bindings &table, const std::vector<ManualList> &lists) {
     std::string text;
-    for (const auto &list : LISTS) {
+    for (const auto &list : lists) {
         text += std::string(".SS ") + list.heading + "\n";
         for (const GuideLine &line : guide_lines(&table, list.screen, list.group)) {
             std::string what = action_info(line.action)->description;
@@ -107,9 +116,22 @@ TEST(KeyGuide, TheReadmeAndTheManualListTheTable) {
     EXPECT_NE(readme.find(want), std::string::npos)
         << "README.md should hold the tables of the inputs, as the table of bindings has them:\n"
         << want;
-    want = manual(table);
+    want = manual(table, {{"Keys", SCREEN_BOOK, GUIDE_KEYS},
+                          {"In the find and go-to prompts", SCREEN_PROMPT, GUIDE_KEYS},
+                          {"Pointer or stylus", SCREEN_BOOK, GUIDE_POINTER},
+                          {"Gamepad", SCREEN_BOOK, GUIDE_GAMEPAD}});
     EXPECT_NE(page.find(want), std::string::npos)
         << "app/lectov.1 should hold the lists of the inputs, as the table has them:\n"
+        << want;
+    want = markdown_library(table);
+    EXPECT_NE(readme.find(want), std::string::npos)
+        << "README.md should hold the table of the library's inputs:\n"
+        << want;
+    want = manual(table, {{"Library keys", SCREEN_LIBRARY, GUIDE_KEYS},
+                          {"Library pointer or stylus", SCREEN_LIBRARY, GUIDE_POINTER},
+                          {"Library gamepad", SCREEN_LIBRARY, GUIDE_GAMEPAD}});
+    EXPECT_NE(page.find(want), std::string::npos)
+        << "app/lectov.1 should hold the lists of the library's inputs:\n"
         << want;
 }
 

@@ -1,4 +1,5 @@
-/* The program's instances on POSIX: twenty of them ended together by a
+/* The program on POSIX, ended by signals: the library waiting for the
+ * reader until a quit signal, and twenty instances ended together by a
  * hang-up, as a logout ends them. */
 #include <gtest/gtest.h>
 
@@ -21,6 +22,55 @@
 #include "tests/support/program_command.h"
 
 namespace {
+
+/* Without a book the program shows the library, which waits for the reader
+ * as a book does; a quit signal ends it. */
+TEST(Program, NoArgumentsShowsTheLibraryUntilAskedToQuit) {
+    TempDir dir;
+    std::string state = "XDG_STATE_HOME=" + dir.path + "/state";
+    ChildRun out = run_child(
+        [&] {
+            int fds[2];
+            if (pipe(fds) != 0)
+                _exit(120);
+            pid_t program = fork();
+            if (program == 0) {
+                dup2(fds[1], 2);
+                close(fds[0]);
+                close(fds[1]);
+                int null_fd = open("/dev/null", O_RDWR);
+                dup2(null_fd, 0);
+                dup2(null_fd, 1);
+                if (chdir(dir.path.c_str()) != 0)
+                    _exit(126);
+                putenv(&state[0]);
+                std::vector<char *> argv;
+                for (const std::string &word : program_argv(LECTOV_PROGRAM))
+                    argv.push_back(strdup(word.c_str()));
+                argv.push_back(nullptr);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            close(fds[1]);
+            std::string errors;
+            char buffer[256];
+            ssize_t got;
+            while (errors.find('\n') == std::string::npos &&
+                   (got = read(fds[0], buffer, sizeof buffer)) > 0)
+                errors.append(buffer, (size_t)got);
+            usleep(300000); /* the library is up and waiting */
+            kill(program, SIGTERM);
+            while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+                errors.append(buffer, (size_t)got);
+            int status = 0;
+            waitpid(program, &status, 0);
+            fputs(errors.c_str(), stderr);
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 121);
+        },
+        60);
+    EXPECT_EQ(out.status, 128 + SIGTERM);
+    EXPECT_EQ(out.errors, "Display is (45,24)\n");
+}
 
 /* One run of the program left running, its standard error in a pipe. */
 struct Running {

@@ -1,5 +1,5 @@
-/* The built program itself, run as a child process. Its instances ended
- * together by a signal are in program_posix_test.cpp. */
+/* The built program itself, run as a child process. The program ended by
+ * signals is in program_posix_test.cpp. */
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -19,17 +19,21 @@
 
 namespace {
 
-TEST(Program, NoArgumentsEndsWithZero) {
-    TempDir dir;
-    ChildRun out = run_program(LECTOV_PROGRAM, {}, dir.path);
-    EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.errors, "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book... (lectov --help for "
-                          "more)\nDisplay is (45,24)\n");
+/* Runs that would otherwise show the library name a book that is not there,
+ * which is told and skipped; the rest of what they say is the test's. */
+std::string without_missing_book(const std::string &errors) {
+    size_t at = errors.find("Couldn't mmap missing.txt (");
+    if (at == std::string::npos)
+        return errors;
+    size_t end = errors.find('\n', at);
+    return errors.substr(0, at) + (end == std::string::npos ? "" : errors.substr(end + 1));
 }
 
 TEST(Program, FailingBooksEndWithZero) {
     TempDir dir;
-    ChildRun out = run_program(LECTOV_PROGRAM, {"missing.txt", dir.path, "-bg"}, dir.path);
+    std::string empty = dir.path + "/empty.txt";
+    fclose(fopen(empty.c_str(), "w"));
+    ChildRun out = run_program(LECTOV_PROGRAM, {"missing.txt", empty, "-bg"}, dir.path);
     EXPECT_EQ(out.status, 0);
     std::istringstream lines(out.errors);
     std::string line;
@@ -39,7 +43,8 @@ TEST(Program, FailingBooksEndWithZero) {
     ASSERT_EQ(got.size(), 4u) << out.errors;
     EXPECT_EQ(got[0], "Display is (45,24)");
     EXPECT_EQ(got[1].rfind("Couldn't mmap missing.txt (", 0), 0u) << got[1];
-    EXPECT_EQ(got[2].rfind("Couldn't mmap " + dir.path + " (", 0), 0u) << got[2];
+    EXPECT_TRUE(got[2] == "Couldn't map into memory" || got[2] == "Couldn't pageify text!")
+        << got[2];
     EXPECT_EQ(got[3].rfind("Couldn't mmap -bg (", 0), 0u) << got[3];
 }
 
@@ -81,7 +86,7 @@ TEST(Program, NoDisplayIsAFailedStart) {
  * output here, so that nothing is drawn). */
 TEST(Program, ATextTerminalDriverWhenAskedFor) {
     TempDir dir;
-    ChildRun out = run_program(LECTOV_PROGRAM, {}, dir.path,
+    ChildRun out = run_program(LECTOV_PROGRAM, {"missing.txt"}, dir.path,
                                {"SDL_VIDEODRIVER=caca", "CACA_DRIVER=null", "DISPLAY="});
     if (out.errors.rfind("Couldn't init SDL", 0) == 0)
         GTEST_SKIP() << "SDL has no caca driver here: " << out.errors;
@@ -101,9 +106,11 @@ TEST(Program, ShortRequestsAndTheWindowsOptions) {
         {{"-scale", "0", "-fullscreen"}, "Invalid scale \"0\"\nDisplay is (45,24)\n"},
     };
     for (const auto &c : cases) {
-        ChildRun out = run_program(LECTOV_PROGRAM, c.args, dir.path);
+        std::vector<std::string> args = c.args;
+        args.push_back("missing.txt");
+        ChildRun out = run_program(LECTOV_PROGRAM, args, dir.path);
         EXPECT_EQ(out.status, 0);
-        EXPECT_EQ(out.errors, c.errors) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(without_missing_book(out.errors), c.errors) << ::testing::PrintToString(c.args);
     }
     for (const char *request : {"-h", "-V"}) {
         ChildRun out = run_program(LECTOV_PROGRAM, {request}, dir.path,
@@ -120,14 +127,15 @@ TEST(Program, TheConfigurationFile) {
     std::filesystem::create_directories(dir.path + "/config/lectov");
     dir.file("config/lectov/lectov.conf", "size 320x240\nscale x\nbind q nothing\n");
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path + "/config"};
-    ChildRun out = run_program(LECTOV_PROGRAM, {"-size", "640x480"}, dir.path, env);
+    ChildRun out = run_program(LECTOV_PROGRAM, {"-size", "640x480", "missing.txt"}, dir.path, env);
     EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.errors, "lectov.conf:2: scale takes a whole number from 1 to 8\n"
-                          "lectov.conf:3: no action is named \"nothing\"\n"
-                          "Display is (120,45)\n");
-    out = run_program(LECTOV_PROGRAM, {}, dir.path, env);
-    EXPECT_EQ(out.errors.substr(out.errors.rfind('\n', out.errors.size() - 2) + 1),
-              "Display is (60,22)\n");
+    EXPECT_EQ(without_missing_book(out.errors),
+              "lectov.conf:2: scale takes a whole number from 1 to 8\n"
+              "lectov.conf:3: no action is named \"nothing\"\n"
+              "Display is (120,45)\n");
+    out = run_program(LECTOV_PROGRAM, {"missing.txt"}, dir.path, env);
+    std::string errors = without_missing_book(out.errors);
+    EXPECT_EQ(errors.substr(errors.rfind('\n', errors.size() - 2) + 1), "Display is (60,22)\n");
 }
 
 const char *const MAPPED_FILE_FUNCTIONS[] = {

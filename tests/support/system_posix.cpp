@@ -70,6 +70,12 @@ int make_fifo(const std::string &path) {
     return mkfifo(path.c_str(), 0600);
 }
 
+int leave_root(void) {
+    if (geteuid() != 0)
+        return 0;
+    return setgid(65534) == 0 && setuid(65534) == 0 ? 0 : -1;
+}
+
 int system_exit_status(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -50,6 +50,11 @@ bool write_file_at(const std::string &path, uint64_t offset, const std::string &
  * the system's folders hold none, as on Windows). */
 int make_fifo(const std::string &path);
 
+/* Gives up the rights of root, where the process has them, for those of the
+ * user nobody (65534), so that a folder of mode 000 cannot be read: 0, or
+ * -1 when they could not be given up. Windows has no root: 0. */
+int leave_root(void);
+
 /* The exit status of a program that std::system ran, from what std::system
  * returned; -1 when the program did not exit of itself (a signal ended it). */
 int system_exit_status(int status);

@@ -121,6 +121,10 @@ int make_fifo(const std::string &) {
     return -1;
 }
 
+int leave_root(void) {
+    return 0;
+}
+
 /* The C library's system gives the program's exit code itself. */
 int system_exit_status(int status) {
     return status;
