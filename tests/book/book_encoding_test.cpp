@@ -1,7 +1,7 @@
 /* Books in other encodings show exactly as their UTF-8 twins: the same page
  * table and the same frames; UTF-8 books are read as they are, as the flow
  * read them before there was a decoding step. The legacy bytes are made from
- * the UTF-8 text with iconv. */
+ * the UTF-8 text by the system (encode_text: iconv on POSIX). */
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
