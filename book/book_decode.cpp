@@ -243,10 +243,6 @@ static int decode_into_file(Decoder *d, const SDL_MemSpan *book, size_t skip,
     return result;
 }
 
-static int decode_disk_full(int error) {
-    return error == ENOSPC || error == EDQUOT;
-}
-
 /* Place after place until one takes the whole text; a place that cannot
  * make a file or whose disk fills gives way to the next. */
 static int decode_somewhere(Decoder *d, const SDL_MemSpan *book, size_t skip,
@@ -273,7 +269,7 @@ static int decode_somewhere(Decoder *d, const SDL_MemSpan *book, size_t skip,
         CloseHandle(d->file);
         d->file = INVALID_HANDLE_VALUE;
         errno = error;
-        if (*failure != BOOK_DECODE_UNCONVERTIBLE || !decode_disk_full(error))
+        if (*failure != BOOK_DECODE_UNCONVERTIBLE || !os_disk_full(error))
             return -1;
         refused = error;
     }

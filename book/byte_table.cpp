@@ -6,12 +6,21 @@
 
 #include "platform/os.h"
 
+/* strcasestr, which not every C library has. */
+static int byte_table_contains(const char *encoding, const char *part) {
+    size_t length = strlen(part);
+    for (const char *at = encoding; *at; at++)
+        if (strncasecmp(at, part, length) == 0)
+            return 1;
+    return 0;
+}
+
 /* glibc's converters for these compose a letter with the accents that
  * follow it, which a table of single bytes cannot do. */
 static int byte_table_composes(const char *encoding) {
     static const char *const COMPOSING[] = {"1255", "1258", "TCVN"};
     for (const char *name : COMPOSING)
-        if (strcasestr(encoding, name))
+        if (byte_table_contains(encoding, name))
             return 1;
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
-#include <uchardet/uchardet.h>
+#include <uchardet.h>
 
 #include "book/text_encoding.h"
 #include "mapped_files/span_pages.h"

@@ -120,6 +120,12 @@ int os_write_file(HANDLE file, const void *bytes, size_t size);
  * and the writes then find room as they go. */
 int os_reserve_file(HANDLE file, uint64_t size);
 
+/* 1 when error, the errno of a failed os_write_file or os_reserve_file, says
+ * that the disk holds no more of the file, else 0:
+ *   POSIX:   ENOSPC, or EDQUOT (the user's quota is used up);
+ *   Windows: ENOSPC. */
+int os_disk_full(int error);
+
 /* ---- Folders --------------------------------------------------------- */
 
 enum { OS_ENTRY_FILE, OS_ENTRY_FOLDER, OS_ENTRY_OTHER };

@@ -266,6 +266,10 @@ int os_write_file(HANDLE handle, const void *bytes, size_t size) {
     return os_write_all(file->fd, bytes, size);
 }
 
+int os_disk_full(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
 /* Linux keeps the reserved blocks past the end of the file until it is
  * closed; elsewhere there is no such call that leaves the size alone. */
 int os_reserve_file(HANDLE handle, uint64_t size) {

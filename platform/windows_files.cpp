@@ -268,6 +268,10 @@ int os_write_file(HANDLE file, const void *bytes, size_t size) {
     return os_write_all(file, bytes, size);
 }
 
+int os_disk_full(int error) {
+    return error == ENOSPC;
+}
+
 /* A hint that is not taken here: the writes find room as they go. */
 int os_reserve_file(HANDLE file, uint64_t size) {
     (void)file;

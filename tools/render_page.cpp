@@ -201,7 +201,8 @@ int main(int argc, char **argv) {
     RenderOptions opt;
     if (render_parse_args(argc, argv, &opt) < 0)
         return 1;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    static char dummy_driver[] = "SDL_VIDEODRIVER=dummy";
+    SDL_putenv(dummy_driver);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "lectov_render: can't init SDL: %s\n", SDL_GetError());
         return 1;

@@ -34,12 +34,13 @@ struct ChildRun {
 /* Runs body in a child process (body ends it with _exit) with its standard
  * error read back; a child still running at the deadline (a viewer left
  * waiting, a loop) is killed. An alarm would not do: the program may run with
- * SIGALRM ignored. */
+ * SIGALRM ignored. Windows cannot fork: there body is not run, and the
+ * outcome (status -1) says why. */
 ChildRun run_child(const std::function<void()> &body, unsigned seconds);
 
 /* The program at path run as a child in dir (under the emulator in a cross
  * build), with extra environment entries and the standard input and output
- * on /dev/null. */
+ * on the null device. */
 ChildRun run_program(const std::string &program, const std::vector<std::string> &args,
                      const std::string &dir, const std::vector<std::string> &env = {},
                      unsigned seconds = 60);

@@ -22,6 +22,7 @@
 
 #include "app/lectov_main.h"
 #include "app_support.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -79,14 +80,12 @@ struct BadBook {
 
 std::string sparse_file(const TempDir &dir, off_t size, const std::string &head,
                         const std::string &tail, const char *name = "sparse.txt") {
-    std::string path = dir.path + "/" + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(ftruncate(fd, size), 0);
-    EXPECT_EQ(pwrite(fd, head.data(), head.size(), 0), (ssize_t)head.size());
-    EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), size - (off_t)tail.size()),
-              (ssize_t)tail.size());
-    close(fd);
+    std::string path = dir.file(name, "");
+    std::error_code error;
+    std::filesystem::resize_file(path, (uintmax_t)size, error);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_TRUE(write_file_at(path, 0, head));
+    EXPECT_TRUE(write_file_at(path, (uint64_t)(size - (off_t)tail.size()), tail));
     return path;
 }
 
@@ -134,8 +133,10 @@ const BadBook BAD_BOOKS[] = {
     {"fifo",
      [](const TempDir &dir) {
          std::string path = dir.path + "/pipe.txt";
-         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-         return path;
+         if (make_fifo(path) == 0)
+             return path;
+         EXPECT_EQ(errno, ENOSYS) << "no FIFO made";
+         return std::string();
      },
      false, NOT_MAPPED, 60},
     /* The largest book there is: all of it is paginated and its first page

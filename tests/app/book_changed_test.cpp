@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -171,8 +172,10 @@ Uint32 rewrite_and_turn(Uint32, void *arg) {
         for (long i = 0; i < rewriting->grow; i++)
             fputc('x', f);
         fclose(f);
-        struct timespec times[2] = {{0, UTIME_OMIT}, {time(NULL) + 5, 0}};
-        utimensat(AT_FDCWD, rewriting->path.c_str(), times, 0);
+        std::error_code ignored;
+        std::filesystem::last_write_time(
+            rewriting->path,
+            std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5), ignored);
     }
     push_key(SDLK_PAGEDOWN);
     push_event(SDL_QUIT);

@@ -14,6 +14,7 @@
 #include "app/saved_places.h"
 #include "app/usage.h"
 #include "app_support.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ class MainFlow : public ::testing::Test {
     }
 
     void SetUp() override {
-        setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
         start();
     }
 
     void TearDown() override {
         if (ctx)
             lectov_finish(&program);
-        unsetenv("XDG_STATE_HOME");
+        set_environment("XDG_STATE_HOME", nullptr);
     }
 
     /* A fresh engine in its default colours, as for a new run. */
@@ -126,7 +127,7 @@ TEST_F(MainFlow, EachBookInTurnAndQuitEndsOnlyTheFirst) {
 TEST_F(MainFlow, QuitEndsTheRun) {
     const char *state = getenv("XDG_STATE_HOME");
     std::string previous = state ? state : "";
-    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
     std::string a = dir.file("a.txt", THREE_PAGES);
     std::string b = dir.file("b.txt", "one page");
     push_key(SDLK_SPACE);
@@ -139,9 +140,9 @@ TEST_F(MainFlow, QuitEndsTheRun) {
     EXPECT_EQ(queued_events(), 0);
     EXPECT_EQ(place_recall(a.c_str()), 11) << "the place of page 3";
     if (state)
-        setenv("XDG_STATE_HOME", previous.c_str(), 1);
+        set_environment("XDG_STATE_HOME", previous.c_str());
     else
-        unsetenv("XDG_STATE_HOME");
+        set_environment("XDG_STATE_HOME", nullptr);
 }
 
 /* A book's reflow choice is saved with its place and comes back when it is
@@ -150,7 +151,7 @@ TEST_F(MainFlow, QuitEndsTheRun) {
 TEST_F(MainFlow, TheReflowChoiceComesBackWhenTheBookIsOpenedAgain) {
     const char *state = getenv("XDG_STATE_HOME");
     std::string previous = state ? state : "";
-    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
     std::string book = dir.file("wrapped.txt", hard_wrapped_book(40));
     Place place;
     auto shown = [&](std::vector<std::string> args, std::vector<SDLKey> keys) {
@@ -188,9 +189,9 @@ TEST_F(MainFlow, TheReflowChoiceComesBackWhenTheBookIsOpenedAgain) {
         EXPECT_EQ(place.reflow, r.saved);
     }
     if (state)
-        setenv("XDG_STATE_HOME", previous.c_str(), 1);
+        set_environment("XDG_STATE_HOME", previous.c_str());
     else
-        unsetenv("XDG_STATE_HOME");
+        set_environment("XDG_STATE_HOME", nullptr);
 }
 
 TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
@@ -437,7 +438,7 @@ TEST_F(MainFlow, ColoursApplyToLaterBooksOnly) {
 TEST(LectovMain, NoArgumentsShowTheLibrary) {
     TempDir dir;
     WorkingDir here(dir.path);
-    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
     ChildRun out = run_child(
         [] {
             /* The event arrives once the window is up: queued from a thread
@@ -455,7 +456,7 @@ TEST(LectovMain, NoArgumentsShowTheLibrary) {
             _exit(status == 0 && SDL_WasInit(SDL_INIT_EVERYTHING) == 0 ? 0 : 1);
         },
         60);
-    unsetenv("XDG_STATE_HOME");
+    set_environment("XDG_STATE_HOME", nullptr);
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.errors, "Display is (45,24)\n");
 }

@@ -13,6 +13,7 @@
 #include "app/reader.h"
 #include "app/saved_places.h"
 #include "app_support.h"
+#include "tests/support/system_test.h"
 #include "app_window.h"
 
 namespace {
@@ -36,7 +37,7 @@ class BookReflow : public AppWindow {
             return;
         book_name = "wrapped.txt";
         path = dir.file("wrapped.txt", text);
-        setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
         span.data = (Uint8 *)text.data();
         span.length = (Sint32)text.size();
         designed = paginate(ctx, &span);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/saved_places.h"
 #include "app_support.h"
 #include "app_window.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -152,10 +154,15 @@ class LibraryFolderTest : public ::testing::Test {
         library_list_free(&list);
     }
     void folder(const std::string &name) {
-        ASSERT_EQ(mkdir((dir.path + "/" + name).c_str(), 0700), 0) << name;
+        ASSERT_TRUE(std::filesystem::create_directory(dir.path + "/" + name)) << name;
     }
     void link_to(const std::string &target, const std::string &name) {
-        ASSERT_EQ(symlink(target.c_str(), (dir.path + "/" + name).c_str()), 0) << name;
+        std::error_code error;
+        if (std::filesystem::is_directory(target))
+            std::filesystem::create_directory_symlink(target, dir.path + "/" + name, error);
+        else
+            std::filesystem::create_symlink(target, dir.path + "/" + name, error);
+        ASSERT_FALSE(error) << name << ": " << error.message();
     }
 };
 
@@ -168,7 +175,7 @@ TEST_F(LibraryFolderTest, ParentThenFoldersThenBooksEachInNaturalOrder) {
     link_to(dir.path + "/Z.txt", "linked.txt");
     link_to(dir.path + "/sub 9", "linked folder");
     link_to(dir.path + "/nowhere.txt", "broken.txt");
-    ASSERT_EQ(mkfifo((dir.path + "/pipe.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(make_fifo(dir.path + "/pipe.txt") == 0 || errno == ENOSYS);
 
     ASSERT_EQ(library_list_folder(&list, dir.path.c_str()), 0);
     EXPECT_EQ(names(list), (std::vector<std::string>{
@@ -207,28 +214,28 @@ TEST_F(LibraryFolderTest, FoldersThatCannotBeReadFail) {
         EXPECT_EQ(errno, c.error) << c.path;
         EXPECT_EQ(list.count, 0);
     }
-    if (geteuid() != 0) {
-        folder("locked");
-        ASSERT_EQ(chmod((dir.path + "/locked").c_str(), 0), 0);
-        EXPECT_EQ(library_list_folder(&list, (dir.path + "/locked").c_str()), -1);
+    /* A folder of mode 000, unless the user may read any folder. */
+    std::string locked = dir.path + "/locked";
+    folder("locked");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::error_code refused;
+    std::filesystem::directory_iterator probe(locked, refused);
+    if (refused) {
+        EXPECT_EQ(library_list_folder(&list, locked.c_str()), -1);
         EXPECT_EQ(errno, EACCES);
-        chmod((dir.path + "/locked").c_str(), 0700);
     }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 /* More entries than a list takes: the first LIBRARY_ENTRIES_MAX the system
  * gives, sorted, and the list says that there were more. */
 TEST_F(LibraryFolderTest, AHundredThousandEntries) {
-    int folder = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
     for (int i = 0; i < 100000; i++) {
-        char name[16];
-        snprintf(name, sizeof name, "%d.txt", i);
-        int made = openat(folder, name, O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(made, 0) << name;
-        close(made);
+        std::string name = dir.path + "/" + std::to_string(i) + ".txt";
+        FILE *made = fopen(name.c_str(), "wb");
+        ASSERT_NE(made, nullptr) << name;
+        fclose(made);
     }
-    close(folder);
     ASSERT_EQ(library_list_folder(&list, dir.path.c_str()), 0);
     EXPECT_EQ(list.count, LIBRARY_ENTRIES_MAX + 1);
     EXPECT_EQ(list.more, 1);
@@ -428,12 +435,12 @@ class LibraryRecent : public ::testing::Test {
 
     void SetUp() override {
         library_list_init(&list);
-        setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
         positions = dir.path + "/state/lectov/positions";
     }
     void TearDown() override {
         library_list_free(&list);
-        unsetenv("XDG_STATE_HOME");
+        set_environment("XDG_STATE_HOME", nullptr);
     }
 };
 
@@ -488,16 +495,16 @@ class LibraryBrowse : public ::testing::Test {
     void SetUp() override {
         shelf = dir.path + "/shelf";
         for (const char *folder : {"shelf", "shelf/sub", "shelf/sub/deeper", "shelf/other"})
-            ASSERT_EQ(mkdir((dir.path + "/" + folder).c_str(), 0700), 0);
+            ASSERT_TRUE(std::filesystem::create_directory(dir.path + "/" + folder));
         for (const char *book : {"shelf/a.txt", "shelf/b.txt", "shelf/sub/c.txt"})
             dir.file(book, "text");
-        setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
         positions = dir.path + "/state/lectov/positions";
         memset(&library, 0, sizeof library);
     }
     void TearDown() override {
         library_end(&library);
-        unsetenv("XDG_STATE_HOME");
+        set_environment("XDG_STATE_HOME", nullptr);
     }
     void read_book(const std::string &path, Sint32 offset) {
         char *absolute = os_absolute_path(path.c_str());
@@ -622,13 +629,18 @@ TEST_F(LibraryBrowse, BackFromABookItIsSelected) {
  * child writes each caption after the library's own messages. */
 TEST_F(LibraryBrowse, AFolderThatCannotBeRead) {
     std::string locked = shelf + "/locked";
-    ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
-    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::create_directory(locked));
+    fs::permissions(locked, fs::perms::none);
+    const fs::perms open_to_all = fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec;
+    fs::permissions(dir.path, open_to_all);
     for (const char *folder : {"", "/sub", "/sub/deeper", "/other"})
-        ASSERT_EQ(chmod((shelf + folder).c_str(), 0755), 0);
+        fs::permissions(shelf + folder, open_to_all);
     ChildRun run = run_child(
         [&] {
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            if (leave_root() != 0)
                 _exit(2);
             Library seen;
             char book[OS_PATH_MAX];
@@ -649,7 +661,7 @@ TEST_F(LibraryBrowse, AFolderThatCannotBeRead) {
             _exit(0);
         },
         30);
-    chmod(locked.c_str(), 0700);
+    fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "Couldn't read folder " + locked + ": Permission denied\n" +
                               std::to_string(LIBRARY_STAYED) + "\n" +
@@ -670,8 +682,8 @@ TEST_F(LibraryBrowse, AFolderGoneWhileShown) {
               "Library: ../ [1/2] can't read deeper/: No such file or directory");
 
     /* Up past the folders gone to the nearest still there. */
-    ASSERT_EQ(mkdir((shelf + "/other/x").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((shelf + "/other/x/y").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(shelf + "/other/x"));
+    ASSERT_TRUE(std::filesystem::create_directory(shelf + "/other/x/y"));
     library_end(&library);
     ASSERT_EQ(library_begin(&library, (shelf + "/other/x/y").c_str(), 24), 0);
     ASSERT_EQ(rmdir((shelf + "/other/x/y").c_str()), 0);
@@ -710,12 +722,12 @@ class LibraryDraw : public AppWindow {
         AppWindow::SetUp();
         if (HasFatalFailure())
             return;
-        setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
         memset(&library, 0, sizeof library);
     }
     void TearDown() override {
         library_end(&library);
-        unsetenv("XDG_STATE_HOME");
+        set_environment("XDG_STATE_HOME", nullptr);
         AppWindow::TearDown();
     }
     std::vector<Uint8> canvas() {
@@ -813,12 +825,12 @@ class LibraryLoop : public AppWindow {
         AppWindow::SetUp();
         if (HasFatalFailure())
             return;
-        setenv("XDG_STATE_HOME", state.path.c_str(), 1);
-        ASSERT_EQ(mkdir((dir.path + "/sub").c_str(), 0700), 0);
+        set_environment("XDG_STATE_HOME", state.path.c_str());
+        ASSERT_TRUE(std::filesystem::create_directory(dir.path + "/sub"));
         book = dir.file("a.txt", "Alpha\fBeta\fGamma");
     }
     void TearDown() override {
-        unsetenv("XDG_STATE_HOME");
+        set_environment("XDG_STATE_HOME", nullptr);
         AppWindow::TearDown();
     }
     Sint32 saved() {

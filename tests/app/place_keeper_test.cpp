@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -16,6 +17,7 @@
 #include "app/reader.h"
 #include "app/saved_places.h"
 #include "app_support.h"
+#include "tests/support/system_test.h"
 #include "book/book_open.h"
 
 namespace {
@@ -80,7 +82,7 @@ TEST(PlaceKeeper, SavesAPageThatStayed) {
     };
     TempDir dir;
     std::string book = dir.file("book.txt", "a book");
-    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
     for (const KeeperCase &c : cases) {
         SCOPED_TRACE(c.name);
         PlaceKeeper keeper;
@@ -111,7 +113,7 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
     std::string book = dir.file("book.txt", "a book");
     std::string state = dir.path + "/state";
     std::string key = " " + std::filesystem::canonical(book).string() + "\n";
-    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    set_environment("XDG_STATE_HOME", state.c_str());
     std::mt19937 random(20);
     PlaceKeeper keeper;
     keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, 0);
@@ -185,7 +187,7 @@ TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
                 char name[] = "lectov";
                 char *argv[] = {name, nullptr};
                 Program program;
-                setenv("XDG_STATE_HOME", state.c_str(), 1);
+                set_environment("XDG_STATE_HOME", state.c_str());
                 if (lectov_start(&program, 1, argv) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
                     _exit(1);
                 Book opened;
@@ -193,8 +195,11 @@ TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
                     _exit(2);
                 if (rewritten) {
                     std::ofstream(book) << "Another text altogether.";
-                    struct timespec times[2] = {{0, UTIME_OMIT}, {time(NULL) + 5, 0}};
-                    utimensat(AT_FDCWD, book.c_str(), times, 0);
+                    std::error_code ignored;
+                    std::filesystem::last_write_time(book,
+                                                     std::filesystem::file_time_type::clock::now() +
+                                                         std::chrono::seconds(5),
+                                                     ignored);
                 }
                 book_name = "book.txt";
                 SDL_AddTimer(300, close_window, nullptr);

@@ -10,6 +10,7 @@
 #include "app/key_guide.h"
 #include "app/saved_places.h"
 #include "app_support.h"
+#include "tests/support/system_test.h"
 #include "app_window.h"
 
 namespace {
@@ -555,7 +556,7 @@ TEST_F(ReaderTest, TheLoopShowsTheViewersFrames) {
 TEST_F(ReaderTest, RReturnsToTheSavedPlace) {
     TempDir dir;
     std::string book = dir.file("war.txt", "x");
-    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
     Reader reader;
     reader_begin(&reader, pages.data(), book.c_str());
     SDL_Event r = key_event(SDLK_r, 'r');

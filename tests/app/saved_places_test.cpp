@@ -1,74 +1,34 @@
+/* The saved places: one line per book, newest first, odd paths, a file
+ * replaced whole, damaged lines, the thousand kept, the settings riding with
+ * a place, and where the file is. The faults of a POSIX system are in
+ * saved_places_posix_test.cpp. */
 #include <gtest/gtest.h>
 
 #include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/saved_places.h"
 #include "app_support.h"
+#include "places_support.h"
+#include "tests/support/system_test.h"
 
 namespace {
-
-std::string read_all(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> entries(const std::string &dir) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-int save(const std::string &file, const std::string &book, Sint32 offset,
-         int reflow = PLACE_REFLOW_UNSET) {
-    Place place = {book.c_str(), offset, reflow};
-    return places_write(file.c_str(), &place, 1000, nullptr);
-}
-
-Sint32 offset_of(const std::string &file, const std::string &book) {
-    Place place;
-    return places_read(file.c_str(), book.c_str(), &place) == 1 ? place.offset : -1;
-}
 
 int reflow_of(const std::string &file, const std::string &book) {
     Place place;
     EXPECT_EQ(places_read(file.c_str(), book.c_str(), &place), 1) << book;
     return place.reflow;
-}
-
-/* "OFFSET PATH REFLOW" for each place of the file, newest first. */
-std::vector<std::string> listed(const std::string &file) {
-    Place *places;
-    int count = places_list(file.c_str(), &places);
-    std::vector<std::string> out;
-    for (int i = 0; i < count; i++)
-        out.push_back(std::to_string(places[i].offset) + " " + places[i].book + " " +
-                      std::to_string(places[i].reflow));
-    free(places);
-    if (count < 0)
-        out.push_back("failed: " + std::string(strerror(errno)));
-    return out;
 }
 
 TEST(SavedPlaces, NewestFirstOneLinePerBook) {
@@ -126,7 +86,7 @@ TEST(SavedPlaces, ReplacedWholeThroughARename) {
     std::string file = dir.path + "/positions";
     std::string old = dir.path + "/old-link";
     ASSERT_EQ(save(file, "/a.txt", 1), 0);
-    ASSERT_EQ(link(file.c_str(), old.c_str()), 0);
+    std::filesystem::create_hard_link(file, old);
     ASSERT_EQ(save(file, "/b.txt", 2), 0);
     EXPECT_EQ(read_all(old), "1 /a.txt\n");
     EXPECT_EQ(read_all(file), "2 /b.txt\n1 /a.txt\n");
@@ -244,15 +204,20 @@ TEST(SavedPlaces, AnUnwritablePlaceFails) {
     EXPECT_EQ(places_write((blocker + "/lectov/positions").c_str(), &place, 1000, &step), -1);
     EXPECT_EQ(step, PLACES_STEP_FOLDER);
     std::string fifo_lock = dir.path + "/fifo/positions";
-    ASSERT_EQ(mkdir((dir.path + "/fifo").c_str(), 0700), 0);
-    ASSERT_EQ(mkfifo((fifo_lock + ".lock").c_str(), 0600), 0);
-    EXPECT_EQ(places_write(fifo_lock.c_str(), &place, 1000, &step), -1);
-    EXPECT_EQ(step, PLACES_STEP_LOCK);
-    if (geteuid() != 0) {
-        std::string locked = dir.path + "/locked";
-        ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
-        EXPECT_EQ(places_write((locked + "/positions").c_str(), &place, 1000, &step), -1);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path + "/fifo"));
+    if (make_fifo(fifo_lock + ".lock") == 0) {
+        EXPECT_EQ(places_write(fifo_lock.c_str(), &place, 1000, &step), -1);
+        EXPECT_EQ(step, PLACES_STEP_LOCK);
+    } else {
+        EXPECT_EQ(errno, ENOSYS) << "no FIFO made";
     }
+    /* A folder the user may not write in, unless the user may write anywhere. */
+    std::string locked = dir.path + "/locked";
+    ASSERT_TRUE(std::filesystem::create_directory(locked));
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec);
+    if (!std::ofstream(locked + "/probe"))
+        EXPECT_EQ(places_write((locked + "/positions").c_str(), &place, 1000, &step), -1);
 }
 
 /* The state directory's rules: XDG_STATE_HOME when absolute, else HOME. */
@@ -271,13 +236,13 @@ TEST(SavedPlaces, FileUnderTheStateDirectory) {
         SCOPED_TRACE(std::string(c.state ? c.state : "(unset)") + " " +
                      (c.home ? c.home : "(unset)"));
         if (c.state)
-            setenv("XDG_STATE_HOME", c.state, 1);
+            set_environment("XDG_STATE_HOME", c.state);
         else
-            unsetenv("XDG_STATE_HOME");
+            set_environment("XDG_STATE_HOME", nullptr);
         if (c.home)
-            setenv("HOME", c.home, 1);
+            set_environment("HOME", c.home);
         else
-            unsetenv("HOME");
+            set_environment("HOME", nullptr);
         char file[PATH_MAX];
         int result = places_file(file, sizeof file);
         if (c.file) {
@@ -288,250 +253,8 @@ TEST(SavedPlaces, FileUnderTheStateDirectory) {
         }
     }
     char tiny[8];
-    setenv("XDG_STATE_HOME", "/st", 1);
+    set_environment("XDG_STATE_HOME", "/st");
     EXPECT_EQ(places_file(tiny, sizeof tiny), -1);
-}
-
-/* ---- Faults ----------------------------------------------------------- */
-
-/* What a save and a recall in a child process said, and what the save
- * gave back: "step errno". */
-struct Attempt {
-    std::string said;
-    std::string result;
-};
-
-Attempt attempt_in_child(const std::string &state, const std::string &book,
-                         const std::function<void()> &before) {
-    std::string file = state + "/lectov/positions";
-    ChildRun run = run_child(
-        [&] {
-            setenv("XDG_STATE_HOME", state.c_str(), 1);
-            before();
-            Place place = {book.c_str(), 7, PLACE_REFLOW_UNSET};
-            int step = -1;
-            int result = places_write(file.c_str(), &place, 1000, &step);
-            int error = errno;
-            place_recall(book.c_str());
-            place_remember(book.c_str(), 7);
-            place_remember(book.c_str(), 8);
-            fprintf(stderr, "=%d %s\n", result == 0 ? -1 : step,
-                    result == 0 ? "" : strerror(error));
-            _exit(0);
-        },
-        20);
-    Attempt out;
-    size_t mark = run.errors.rfind("\n=");
-    mark = mark == std::string::npos ? (run.errors.rfind("=", 0) == 0 ? 0 : std::string::npos)
-                                     : mark + 1;
-    if (mark == std::string::npos) {
-        out.said = run.errors;
-        return out;
-    }
-    out.said = run.errors.substr(0, mark);
-    out.result = run.errors.substr(mark + 1);
-    if (!out.result.empty() && out.result.back() == '\n')
-        out.result.pop_back();
-    return out;
-}
-
-/* What a file's entry is, to tell whether it was replaced or written. */
-std::string stat_of(const std::string &path) {
-    struct stat s;
-    if (lstat(path.c_str(), &s) != 0)
-        return "missing";
-    return std::to_string(s.st_mode) + " " + std::to_string(s.st_ino) + " " +
-           std::to_string(s.st_size) + " " + std::to_string(s.st_mtim.tv_sec) + "." +
-           std::to_string(s.st_mtim.tv_nsec);
-}
-
-/* A child that cannot read what a root-owned file of mode 000 holds. */
-void become_a_user() {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-        _exit(124);
-}
-
-/* Every descriptor taken but one: the lock gets it, the read finds none. */
-void leave_one_descriptor() {
-    std::vector<int> taken;
-    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
-        taken.push_back(fd);
-    close(taken.back());
-}
-
-/* A file that is there but cannot be read is left exactly as it is: the
- * saves fail, the recall finds nothing, and one message says why. Only a
- * missing file starts afresh. */
-TEST(SavedPlacesFaults, AFileThatCannotBeReadIsNeverReplaced) {
-    const std::string places = [] {
-        std::string text;
-        for (int i = 0; i < 999; i++)
-            text += std::to_string(i) + " /book" + std::to_string(i) + "\n";
-        return text;
-    }();
-    struct Case {
-        const char *name;
-        std::function<void(const std::string &file)> make;
-        std::function<void()> before;
-        int error;
-        const char *reason;
-    } cases[] = {
-        {"unreadable",
-         [&](const std::string &file) {
-             std::ofstream(file) << places;
-             chmod(file.c_str(), 0);
-         },
-         become_a_user, EACCES, "Permission denied"},
-        {"no descriptor left", [&](const std::string &file) { std::ofstream(file) << places; },
-         leave_one_descriptor, EMFILE, "Too many open files"},
-        {"fifo", [](const std::string &file) { mkfifo(file.c_str(), 0600); }, [] {}, EINVAL,
-         "not a regular file"},
-        {"link to a device",
-         [](const std::string &file) { ASSERT_EQ(symlink("/dev/zero", file.c_str()), 0); }, [] {},
-         EINVAL, "not a regular file"},
-        {"folder", [](const std::string &file) { mkdir(file.c_str(), 0700); }, [] {}, EINVAL,
-         "not a regular file"},
-        {"too large",
-         [&](const std::string &file) {
-             std::ofstream(file) << places;
-             ASSERT_EQ(truncate(file.c_str(), (off_t)PLACES_FILE_MAX + 1), 0);
-         },
-         [] {}, EFBIG, "too large for saved places"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        chmod(dir.path.c_str(), 0777);
-        std::string state = dir.path + "/state", folder = state + "/lectov";
-        std::string file = folder + "/positions";
-        ASSERT_EQ(std::filesystem::create_directories(folder), true);
-        chmod(state.c_str(), 0777);
-        chmod(folder.c_str(), 0777);
-        std::string book = dir.file("book.txt", "a book");
-        chmod(book.c_str(), 0644);
-        c.make(file);
-        std::string before = stat_of(file), text = c.error == EINVAL ? "" : read_all(file);
-
-        Attempt attempt = attempt_in_child(state, book, c.before);
-        EXPECT_EQ(attempt.result, std::to_string(PLACES_STEP_READ) + " " + strerror(c.error));
-        EXPECT_EQ(attempt.said, "Couldn't read the saved places in " + file + ": " + c.reason +
-                                    "; the file is left as it is\n");
-        EXPECT_EQ(stat_of(file), before);
-        if (c.error != EINVAL)
-            EXPECT_TRUE(read_all(file) == text) << "the file's text changed";
-        std::vector<std::string> names = entries(folder);
-        EXPECT_EQ(names, (std::vector<std::string>{"positions", "positions.lock"}));
-    }
-}
-
-/* A save whose write is cut short, as on a full disk, keeps the old file
- * whole and leaves no temporary file. */
-TEST(SavedPlacesFaults, AWriteCutShortKeepsTheOldFile) {
-    TempDir dir;
-    std::string folder = dir.path + "/state/lectov", file = folder + "/positions";
-    std::string text;
-    for (int i = 0; i < 999; i++)
-        text += std::to_string(i) + " /book" + std::to_string(i) + "\n";
-    std::filesystem::create_directories(folder);
-    std::ofstream(file) << text;
-    std::string book = dir.file("book.txt", "a book");
-    ChildRun run = run_child(
-        [&] {
-            struct rlimit small = {4096, 4096};
-            signal(SIGXFSZ, SIG_IGN);
-            setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
-            if (setrlimit(RLIMIT_FSIZE, &small) != 0)
-                _exit(124);
-            place_remember(book.c_str(), 1);
-            place_remember(book.c_str(), 2);
-            _exit(0);
-        },
-        20);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors, "Couldn't save the place in " + file + ": " + strerror(EFBIG) + "\n");
-    EXPECT_TRUE(read_all(file) == text) << "the file's text changed";
-    EXPECT_EQ(entries(folder), (std::vector<std::string>{"positions", "positions.lock"}));
-}
-
-/* A missing state folder, one too long to be named, and one that cannot be
- * made: one message each, saying which. */
-TEST(SavedPlacesFaults, AStateFolderThatCannotBeUsedIsToldForWhatItIs) {
-    TempDir dir;
-    std::string book = dir.file("book.txt", "a book");
-    std::string blocker = dir.file("blocker", "a file where a folder should be");
-    std::string too_long = "/" + std::string(OS_PATH_MAX + 10, 'x');
-    struct {
-        const char *name;
-        const char *state, *home;
-        std::string said;
-    } cases[] = {
-        {"none", nullptr, nullptr,
-         "Couldn't read the saved place: neither XDG_STATE_HOME nor HOME is set\n"},
-        {"too long", too_long.c_str(), "/home/r",
-         "Couldn't read the saved place: the path of the state folder is too long\n"},
-        {"blocked", blocker.c_str(), "/home/r",
-         "Couldn't save the place in " + blocker + "/lectov/positions: Not a directory\n"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        ChildRun run = run_child(
-            [&] {
-                if (c.state)
-                    setenv("XDG_STATE_HOME", c.state, 1);
-                else
-                    unsetenv("XDG_STATE_HOME");
-                if (c.home)
-                    setenv("HOME", c.home, 1);
-                else
-                    unsetenv("HOME");
-                place_recall(book.c_str());
-                place_remember(book.c_str(), 1);
-                place_remember(book.c_str(), 2);
-                _exit(0);
-            },
-            20);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.errors, c.said);
-    }
-}
-
-/* Twenty processes saving at the same moment, as instances do when a
- * logout ends them all: every place is kept. */
-TEST(SavedPlacesFaults, TwentyProcessesSavingTogetherKeepEveryPlace) {
-    const int processes = 20;
-    TempDir dir;
-    std::string file = dir.path + "/state/lectov/positions";
-    ASSERT_EQ(save(file, "/already.txt", 1), 0);
-    for (int round = 0; round < 3; round++) {
-        int start[2];
-        ASSERT_EQ(pipe(start), 0);
-        std::vector<pid_t> children;
-        for (int i = 0; i < processes; i++) {
-            pid_t child = fork();
-            if (child == 0) {
-                char go;
-                close(start[1]);
-                if (read(start[0], &go, 1) != 0)
-                    _exit(2);
-                std::string book = "/book" + std::to_string(round) + "-" + std::to_string(i);
-                _exit(save(file, book, i) == 0 ? 0 : 1);
-            }
-            children.push_back(child);
-        }
-        close(start[0]);
-        close(start[1]); /* every child starts now */
-        for (pid_t child : children) {
-            int status = -1;
-            waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-    }
-    EXPECT_EQ(offset_of(file, "/already.txt"), 1);
-    for (int round = 0; round < 3; round++)
-        for (int i = 0; i < processes; i++)
-            EXPECT_EQ(offset_of(file, "/book" + std::to_string(round) + "-" + std::to_string(i)),
-                      i);
-    EXPECT_EQ(listed(file).size(), (size_t)(3 * processes + 1));
 }
 
 } // namespace

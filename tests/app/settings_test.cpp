@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/lectov_main.h"
 #include "app/settings.h"
 #include "app_support.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -184,14 +186,14 @@ class ConfigFile : public SettingsTest {
         const char *value = getenv("XDG_CONFIG_HOME");
         had = value != nullptr;
         previous = value ? value : "";
-        setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
-        mkdir((dir.path + "/lectov").c_str(), 0700);
+        set_environment("XDG_CONFIG_HOME", dir.path.c_str());
+        std::filesystem::create_directory(dir.path + "/lectov");
     }
     void TearDown() override {
         if (had)
-            setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+            set_environment("XDG_CONFIG_HOME", previous.c_str());
         else
-            unsetenv("XDG_CONFIG_HOME");
+            set_environment("XDG_CONFIG_HOME", nullptr);
         SettingsTest::TearDown();
     }
     std::string path() {
@@ -226,7 +228,7 @@ TEST_F(ConfigFile, MissingTooLargeOrNotAFile) {
     EXPECT_TRUE(defaults(settings));
 
     unlink(path().c_str());
-    mkdir(path().c_str(), 0700);
+    std::filesystem::create_directory(path());
     EXPECT_EQ(read(&settings), "lectov.conf: not a regular file; not read\n");
 }
 

@@ -1,65 +1,23 @@
 /* The decoders of our own (byte tables, pair tables, UTF-16) give exactly
  * what iconv gives, byte for byte, passed-through bytes included, over every
- * code of each encoding; a text sure to pass the bound stops at once; the
- * copy goes to the next temporary place when one is full, and never has a
- * name. */
+ * code of each encoding; a text sure to pass the bound stops at once. Where
+ * the copy goes is in book_decode_posix_test.cpp. */
 #include <gtest/gtest.h>
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sched.h>
 #include <stdio.h>
-#include <sys/inotify.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app_support.h"
-#include "book/book_decode.h"
 #include "book/byte_table.h"
+#include "decode_support.h"
 #include "platform/os.h"
+#include "tests/support/system_test.h"
 
 namespace {
-
-struct Decoded {
-    int result = -1;
-    BookDecodeFailure failure = BOOK_DECODE_UNCONVERTIBLE;
-    std::string text;
-};
-
-Decoded decode(const SDL_MemSpan *book, const char *encoding, bool reference, size_t skip = 0,
-               PaginatePoll poll = NULL, void *arg = NULL) {
-    Decoded out;
-    SDL_MMap *file = nullptr;
-    SDL_MemSpan *text = nullptr;
-    out.result =
-        reference ? book_decode_iconv(book, skip, encoding, poll, arg, &file, &text, &out.failure)
-                  : book_decode(book, skip, encoding, poll, arg, &file, &text, &out.failure);
-    if (out.result == 0) {
-        out.text.assign((const char *)text->data, (size_t)text->length);
-        SDL_munmap(text);
-        SDL_mmap_close(file);
-    }
-    return out;
-}
-
-/* A book of the given bytes, mapped as the program maps it. */
-struct MappedBook {
-    TempDir dir;
-    SDL_MemSpan *span = nullptr;
-    explicit MappedBook(const std::string &bytes) {
-        std::string path = dir.file("book.txt", bytes);
-        span = SDL_mmap_mapfile(path.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
-        EXPECT_NE(span, nullptr) << SDL_GetError();
-    }
-    ~MappedBook() {
-        SDL_mmap_freefile(span);
-    }
-};
 
 /* "" when book_decode gives what book_decode_iconv gives, else where not. */
 std::string differs_from_iconv(const std::string &bytes, const char *encoding, size_t skip = 0) {
@@ -82,18 +40,6 @@ std::string differs_from_iconv(const std::string &bytes, const char *encoding, s
 
 std::string byte(int b) {
     return std::string(1, (char)b);
-}
-
-/* Every byte value, alone and in runs, between runs of ASCII long enough
- * for the word-at-a-time copy. */
-std::string every_byte() {
-    std::string text;
-    for (int round = 0; round < 3; round++)
-        for (int b = 0; b < 256; b++) {
-            text += std::string((size_t)(b % 19), 'a' + (char)(b % 26));
-            text += std::string((size_t)(1 + round), (char)b);
-        }
-    return text;
 }
 
 /* Every pair of bytes led by a high byte, each between spaces, and then all
@@ -274,13 +220,11 @@ const off_t GIB = 0x40000000;
  * at least one. The conversion stops there, not at the end. */
 TEST(BookDecode, ATextSureToPassTheBoundStopsAtOnce) {
     TempDir dir;
-    std::string path = dir.path + "/growing.txt";
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, GIB), 0);
-    const char head[] = "Chapter 1\n\nIt begins h\xE9re, caf\xE9.\n";
-    ASSERT_EQ(pwrite(fd, head, sizeof head - 1, 0), (ssize_t)sizeof head - 1);
-    close(fd);
+    std::string path = dir.file("growing.txt", "");
+    std::error_code error;
+    std::filesystem::resize_file(path, GIB, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(write_file_at(path, 0, "Chapter 1\n\nIt begins h\xE9re, caf\xE9.\n"));
     SDL_MemSpan *book = SDL_mmap_mapfile(path.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
     ASSERT_NE(book, nullptr);
     Reach reach;
@@ -321,118 +265,6 @@ TEST(BookDecode, AnEncodingTheSystemLacksIsSaidToBeMissing) {
         Decoded got = decode(book.span, encoding, false);
         EXPECT_EQ(got.result, -1) << encoding;
         EXPECT_EQ(got.failure, BOOK_DECODE_MISSING) << encoding;
-    }
-}
-
-/* The copy is made where it never has a name: nothing appears in the
- * folder it goes to, so nothing is left there whatever happens, and it is
- * mapped by its handle, without /proc. */
-TEST(BookDecode, TheCopyNeverHasAName) {
-    MappedBook book(every_byte());
-    TempDir places;
-    const char *saved = getenv("TMPDIR");
-    std::string before = saved ? saved : "";
-    setenv("TMPDIR", places.path.c_str(), 1);
-    char folder[OS_PATH_MAX];
-    HANDLE probe = os_temporary_file(0, folder, sizeof folder);
-    if (probe != INVALID_HANDLE_VALUE)
-        CloseHandle(probe);
-    if (probe == INVALID_HANDLE_VALUE || places.path != folder) {
-        saved ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
-        GTEST_SKIP() << "the first temporary place is " << folder << ", not $TMPDIR (a disk "
-                     << "place comes before one in memory)";
-    }
-    int watch = inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, places.path.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE),
-              0);
-    Decoded got = decode(book.span, "KOI8-R", false);
-    char events[4096];
-    ssize_t seen = read(watch, events, sizeof events);
-    close(watch);
-    saved ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
-    EXPECT_EQ(got.result, 0);
-    EXPECT_GT(got.text.size(), every_byte().size());
-    EXPECT_EQ(seen, -1) << "the folder saw a name come and go";
-}
-
-/* In a mount namespace of its own, a child puts small memory file systems
- * over $TMPDIR, /var/tmp and /tmp (all in memory, so tried in that order),
- * then converts a book mapped before. */
-enum { PLACES_UNAVAILABLE = 77 };
-
-struct PlacesCase {
-    const char *name;
-    const char *sizes[3]; /* of $TMPDIR, /var/tmp, /tmp */
-    int converts;
-};
-
-const PlacesCase PLACES_CASES[] = {
-    {"tmpdir_full", {"8k", "8m", "8m"}, 1},
-    {"tmpdir_and_var_tmp_full", {"8k", "8k", "8m"}, 1},
-    {"all_full", {"8k", "8k", "8k"}, 0},
-};
-
-int own_mounts() {
-    uid_t uid = geteuid();
-    gid_t gid = getegid();
-    if (uid == 0 && unshare(CLONE_NEWNS) == 0)
-        return 0;
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return -1;
-    char map[64];
-    FILE *f = fopen("/proc/self/setgroups", "w");
-    if (f) {
-        fputs("deny", f);
-        fclose(f);
-    }
-    snprintf(map, sizeof map, "0 %u 1", (unsigned)uid);
-    f = fopen("/proc/self/uid_map", "w");
-    if (!f || fputs(map, f) < 0 || fclose(f) != 0)
-        return -1;
-    snprintf(map, sizeof map, "0 %u 1", (unsigned)gid);
-    f = fopen("/proc/self/gid_map", "w");
-    return f && fputs(map, f) >= 0 && fclose(f) == 0 ? 0 : -1;
-}
-
-TEST(BookDecode, AFullPlaceGivesWayToTheNext) {
-    std::string text;
-    while (text.size() < (300u << 10))
-        text += "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7 world.\n";
-    for (const PlacesCase &c : PLACES_CASES) {
-        SCOPED_TRACE(c.name);
-        MappedBook book(text);
-        ChildRun run = run_child(
-            [&] {
-                if (own_mounts() != 0 || mount("none", "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0)
-                    _exit(PLACES_UNAVAILABLE);
-                /* $TMPDIR inside /tmp, mounted after it. */
-                const char *tmpdir = "/tmp/lectov-tmpdir";
-                const char *folders[3] = {"/tmp", "/var/tmp", tmpdir};
-                const char *sizes[3] = {c.sizes[2], c.sizes[1], c.sizes[0]};
-                for (int i = 0; i < 3; i++) {
-                    std::string size = std::string("size=") + sizes[i];
-                    if (i == 2 && mkdir(tmpdir, 0700) != 0)
-                        _exit(PLACES_UNAVAILABLE);
-                    if (mount("lectov-test", folders[i], "tmpfs", 0, size.c_str()) != 0)
-                        _exit(PLACES_UNAVAILABLE);
-                }
-                setenv("TMPDIR", tmpdir, 1);
-                Decoded got = decode(book.span, "GB18030", false);
-                int error = errno;
-                fprintf(stderr, "result %d failure %d errno %s size %zu\n", got.result,
-                        (int)got.failure, got.result ? strerror(error) : "-", got.text.size());
-                _exit(0);
-            },
-            60);
-        if (run.status == PLACES_UNAVAILABLE)
-            GTEST_SKIP() << "no mount namespace of our own here";
-        ASSERT_EQ(run.status, 0) << run.errors;
-        if (c.converts)
-            EXPECT_EQ(run.errors.rfind("result 0 failure ", 0), 0u) << run.errors;
-        else
-            EXPECT_EQ(run.errors,
-                      "result -1 failure 0 errno " + std::string(strerror(ENOSPC)) + " size 0\n");
     }
 }
 

@@ -1,17 +1,14 @@
 /* Books in other encodings show exactly as their UTF-8 twins: the same page
  * table and the same frames; UTF-8 books are read as they are, as the flow
  * read them before there was a decoding step. The legacy bytes are made from
- * the UTF-8 text with iconv. */
+ * the UTF-8 text by the system (encode_text: iconv on POSIX). */
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <iconv.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +20,7 @@
 #include "book/text_encoding.h"
 #include "text_engine/display_profile.h"
 #include "tests/support/program_command.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -60,16 +58,8 @@ std::string repeated(const std::string &piece, int times = 12) {
 }
 
 std::string converted(const std::string &utf8, const char *encoding) {
-    iconv_t cd = iconv_open(encoding, "UTF-8");
-    EXPECT_NE(cd, (iconv_t)-1) << encoding;
-    std::string out(utf8.size() * 4 + 16, '\0');
-    char *from = const_cast<char *>(utf8.data());
-    size_t left = utf8.size();
-    char *to = &out[0];
-    size_t room = out.size();
-    EXPECT_NE(iconv(cd, &from, &left, &to, &room), (size_t)-1) << encoding;
-    iconv_close(cd);
-    out.resize(out.size() - room);
+    std::string out;
+    EXPECT_TRUE(encode_text(utf8, encoding, &out)) << encoding;
     return out;
 }
 
@@ -81,7 +71,7 @@ class BookTest : public ::testing::Test {
     TempDir dir;
 
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        set_environment("SDL_VIDEODRIVER", "dummy");
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
         const DisplayProfile standard = display_profile_default();
         display = display_profile_surface(&standard);
@@ -452,8 +442,10 @@ struct StaleCase {
 };
 
 void set_written_later(const std::string &path) {
-    struct timespec times[2] = {{0, UTIME_OMIT}, {time(NULL) + 5, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::error_code error;
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5), error);
+    ASSERT_FALSE(error) << error.message();
 }
 
 void rewrite(const std::string &path, const std::string &bytes) {
@@ -478,8 +470,8 @@ const StaleCase STALE_CASES[] = {
          fclose(f);
      },
      1},
-    {"cut_short", [](const std::string &path, const std::string &) { truncate(path.c_str(), 5); },
-     1},
+    {"cut_short",
+     [](const std::string &path, const std::string &) { cut_file_from_outside(path, 5); }, 1},
     {"replaced",
      [](const std::string &path, const std::string &dir) {
          std::string other = dir + "/other.txt";
@@ -625,7 +617,7 @@ TEST_F(BookTest, ABookCutShortWhileDecodedIsSeenChanged) {
         ASSERT_EQ(read_fault_install(NULL, 0), 0);
         read_fault_forget();
         ASSERT_EQ(read_fault_watch(span->data, (size_t)span->length), 0);
-        ASSERT_EQ(truncate(path.c_str(), 4096), 0);
+        ASSERT_TRUE(cut_file_from_outside(path, 4096));
         if (decode) {
             SDL_MMap *file = nullptr;
             SDL_MemSpan *text = nullptr;

@@ -202,6 +202,10 @@ TEST_F(Os, ListFolderGivesKindsAfterLinksAndMarksHiddenNames) {
     EXPECT_EQ(seen, want);
 }
 
+TEST(OsFiles, AUsedUpQuotaIsADiskFull) {
+    EXPECT_EQ(os_disk_full(EDQUOT), 1);
+}
+
 TEST(OsText, LocaleEncodingFollowsTheEnvironment) {
     const char *old = getenv("LC_ALL");
     std::string kept = old ? old : "";

@@ -109,6 +109,14 @@ TEST_F(Os, ListFolderStopsWhenAskedAndRefusesWhatIsNoFolder) {
     EXPECT_EQ(errno, ENOENT);
 }
 
+// A full disk lets a caller go on in the next temporary place; other
+// refusals do not.
+TEST(OsFiles, OnlyNoRoomIsADiskFull) {
+    EXPECT_EQ(os_disk_full(ENOSPC), 1);
+    for (int other : {0, EACCES, EIO, EFBIG, ENOENT, EROFS})
+        EXPECT_EQ(os_disk_full(other), 0) << strerror(other);
+}
+
 // Held by one holder, a lock is waited for and refused; let go, it is taken.
 TEST_F(Os, ALockIsHeldByOneHolderAtATime) {
     std::string file = path("positions.lock");

@@ -7,6 +7,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/windows_os.h"
+
 namespace {
 
 struct PlaceCase {
@@ -171,6 +173,13 @@ TEST_F(Os, ListFolderGivesKindsAndMarksHiddenFiles) {
                                                        {"sub", {OS_ENTRY_FOLDER, 0}},
                                                        {"\xE6\x96\x87.txt", {OS_ENTRY_FILE, 0}}};
     EXPECT_EQ(seen, want);
+}
+
+// The system's codes for a write that finds no room, as the writes report them.
+TEST(OsFiles, AFullDiskIsADiskFull) {
+    for (DWORD code : {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL})
+        EXPECT_EQ(os_disk_full(os_errno_from(code)), 1) << code;
+    EXPECT_EQ(os_disk_full(os_errno_from(ERROR_ACCESS_DENIED)), 0);
 }
 
 TEST(OsText, LocaleEncodingIsTheAnsiCodePage) {

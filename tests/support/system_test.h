@@ -1,7 +1,8 @@
 /* What a test needs to know of the system it runs on, one implementation per
  * system (system_posix.cpp, system_windows.cpp): how many handles the process
  * holds, the system's own text for an error code, the codes of the refusals
- * tests provoke, and changes made to a file from outside the program. */
+ * tests provoke, changes made to a file from outside the program, folders
+ * of a test's own and text in legacy encodings. */
 #ifndef SYSTEM_TEST_H
 #define SYSTEM_TEST_H
 
@@ -44,5 +45,28 @@ void set_environment(const char *name, const char *value);
 
 /* bytes written into the file at offset; false on failure. */
 bool write_file_at(const std::string &path, uint64_t offset, const std::string &bytes);
+
+/* A FIFO at path, as mkfifo makes it: 0, or -1 with errno (ENOSYS where
+ * the system's folders hold none, as on Windows). */
+int make_fifo(const std::string &path);
+
+/* Gives up the rights of root, where the process has them, for those of the
+ * user nobody (65534), so that a folder of mode 000 cannot be read: 0, or
+ * -1 when they could not be given up. Windows has no root: 0. */
+int leave_root(void);
+
+/* The exit status of a program that std::system ran, from what std::system
+ * returned; -1 when the program did not exit of itself (a signal ended it). */
+int system_exit_status(int status);
+
+/* A new empty folder among the system's temporary files (where
+ * std::filesystem::temp_directory_path points), named stem and a unique
+ * ending, for the user alone; "" when none could be made. */
+std::string make_temporary_folder(const std::string &stem);
+
+/* utf8 in the encoding of iconv's name, as a book written in it holds it
+ * (no byte-order mark); false when the system cannot write that encoding
+ * or that text in it. */
+bool encode_text(const std::string &utf8, const char *encoding, std::string *out);
 
 #endif

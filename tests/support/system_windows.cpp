@@ -1,6 +1,12 @@
 #include "tests/support/system_test.h"
 
+#include <ctype.h>
+#include <errno.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+#include <random>
 
 /* Wine answers GetProcessHandleCount with 0; there the handles, small
  * multiples of 4, are counted one by one. */
@@ -108,4 +114,99 @@ bool write_file_at(const std::string &path, uint64_t offset, const std::string &
                 wrote == bytes.size();
     CloseHandle(file);
     return done;
+}
+
+int make_fifo(const std::string &) {
+    errno = ENOSYS;
+    return -1;
+}
+
+int leave_root(void) {
+    return 0;
+}
+
+/* The C library's system gives the program's exit code itself. */
+int system_exit_status(int status) {
+    return status;
+}
+
+std::string make_temporary_folder(const std::string &stem) {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error)
+        return "";
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        std::filesystem::path folder = base / (stem + std::to_string(seed()));
+        if (std::filesystem::create_directory(folder, error))
+            return folder.string();
+    }
+    return "";
+}
+
+/* The code pages of the encodings tests write books in, by iconv's names;
+ * UTF-16 and UTF-32 are written here from the wide text. Where the system
+ * lacks a code page (Wine has neither 54936 nor 51949), the one whose
+ * two-byte codes are the same serves: the tests' texts have no others. */
+static const struct {
+    const char *name;
+    UINT code_page;
+    UINT lacking_it;
+} TEST_CODE_PAGES[] = {
+    {"ISO-8859-1", 28591, 0},  {"WINDOWS-1251", 1251, 0}, {"WINDOWS-1252", 1252, 0},
+    {"GB2312", 936, 0},        {"GBK", 936, 0},           {"GB18030", 54936, 936},
+    {"BIG5", 950, 0},          {"SHIFT_JIS", 932, 0},     {"EUC-JP", 20932, 0},
+    {"EUC-KR", 51949, 949},    {"KOI8-R", 20866, 0},      {"ISO-2022-JP", 50220, 0},
+    {"ISO-2022-KR", 50225, 0},
+};
+
+static void put_unit(std::string *out, uint32_t unit, int bytes, bool big) {
+    for (int i = 0; i < bytes; i++)
+        out->push_back((char)(unit >> (8 * (big ? bytes - 1 - i : i))));
+}
+
+static void encode_unicode(const std::wstring &wide, int bytes, bool big, std::string *out) {
+    out->clear();
+    for (size_t i = 0; i < wide.size(); i++) {
+        uint32_t unit = (uint16_t)wide[i];
+        if (bytes == 4 && unit >= 0xD800 && unit < 0xDC00 && i + 1 < wide.size())
+            unit = 0x10000 + ((unit - 0xD800) << 10) + ((uint16_t)wide[++i] - 0xDC00);
+        put_unit(out, unit, bytes, big);
+    }
+}
+
+bool encode_text(const std::string &utf8, const char *encoding, std::string *out) {
+    out->clear();
+    if (utf8.empty())
+        return true;
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(),
+                                    nullptr, 0);
+    if (units <= 0)
+        return false;
+    std::wstring wide((size_t)units, L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(), &wide[0],
+                        units);
+    std::string name(encoding);
+    for (char &c : name)
+        c = (char)toupper((unsigned char)c);
+    if (name == "UTF-16LE" || name == "UTF-16BE" || name == "UTF-32LE" || name == "UTF-32BE") {
+        encode_unicode(wide, name[4] == '1' ? 2 : 4, name[6] == 'B', out);
+        return true;
+    }
+    UINT code_page = 0;
+    for (const auto &known : TEST_CODE_PAGES)
+        if (name == known.name)
+            code_page = IsValidCodePage(known.code_page) ? known.code_page : known.lacking_it;
+    if (code_page == 0 || !IsValidCodePage(code_page))
+        return false;
+    /* These code pages refuse to say whether a character had no byte. */
+    bool tells = code_page != 54936 && code_page != 50220 && code_page != 50225;
+    BOOL defaulted = FALSE;
+    int bytes = WideCharToMultiByte(code_page, 0, wide.data(), units, nullptr, 0, nullptr,
+                                    tells ? &defaulted : nullptr);
+    if (bytes <= 0 || defaulted)
+        return false;
+    out->assign((size_t)bytes, '\0');
+    WideCharToMultiByte(code_page, 0, wide.data(), units, &(*out)[0], bytes, nullptr, nullptr);
+    return true;
 }

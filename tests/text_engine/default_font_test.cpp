@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/support/program_command.h"
+#include "tests/support/system_test.h"
 #include "tests/text_engine/font_support.h"
 #include "text_engine/charactron.h"
 
@@ -29,9 +30,9 @@ struct ProbeRun {
 class DefaultFontTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lectov-default-font-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = fs::canonical(pattern);
+        std::string made = make_temporary_folder("lectov-default-font-");
+        ASSERT_FALSE(made.empty());
+        root = fs::canonical(made);
         fs::create_directories(root / "bin");
         fs::create_directories(root / "share/lectov");
         fs::create_directories(root / "work/sub");

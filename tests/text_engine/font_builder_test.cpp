@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tests/support/program_command.h"
+#include "tests/support/system_test.h"
 #include "tests/text_engine/font_support.h"
 #include "text_engine/charactron.h"
 
@@ -44,9 +45,8 @@ struct Built {
 class FontBuilderTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lectov-font-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = make_temporary_folder("lectov-font-");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         std::remove((dir + "/in.hex").c_str());

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/program_command.h"
+#include "tests/support/system_test.h"
 
 #include "tests/text_engine/font_support.h"
 #include "tests/text_engine/layout_grid.h"
@@ -363,9 +364,8 @@ TEST(ReflowLayout, ReadsTabsCarriageReturnsAndSoftBreaks) {
 class RenderReflow : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lectov-reflow-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = make_temporary_folder("lectov-reflow-");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         for (const char *name : {"/wrapped.txt", "/twin.txt", "/frame.bmp", "/out.txt"})

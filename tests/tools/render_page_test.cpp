@@ -14,6 +14,7 @@
 
 #include "book/book_open.h"
 #include "tests/support/program_command.h"
+#include "tests/support/system_test.h"
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
 
@@ -33,9 +34,8 @@ std::string read_all(const std::string &path) {
 class RenderPage : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lectov-render-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = make_temporary_folder("lectov-render-");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         for (const char *name : {"/frame.bmp", "/out.txt", "/err.txt"})
@@ -52,7 +52,7 @@ class RenderPage : public testing::Test {
                               dir + "/err.txt'";
         Rendered r;
         int status = std::system(command.c_str());
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.status = system_exit_status(status);
         r.out = read_all(dir + "/out.txt");
         r.err = read_all(dir + "/err.txt");
         std::string bmp = read_all(frame);
