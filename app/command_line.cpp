@@ -87,7 +87,7 @@ static void command_line_invalid(const char *what, const char *value) {
 void command_line_window(Settings *settings, int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         int option = command_line_option(argc, argv, i);
-        const char *value = argv[i + 1];
+        const char *value = i + 1 < argc ? argv[i + 1] : NULL;
         if (option == OPTION_SCALE) {
             int scale = settings_scale(value);
             if (scale < 0)

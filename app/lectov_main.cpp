@@ -93,7 +93,7 @@ void lectov_arguments(Program *program, int argc, char **argv) {
 
     for (i = 1; i < argc; i++) {
         int option = command_line_option(argc, argv, i);
-        const char *value = argv[i + 1];
+        const char *value = i + 1 < argc ? argv[i + 1] : NULL;
         if (option == OPTION_FG)
             apply_color(program->ctx, 1, value, &color);
         else if (option == OPTION_BG)

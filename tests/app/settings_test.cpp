@@ -285,9 +285,11 @@ TEST_F(ConfigFile, StartUpAppliesTheFile) {
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(&a[0]);
+    argv.push_back(nullptr); /* argv[argc], as main has it */
+    int argc = (int)argv.size() - 1;
     Program program;
     ::testing::internal::CaptureStderr();
-    ASSERT_EQ(lectov_start(&program, (int)argv.size(), argv.data()), 0);
+    ASSERT_EQ(lectov_start(&program, argc, argv.data()), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Display is (45,24)\n");
     SDL_Color ink = program.ctx->glyphs->format->palette->colors[0];
     EXPECT_EQ(ink.r, 0x10);
@@ -295,7 +297,7 @@ TEST_F(ConfigFile, StartUpAppliesTheFile) {
     EXPECT_EQ(program.ctx->paper, SDL_MapRGB(program.ctx->canvas->format, 0xF0, 0xE0, 0xD0));
     EXPECT_EQ(SDL_GetVideoSurface()->w, 2 * DISPLAY_WIDTH);
     EXPECT_EQ(action_of(program.settings, SCREEN_BOOK, key('x')), ACTION_LAST_PAGE);
-    lectov_arguments(&program, (int)argv.size(), argv.data());
+    lectov_arguments(&program, argc, argv.data());
     EXPECT_EQ(program.ctx->paper, SDL_MapRGB(program.ctx->canvas->format, 0, 0, 0));
     lectov_finish(&program);
 }
