@@ -56,6 +56,16 @@ static inline void byte_masks_plain64_neon(const Uint8 *bytes, Uint64 masks[BYTE
         vorrq_u8(b0, four), vorrq_u8(b1, four), vorrq_u8(b2, four), vorrq_u8(b3, four), '\r');
 }
 
+static inline Uint64 byte_masks_high64_neon(const Uint8 *bytes) {
+    uint8x16_t b0 = vld1q_u8(bytes), b1 = vld1q_u8(bytes + 16);
+    uint8x16_t b2 = vld1q_u8(bytes + 32), b3 = vld1q_u8(bytes + 48);
+    const uint8x16_t zero = vdupq_n_u8(0);
+    return byte_masks_pack64_neon(vcltq_s8(vreinterpretq_s8_u8(b0), vreinterpretq_s8_u8(zero)),
+                                  vcltq_s8(vreinterpretq_s8_u8(b1), vreinterpretq_s8_u8(zero)),
+                                  vcltq_s8(vreinterpretq_s8_u8(b2), vreinterpretq_s8_u8(zero)),
+                                  vcltq_s8(vreinterpretq_s8_u8(b3), vreinterpretq_s8_u8(zero)));
+}
+
 /* Four bits for each byte, in order: narrowing the block's 16-bit lanes by
  * four bits keeps the high half of one byte and the low half of the next. */
 static inline Uint32 byte_masks_run_neon(const Uint8 *bytes, Uint8 floor) {

@@ -64,6 +64,13 @@ static inline void byte_masks_plain64_swar(const Uint8 *bytes, Uint64 masks[BYTE
     masks[BYTE_MASKS_TABS_RETURNS] = t;
 }
 
+static inline Uint64 byte_masks_high64_swar(const Uint8 *bytes) {
+    Uint64 high = 0;
+    for (int i = 0; i < 64; i += 8)
+        high |= byte_masks_pack_swar(byte_masks_load_swar(bytes + i) & BYTE_MASKS_HIGH) << i;
+    return high;
+}
+
 static inline Uint32 byte_masks_run_swar(const Uint8 *bytes, Uint8 floor) {
     Uint64 outside = ~byte_masks_inside_swar(byte_masks_load_swar(bytes), floor) & BYTE_MASKS_HIGH;
     return outside ? (Uint32)__builtin_ctzll(outside) / 8 : BYTE_MASKS_RUN_BLOCK_SWAR;

@@ -10,6 +10,7 @@
 
 #include "text_engine/charactron.h"
 #include "text_engine/layout_masks.h"
+#include "text_engine/layout_state.h"
 #include "text_engine/span_pages.h"
 
 /* The table grows by doubling, so that a book of many pages is not copied
@@ -88,6 +89,7 @@ Sint32 *paginate_reflow(Charactron *ctx, const SDL_MemSpan *span, const ReflowBr
     Sint32 polled = 0;
     LayoutMasks masks;
     layout_masks_start(&masks);
+    layout_runs_forget();
 
     while (start < span->length) {
         Sint32 end = span->length;
