@@ -163,15 +163,17 @@ static inline int layout_plain_line(const Uint8 *bytes, Uint32 columns, Uint64 w
                                     Uint32 *taken) {
     /* columns is at most 62: the mask holds the line and one byte. */
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
-    if (((words | spaces | line_feeds) & line) != line)
-        return LAYOUT_LINE_NOT_PLAIN;
 
     /* Which end it is changes from line to line, so each is worked out and
      * the one that applies chosen without a branch. The first two ends each
      * take the byte that makes them: stop is the first of them (bit 63 lies
-     * beyond the line). */
+     * beyond the line). The bytes up to it must be plain; without it, the
+     * whole line. */
     const Uint64 stops = (line_feeds | (spaces & 3ull << (columns - 1))) & line;
     const Uint32 stop = (Uint32)__builtin_ctzll(stops | 1ull << 63);
+    const Uint64 needed = stops ? (2ull << stop) - 1 : line;
+    if (((words | spaces | line_feeds) & needed) != needed)
+        return LAYOUT_LINE_NOT_PLAIN;
     /* The third: the words reach over the line's last byte, and the line
      * ends with the last space before it, at last. The word after that space
      * is the word reaching over, which must end at a space or a line feed,
@@ -391,16 +393,37 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
     Uint32 at = *scan;
     int result = LAYOUT_LINE_NOT_PLAIN;
     Uint32 full_cells = 0;
+    /* The masks from at, of which the first have bytes are known: short
+     * lines are read several to a load. The bits beyond those known read as
+     * bytes of no sort, which can only make a line fail; it is then tried
+     * once more with the masks loaded again. */
+    Uint64 words = 0, spaces = 0, line_feeds = 0;
+    Uint32 have = 0;
     for (;;) {
-        Uint64 words, spaces, line_feeds;
         Uint32 cells, taken;
+        int fresh = have <= columns + 1;
         /* Sorting more blocks may have found the first pair. */
-        if (!layout_masks_at(masks, at, limit, &words, &spaces, &line_feeds) ||
-            (!paired && masks->paired) ||
-            layout_plain_line(paired ? page->bytes + at : NULL, columns, words, spaces, line_feeds,
-                              &drawn, &cells, &taken) != LAYOUT_LINE_TAKEN)
+        if (fresh && (!layout_masks_at(masks, at, limit, &words, &spaces, &line_feeds) ||
+                      (!paired && masks->paired)))
             break;
+        if (fresh)
+            have = 57;
+        if (layout_plain_line(paired ? page->bytes + at : NULL, columns, words, spaces, line_feeds,
+                              &drawn, &cells, &taken) != LAYOUT_LINE_TAKEN) {
+            if (fresh)
+                break;
+            have = 0;
+            continue;
+        }
         at += taken;
+        if (taken < have) {
+            have -= taken;
+            words >>= taken;
+            spaces >>= taken;
+            line_feeds >>= taken;
+        } else {
+            have = 0;
+        }
         if (row >= last_row) {
             result = LAYOUT_LINE_FULL;
             full_cells = cells;
