@@ -57,7 +57,11 @@ void layout_masks_reflow(LayoutMasks *masks, Uint32 done, Uint32 blocks) {
         const Uint32 block = masks->base + 64 * k;
         const Uint64 words = layout_reflow_row(masks->rows[BYTE_MASKS_WORDS], k);
         const Uint64 feeds = layout_reflow_row(line_feeds, k);
-        const Uint64 breaks = feeds | layout_reflow_row(masks->rows[BYTE_MASKS_TABS_RETURNS], k);
+        const Uint64 tabs = layout_reflow_row(masks->rows[BYTE_MASKS_TABS_RETURNS], k);
+        const Uint64 breaks = feeds | tabs;
+        /* Where a word may end: white space or a break (a form feed is left
+         * to reflow_break_kind). */
+        const Uint64 enders = layout_reflow_row(spaces, k) | breaks;
         /* Bytes that make a line other than plain. */
         const Uint64 others = ~(words | layout_reflow_row(spaces, k) | breaks);
         Uint64 after = line_start > block ? ~0ull << (line_start - block) : ~0ull;
@@ -71,6 +75,33 @@ void layout_masks_reflow(LayoutMasks *masks, Uint32 done, Uint32 blocks) {
             const Uint32 bit = (Uint32)__builtin_ctzll(pending), at = block + bit;
             const Uint64 one = 1ull << bit;
             pending &= pending - 1;
+            if (tabs == 0 && (feeds & one) && bit - 1 < 61) {
+                /* A line feed inside a block of no tabs or carriage returns,
+                 * most of them: the line after it read from the masks. */
+                seen |= words & after & (one - 1);
+                int kind = REFLOW_HARD;
+                if (words >> (bit + 1) & 1) {
+                    Uint32 word = (Uint32)__builtin_ctzll(~(words >> (bit + 1)));
+                    if (bit + 1 + word >= 64)
+                        word = layout_first_word(masks, at + 1);
+                    else if (!(enders >> (bit + 1 + word) & 1))
+                        word = 0;
+                    if (word != 0 && plain && at - line_start <= REFLOW_REACH)
+                        kind = reflow_plain_break(wrap, at - line_start, seen == 0, word);
+                    else
+                        kind = reflow_break_kind(masks->font, bytes, length, wrap, at);
+                } else if (!(enders >> (bit + 1) & 1)) {
+                    kind = reflow_break_kind(masks->font, bytes, length, wrap, at);
+                }
+                from_feeds |= kind != REFLOW_HARD ? one : 0;
+                to_spaces |= kind == REFLOW_SPACE ? one : 0;
+                line_start = at + 1;
+                plain = masks->ascii_narrow;
+                seen = 0;
+                after = ~0ull << bit << 1;
+                pending |= others & after;
+                continue;
+            }
             const Uint8 byte = bytes[at];
             if (!(breaks & one) || byte == '\t') {
                 /* The line is no longer plain: only its break matters now. */
