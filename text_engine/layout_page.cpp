@@ -163,17 +163,15 @@ static inline int layout_plain_line(const Uint8 *bytes, Uint32 columns, Uint64 w
                                     Uint32 *taken) {
     /* columns is at most 62: the mask holds the line and one byte. */
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
+    if (((words | spaces | line_feeds) & line) != line)
+        return LAYOUT_LINE_NOT_PLAIN;
 
     /* Which end it is changes from line to line, so each is worked out and
      * the one that applies chosen without a branch. The first two ends each
      * take the byte that makes them: stop is the first of them (bit 63 lies
-     * beyond the line). The bytes up to it must be plain; without it, the
-     * whole line. */
+     * beyond the line). */
     const Uint64 stops = (line_feeds | (spaces & 3ull << (columns - 1))) & line;
     const Uint32 stop = (Uint32)__builtin_ctzll(stops | 1ull << 63);
-    const Uint64 needed = stops ? (2ull << stop) - 1 : line;
-    if (((words | spaces | line_feeds) & needed) != needed)
-        return LAYOUT_LINE_NOT_PLAIN;
     /* The third: the words reach over the line's last byte, and the line
      * ends with the last space before it, at last. The word after that space
      * is the word reaching over, which must end at a space or a line feed,
@@ -270,8 +268,8 @@ static inline Uint64 layout_stray_bytes(const LayoutMasks *masks, Uint32 at) {
     return high & ~(high << 1 | before) & ~(high >> 1 | after << 63);
 }
 
-/* The line feeds and zeros of the blocks [done, done + blocks) just sorted,
- * and of the block before them, whose last byte waited for them. A tab or
+/* The line feeds of the blocks [done, done + blocks) just sorted, and of the
+ * block before them, whose last byte waited for them. A tab or
  * carriage return that takes no cell (with reflow, a carriage return)
  * followed by a line feed reads as the line feed, the two bytes as one (a
  * line feed after a tab or carriage return stays marked, but the lines and
@@ -280,27 +278,19 @@ static void layout_masks_pair(LayoutMasks *masks, Uint32 done, Uint32 blocks) {
     Uint64 *const line_feeds = masks->rows[BYTE_MASKS_LINE_FEEDS];
     const Uint64 *const tabs_returns = masks->rows[BYTE_MASKS_TABS_RETURNS];
     const Uint64 *const spaces = masks->rows[BYTE_MASKS_SPACES];
-    const Uint64 *const words = masks->rows[BYTE_MASKS_WORDS];
     for (Uint32 k = done > 0 ? done - 1 : 0; k < done + blocks; k++) {
-        Uint64 tabs = layout_row(tabs_returns, k), feeds = layout_row(line_feeds, k);
-        Uint64 others = ~(layout_row(words, k) | layout_row(spaces, k) | feeds | tabs);
-        if ((tabs | others) == 0) {
-            /* Most text has none. */
-            masks->zeros[k] = 0;
-            continue;
-        }
+        Uint64 tabs = layout_row(tabs_returns, k);
+        if (tabs == 0)
+            continue; /* most text has none */
         /* With reflow a tab is a space, and a carriage return alone a line
          * feed or a space. */
+        Uint64 feeds = layout_row(line_feeds, k);
         Uint64 zero = tabs & ~layout_row(spaces, k) & ~feeds;
         Uint64 next = k + 1 < done + blocks ? layout_row(line_feeds, k + 1) & 1 : 0;
         /* Of the block before, only its last byte was waiting for this one. */
         Uint64 pairs = zero & (k < done ? next << 63 : feeds >> 1 | next << 63);
         line_feeds[k] = SDL_SwapLE64(feeds | pairs);
         masks->paired |= pairs != 0;
-        zero &= ~pairs;
-        if (others != 0)
-            zero |= others & layout_stray_bytes(masks, masks->base + 64 * k);
-        masks->zeros[k] = SDL_SwapLE64(zero);
     }
 }
 
@@ -325,7 +315,6 @@ static void layout_masks_slide(LayoutMasks *masks, Uint32 scan) {
     Uint32 behind = (scan - masks->base) / 64, kept = masks->sorted / 64 - behind;
     for (int sort = 0; sort < BYTE_MASKS_SORTS; sort++)
         memmove(masks->rows[sort], masks->rows[sort] + behind, kept * sizeof(Uint64));
-    memmove(masks->zeros, masks->zeros + behind, kept * sizeof(Uint64));
     masks->base += 64 * behind;
     masks->sorted = 64 * kept;
 }
@@ -393,37 +382,16 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
     Uint32 at = *scan;
     int result = LAYOUT_LINE_NOT_PLAIN;
     Uint32 full_cells = 0;
-    /* The masks from at, of which the first have bytes are known: short
-     * lines are read several to a load. The bits beyond those known read as
-     * bytes of no sort, which can only make a line fail; it is then tried
-     * once more with the masks loaded again. */
-    Uint64 words = 0, spaces = 0, line_feeds = 0;
-    Uint32 have = 0;
     for (;;) {
+        Uint64 words, spaces, line_feeds;
         Uint32 cells, taken;
-        int fresh = have <= columns + 1;
         /* Sorting more blocks may have found the first pair. */
-        if (fresh && (!layout_masks_at(masks, at, limit, &words, &spaces, &line_feeds) ||
-                      (!paired && masks->paired)))
+        if (!layout_masks_at(masks, at, limit, &words, &spaces, &line_feeds) ||
+            (!paired && masks->paired) ||
+            layout_plain_line(paired ? page->bytes + at : NULL, columns, words, spaces, line_feeds,
+                              &drawn, &cells, &taken) != LAYOUT_LINE_TAKEN)
             break;
-        if (fresh)
-            have = 57;
-        if (layout_plain_line(paired ? page->bytes + at : NULL, columns, words, spaces, line_feeds,
-                              &drawn, &cells, &taken) != LAYOUT_LINE_TAKEN) {
-            if (fresh)
-                break;
-            have = 0;
-            continue;
-        }
         at += taken;
-        if (taken < have) {
-            have -= taken;
-            words >>= taken;
-            spaces >>= taken;
-            line_feeds >>= taken;
-        } else {
-            have = 0;
-        }
         if (row >= last_row) {
             result = LAYOUT_LINE_FULL;
             full_cells = cells;
@@ -455,11 +423,17 @@ static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint3
     return layout_plain_lines_paired(page, masks, scan, columns, 0);
 }
 
-/* The zeros of the 64 bytes from scan as layout_masks_at gives the other
- * rows, just after it has. */
-static inline Uint64 layout_masks_zeros_at(const LayoutMasks *masks, Uint32 scan) {
+/* Of the 64 bytes from scan, as layout_masks_at gives the other rows (just
+ * after it has, which words, spaces and line_feeds are), those that a word
+ * holds without a cell: tabs and carriage returns as designed (unless read
+ * with a line feed), bytes from 0x80 up that the scanner passes over alone. */
+static inline Uint64 layout_masks_zeros_at(const LayoutMasks *masks, Uint32 scan, Uint64 words,
+                                           Uint64 spaces, Uint64 line_feeds) {
     const Uint32 off = scan - masks->base;
-    return layout_mask_load(masks->zeros, off / 8) >> off % 8;
+    Uint64 tabs = layout_mask_load(masks->rows[BYTE_MASKS_TABS_RETURNS], off / 8) >> off % 8;
+    Uint64 others = ~(words | spaces | line_feeds | tabs);
+    return (tabs & ~spaces & ~line_feeds) |
+           (others ? others & layout_stray_bytes(masks, scan) : 0);
 }
 
 /* Moves the cursor over count cells put one by one from where it stands,
@@ -532,7 +506,7 @@ static int layout_masked_word(LayoutPage *page, LayoutMasks *masks, Uint32 *scan
         Uint64 ends = (spaces | line_feeds) & window;
         Uint32 run = ends ? (Uint32)__builtin_ctzll(ends) : 56;
         const Uint64 before = (1ull << run) - 1;
-        if (~(words | layout_masks_zeros_at(masks, at)) & before)
+        if (~(words | layout_masks_zeros_at(masks, at, words, spaces, line_feeds)) & before)
             return LAYOUT_WORD_LEFT;
         Uint32 cells = layout_popcount(words & before);
         if (width + cells > columns && width + cells >= layout_overflow(capacity, columns)) {
@@ -691,9 +665,18 @@ static Uint32 layout_run(const LayoutPage *page, Uint32 at, LayoutRunKind kind) 
             return (layout_run_memos[i].end < page->limit ? layout_run_memos[i].end : page->limit) -
                    at;
     const Uint8 *bytes = page->bytes;
+    const Uint32 limit = page->limit;
     Uint32 end = at;
-    while (end < page->limit && layout_in_run(kind, bytes[end]))
-        end++;
+    if (!kind.feeds)
+        while (end < limit && bytes[end] == kind.control)
+            end++;
+    else if (!kind.designed)
+        while (end < limit && (bytes[end] == '\n' || bytes[end] == '\f'))
+            end++;
+    else
+        /* 0x09, 0x0A, 0x0C and 0x0D: bits of 0x3600 below 16. */
+        while (end < limit && bytes[end] < 16 && (0x3600 >> bytes[end] & 1))
+            end++;
     if (end - at >= LAYOUT_RUN_MEMO_LEAST && (end < page->limit || page->limit == page->length)) {
         LayoutRunMemo *memo = &layout_run_memos[layout_run_memo_next];
         layout_run_memo_next = (layout_run_memo_next + 1) % LAYOUT_RUN_MEMO_SLOTS;
