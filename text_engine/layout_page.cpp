@@ -268,8 +268,8 @@ static inline Uint64 layout_stray_bytes(const LayoutMasks *masks, Uint32 at) {
     return high & ~(high << 1 | before) & ~(high >> 1 | after << 63);
 }
 
-/* The line feeds of the blocks [done, done + blocks) just sorted, and of the
- * block before them, whose last byte waited for them. A tab or
+/* The line feeds and zeros of the blocks [done, done + blocks) just sorted,
+ * and of the block before them, whose last byte waited for them. A tab or
  * carriage return that takes no cell (with reflow, a carriage return)
  * followed by a line feed reads as the line feed, the two bytes as one (a
  * line feed after a tab or carriage return stays marked, but the lines and
@@ -278,19 +278,27 @@ static void layout_masks_pair(LayoutMasks *masks, Uint32 done, Uint32 blocks) {
     Uint64 *const line_feeds = masks->rows[BYTE_MASKS_LINE_FEEDS];
     const Uint64 *const tabs_returns = masks->rows[BYTE_MASKS_TABS_RETURNS];
     const Uint64 *const spaces = masks->rows[BYTE_MASKS_SPACES];
+    const Uint64 *const words = masks->rows[BYTE_MASKS_WORDS];
     for (Uint32 k = done > 0 ? done - 1 : 0; k < done + blocks; k++) {
-        Uint64 tabs = layout_row(tabs_returns, k);
-        if (tabs == 0)
-            continue; /* most text has none */
+        Uint64 tabs = layout_row(tabs_returns, k), feeds = layout_row(line_feeds, k);
+        Uint64 others = ~(layout_row(words, k) | layout_row(spaces, k) | feeds | tabs);
+        if ((tabs | others) == 0) {
+            /* Most text has none. */
+            masks->zeros[k] = 0;
+            continue;
+        }
         /* With reflow a tab is a space, and a carriage return alone a line
          * feed or a space. */
-        Uint64 feeds = layout_row(line_feeds, k);
         Uint64 zero = tabs & ~layout_row(spaces, k) & ~feeds;
         Uint64 next = k + 1 < done + blocks ? layout_row(line_feeds, k + 1) & 1 : 0;
         /* Of the block before, only its last byte was waiting for this one. */
         Uint64 pairs = zero & (k < done ? next << 63 : feeds >> 1 | next << 63);
         line_feeds[k] = SDL_SwapLE64(feeds | pairs);
         masks->paired |= pairs != 0;
+        zero &= ~pairs;
+        if (others != 0)
+            zero |= others & layout_stray_bytes(masks, masks->base + 64 * k);
+        masks->zeros[k] = SDL_SwapLE64(zero);
     }
 }
 
@@ -315,6 +323,7 @@ static void layout_masks_slide(LayoutMasks *masks, Uint32 scan) {
     Uint32 behind = (scan - masks->base) / 64, kept = masks->sorted / 64 - behind;
     for (int sort = 0; sort < BYTE_MASKS_SORTS; sort++)
         memmove(masks->rows[sort], masks->rows[sort] + behind, kept * sizeof(Uint64));
+    memmove(masks->zeros, masks->zeros + behind, kept * sizeof(Uint64));
     masks->base += 64 * behind;
     masks->sorted = 64 * kept;
 }
@@ -423,17 +432,11 @@ static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint3
     return layout_plain_lines_paired(page, masks, scan, columns, 0);
 }
 
-/* Of the 64 bytes from scan, as layout_masks_at gives the other rows (just
- * after it has, which words, spaces and line_feeds are), those that a word
- * holds without a cell: tabs and carriage returns as designed (unless read
- * with a line feed), bytes from 0x80 up that the scanner passes over alone. */
-static inline Uint64 layout_masks_zeros_at(const LayoutMasks *masks, Uint32 scan, Uint64 words,
-                                           Uint64 spaces, Uint64 line_feeds) {
+/* The zeros of the 64 bytes from scan as layout_masks_at gives the other
+ * rows, just after it has. */
+static inline Uint64 layout_masks_zeros_at(const LayoutMasks *masks, Uint32 scan) {
     const Uint32 off = scan - masks->base;
-    Uint64 tabs = layout_mask_load(masks->rows[BYTE_MASKS_TABS_RETURNS], off / 8) >> off % 8;
-    Uint64 others = ~(words | spaces | line_feeds | tabs);
-    return (tabs & ~spaces & ~line_feeds) |
-           (others ? others & layout_stray_bytes(masks, scan) : 0);
+    return layout_mask_load(masks->zeros, off / 8) >> off % 8;
 }
 
 /* Moves the cursor over count cells put one by one from where it stands,
@@ -506,7 +509,7 @@ static int layout_masked_word(LayoutPage *page, LayoutMasks *masks, Uint32 *scan
         Uint64 ends = (spaces | line_feeds) & window;
         Uint32 run = ends ? (Uint32)__builtin_ctzll(ends) : 56;
         const Uint64 before = (1ull << run) - 1;
-        if (~(words | layout_masks_zeros_at(masks, at, words, spaces, line_feeds)) & before)
+        if (~(words | layout_masks_zeros_at(masks, at)) & before)
             return LAYOUT_WORD_LEFT;
         Uint32 cells = layout_popcount(words & before);
         if (width + cells > columns && width + cells >= layout_overflow(capacity, columns)) {
