@@ -61,9 +61,9 @@ static const Utf8WarningDigits *utf8_warning_digits(Uint32 value) {
     Utf8WarningDigits *entry = &utf8_warning_cache[value % UTF8_WARNING_CACHE];
     if (entry->size != 0 && entry->value == value)
         return entry;
-    /* The digits to the end of a buffer, the newline last, all copied out
-     * as 8 bytes. */
-    char text[16];
+    /* The digits up to the middle of a buffer, the newline last, all copied
+     * out as 8 bytes. */
+    char text[24] = {0};
     int at = 15;
     text[at] = '\n';
     Uint32 rest = value;
