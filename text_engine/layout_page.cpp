@@ -574,8 +574,11 @@ static int layout_plain_words(LayoutPage *page) {
                 break;
         }
         Uint32 width = ~words ? (Uint32)__builtin_ctzll(~words) : 64;
-        Uint8 separator = spaces >> width & 1 ? ' ' : line_feeds >> width & 1 ? '\n' : 0;
-        if (width >= 64 || width > columns || separator == 0) {
+        Uint8 separator = width >= 64            ? 0
+                          : spaces >> width & 1     ? ' '
+                          : line_feeds >> width & 1 ? '\n'
+                                                    : 0;
+        if (width > columns || separator == 0) {
             int taken = layout_masked_word(page, masks, &scan);
             full = taken == LAYOUT_WORD_FULL;
             if (taken != LAYOUT_WORD_TAKEN)
