@@ -1,4 +1,4 @@
-#include "app/lectov_app.h"
+#include "app/window_icon.h"
 
 /* The window icon, an open book, as a complete Windows BMP file built at
  * compile time from the picture below:

@@ -1,4 +1,8 @@
-#include "app/lectov_app.h"
+#include "app/page_viewer.h"
+
+#include "app/caption.h"
+
+const char *book_name;
 
 static void show_page(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span, Sint32 page) {
     Sint32 start = pages[page];
@@ -11,11 +15,11 @@ static void show_page(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *s
 
 /* Written as differences so that a step near the largest page count cannot
  * overflow. */
-static Sint32 page_forward(Sint32 page, Sint32 count, Sint32 step) {
+Sint32 page_forward(Sint32 page, Sint32 count, Sint32 step) {
     return count - page < step ? count : page + step;
 }
 
-static Sint32 page_back(Sint32 page, Sint32 step) {
+Sint32 page_back(Sint32 page, Sint32 step) {
     return page - 1 < step ? 1 : page - step;
 }
 

@@ -1,8 +1,19 @@
-/* The viewer as the program runs it: the paging keys through view_event,
- * and before them the keys and events that view_event leaves unused. */
+#include "app/reader.h"
+
+#include <stdio.h>
 #include <string.h>
 
-#include "app/reader.h"
+#include <string>
+
+#include "app/book_search.h"
+#include "app/event_loop.h"
+#include "app/go_to.h"
+#include "app/key_guide.h"
+#include "app/pagination_progress.h"
+#include "app/saved_places.h"
+#include "platform/os.h"
+
+#define READER_CAPTION 1024
 
 void reader_begin(Reader *reader, const Sint32 *pages, const char *path) {
     memset(reader, 0, sizeof *reader);
@@ -10,15 +21,68 @@ void reader_begin(Reader *reader, const Sint32 *pages, const char *path) {
     reader->view.count = pages[0];
     reader->view.redraw = 1;
     reader->path = path;
-    reader->mode = READER_PAGE;
+    reader->screen = SCREEN_BOOK;
+    reader->help_group = GUIDE_KEYS;
+    reader->ended = READER_READING;
+    input_begin(&reader->input);
+    keeper_begin(&reader->keeper, path, pages[1], PLACE_REFLOW_UNSET, SDL_GetTicks());
 }
 
-/* The character a key types: SDL's translation where it has one, else the
- * key's own symbol for the plain ASCII keys (events made without it). */
-static Uint32 reader_character(const SDL_keysym *key) {
-    if (key->unicode)
-        return key->unicode;
-    return key->sym < 128 ? (Uint32)key->sym : 0;
+void reader_lay_out(Reader *reader, BookLayout *layout) {
+    const Sint32 *pages = book_layout_pages(layout);
+    reader->layout = layout;
+    reader->view.count = pages[0];
+    keeper_begin(&reader->keeper, reader->path, pages[reader->view.page],
+                 reader_reflow_choice(reader), SDL_GetTicks());
+}
+
+int reader_reflow_choice(const Reader *reader) {
+    if (!reader->layout || !reader->layout->chosen)
+        return PLACE_REFLOW_UNSET;
+    return reader->layout->reflow;
+}
+
+/* The other layout keeps the place: its page holds the first character of
+ * the page shown before, and changing back at once returns to that very
+ * page. A pagination that is left by the input that leaves the book (or
+ * quits) leaves the book too, in the layout it had. */
+static void reader_relay(Reader *reader, Program *program, int reflow) {
+    ViewState *view = &reader->view;
+    const Sint32 *pages = book_layout_pages(reader->layout);
+    Sint32 offset = pages[view->page], from = view->page;
+    PaginationProgress progress;
+
+    reader->layout->chosen = 1;
+    if (reflow == reader->layout->reflow)
+        return;
+    progress_begin(&progress, book_name, program);
+    if (book_layout_choose(reader->layout, program->ctx, reflow, progress_poll, &progress) != 0) {
+        if (progress.abandoned && !os_quit_requested())
+            reader->ended = progress.quit ? READER_QUIT : READER_LEFT;
+        return;
+    }
+    pages = book_layout_pages(reader->layout);
+    view->count = pages[0];
+    if (reader->relaid_to == from && reader->relaid_from >= 1 && reader->relaid_from <= view->count)
+        view->page = reader->relaid_from;
+    else
+        view->page = page_of_offset(pages, offset);
+    reader->relaid_from = from;
+    reader->relaid_to = view->page;
+}
+
+/* r: the page saved, in the layout it was saved in; pages is the table
+ * of a reader without a layout. */
+static void reader_resume(Reader *reader, Program *program, const Sint32 *pages) {
+    Place place;
+    if (place_lookup(reader->path, &place) <= 0)
+        return;
+    if (reader->layout && place.reflow != PLACE_REFLOW_UNSET) {
+        reader_relay(reader, program, place.reflow);
+        pages = book_layout_pages(reader->layout);
+    }
+    if (reader->ended == READER_READING)
+        reader->view.page = page_of_offset(pages, place.offset);
 }
 
 static void reader_append(char *text, Uint32 c) {
@@ -46,185 +110,195 @@ static void reader_append(char *text, Uint32 c) {
 }
 
 /* Backspace takes the last character, all of its bytes. */
-static void reader_delete(char *text) {
+static void reader_erase(char *text) {
     size_t used = strlen(text);
     while (used > 0 && ((Uint8)text[--used] & 0xC0) == 0x80)
         ;
     text[used] = '\0';
 }
 
-static Sint32 reader_page_number(const char *digits, Sint32 count) {
-    Sint32 page = 0;
-    for (const char *d = digits; *d; d++)
-        page = page > (count - (*d - '0')) / 10 ? count : page * 10 + (*d - '0');
-    return page < 1 ? 1 : page > count ? count : page;
+/* The page of the match, marked on it; or the words of a failed find. */
+static void reader_find(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
+                        int direction) {
+    FindMatch match;
+    if (find_match_in_book(pages, span, reader->view.page, reader->last, direction, &match)) {
+        reader->view.page = page_of_offset(pages, match.start);
+        reader->match = match;
+        reader->marked = 1;
+    } else {
+        reader->not_found = 1;
+    }
 }
 
-static void reader_enter(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span) {
+static void reader_accept(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span) {
+    reader->screen = SCREEN_BOOK;
     if (reader->typed[0] == '\0')
         return;
-    if (reader->mode == READER_GOTO) {
-        reader->view.page = reader_page_number(reader->typed, reader->view.count);
+    if (reader->prompt == PROMPT_GO_TO) {
+        reader->view.page = go_to_page(reader->typed, pages, span->length);
         return;
     }
     strcpy(reader->last, reader->typed);
-    Sint32 found = find_in_book(pages, span, reader->view.page, reader->last);
-    if (found)
-        reader->view.page = found;
-    else
-        reader->not_found = 1;
+    reader_find(reader, pages, span, FIND_FORWARD);
 }
 
-static void reader_prompt_key(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
-                              const SDL_keysym *key) {
-    Uint32 c = reader_character(key);
-
-    switch (key->sym) {
-    case SDLK_ESCAPE:
-        reader->mode = READER_PAGE;
-        return;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        reader_enter(reader, pages, span);
-        reader->mode = READER_PAGE;
-        return;
-    case SDLK_BACKSPACE:
-        reader_delete(reader->typed);
-        return;
-    default:
-        break;
-    }
-    /* A lone surrogate half would not be text. */
-    if (reader->mode == READER_GOTO ? (c >= '0' && c <= '9')
-                                    : (c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF)))
+/* A lone surrogate half would not be text; the go-to prompt takes digits
+ * and a percent sign after them. */
+static void reader_type(Reader *reader, Uint32 c) {
+    if (reader->prompt == PROMPT_GO_TO ? go_to_accepts(reader->typed, c)
+                                       : (c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF)))
         reader_append(reader->typed, c);
 }
 
-static void reader_open_prompt(Reader *reader, int mode, Uint32 first) {
-    reader->mode = mode;
+static void reader_open_prompt(Reader *reader, int prompt, Uint32 first) {
+    reader->screen = SCREEN_PROMPT;
+    reader->prompt = prompt;
     reader->typed[0] = '\0';
     if (first)
         reader_append(reader->typed, first);
 }
 
-/* 1 when the key was one of the reader's own. */
-static int reader_page_key(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
-                           const SDL_keysym *key) {
-    Uint32 c = reader_character(key);
-    Sint32 found, offset;
-
-    if (key->sym == SDLK_F1 || c == '?') {
-        reader->mode = READER_HELP;
-    } else if (c == '/') {
-        reader_open_prompt(reader, READER_FIND, 0);
-    } else if (c >= '0' && c <= '9') {
-        reader_open_prompt(reader, READER_GOTO, c);
-    } else if (c == 'n' && reader->last[0]) {
-        found = find_in_book(pages, span, reader->view.page, reader->last);
-        if (found)
-            reader->view.page = found;
-        else
-            reader->not_found = 1;
-    } else if (c == 'r') {
-        offset = place_recall(reader->path);
-        if (offset >= 0)
-            reader->view.page = page_of_offset(pages, offset);
-    } else {
-        return 0;
-    }
-    return 1;
+static int reader_from_gamepad(const Input *input) {
+    return input->kind == INPUT_JOY_BUTTON || input->kind == INPUT_JOY_HAT ||
+           input->kind == INPUT_JOY_AXIS;
 }
 
-static void reader_pointer(Reader *reader, const SDL_MouseButtonEvent *button) {
-    SDL_Surface *screen = SDL_GetVideoSurface();
-    int turn = pointer_turn(button, screen ? screen->w : LECTOV_WIDTH);
-    Sint32 step = (SDL_GetModState() & KMOD_CTRL) ? 10 : 1;
+static void reader_turn(ViewState *view, int action) {
+    switch (action) {
+    case ACTION_NEXT_PAGE:
+        view->page = page_forward(view->page, view->count, 1);
+        break;
+    case ACTION_FORWARD_TEN:
+        view->page = page_forward(view->page, view->count, 10);
+        break;
+    case ACTION_PREVIOUS_PAGE:
+        view->page = page_back(view->page, 1);
+        break;
+    case ACTION_BACK_TEN:
+        view->page = page_back(view->page, 10);
+        break;
+    case ACTION_FIRST_PAGE:
+        view->page = 1;
+        break;
+    default:
+        view->page = view->count;
+        break;
+    }
+}
+
+/* Every key press shows the page again, as in the viewer; other inputs only
+ * when they do something, or end the words of a failed find. */
+int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
+               int action, const Input *input) {
     ViewState *view = &reader->view;
 
-    if (turn > 0)
-        view->page = view->count - view->page < step ? view->count : view->page + step;
-    else if (turn < 0)
-        view->page = view->page - 1 < step ? 1 : view->page - step;
-    if (turn)
+    if (input->kind == INPUT_KEY || reader->not_found || reader->marked)
         view->redraw = 1;
-}
+    reader->not_found = 0;
+    reader->marked = 0;
 
-/* 1 when the event leaves the book. */
-int reader_event(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
-                 const SDL_Event *event) {
-    if (event->type == SDL_KEYDOWN) {
-        reader->view.redraw = 1;
-        reader->not_found = 0;
-        if (reader->mode == READER_HELP) {
-            reader->mode = READER_PAGE;
-            return 0;
-        }
-        if (reader->mode != READER_PAGE) {
-            reader_prompt_key(reader, pages, span, &event->key.keysym);
-            return 0;
-        }
-        if (reader_page_key(reader, pages, span, &event->key.keysym))
-            return 0;
-    } else if (event->type == SDL_MOUSEBUTTONDOWN) {
-        if (reader->mode == READER_HELP) {
-            reader->mode = READER_PAGE;
-            reader->view.redraw = 1;
-        } else if (reader->mode == READER_PAGE) {
-            reader_pointer(reader, &event->button);
-        }
-        return 0;
+    switch (action) {
+    case ACTION_NEXT_PAGE:
+    case ACTION_FORWARD_TEN:
+    case ACTION_PREVIOUS_PAGE:
+    case ACTION_BACK_TEN:
+    case ACTION_FIRST_PAGE:
+    case ACTION_LAST_PAGE:
+        reader_turn(view, action);
+        break;
+    case ACTION_FIND:
+        reader_open_prompt(reader, PROMPT_FIND, 0);
+        break;
+    case ACTION_FIND_AGAIN:
+    case ACTION_FIND_BACK:
+        if (reader->last[0])
+            reader_find(reader, pages, span,
+                        action == ACTION_FIND_BACK ? FIND_BACKWARD : FIND_FORWARD);
+        break;
+    case ACTION_GO_TO:
+        reader_open_prompt(reader, PROMPT_GO_TO,
+                           input->character >= '0' && input->character <= '9' ? input->character
+                                                                              : 0);
+        break;
+    case ACTION_RESUME:
+        reader_resume(reader, program, pages);
+        break;
+    case ACTION_REFLOW:
+        if (reader->layout)
+            reader_relay(reader, program, !reader->layout->reflow);
+        break;
+    case ACTION_HELP:
+        reader->screen = SCREEN_HELP;
+        reader->help_group = reader_from_gamepad(input) ? GUIDE_GAMEPAD : GUIDE_KEYS;
+        break;
+    case ACTION_FULLSCREEN:
+        window_set_fullscreen(&program->window, program->ctx, !program->window.fullscreen);
+        break;
+    case ACTION_LEAVE:
+        reader->ended = READER_LEFT;
+        return 1;
+    case ACTION_QUIT:
+        reader->ended = READER_QUIT;
+        return 1;
+    case ACTION_ACCEPT:
+        reader_accept(reader, pages, span);
+        break;
+    case ACTION_ERASE:
+        reader_erase(reader->typed);
+        break;
+    case ACTION_CLOSE:
+        reader->screen = SCREEN_BOOK;
+        break;
+    default:
+        if (reader->screen == SCREEN_PROMPT && input->kind == INPUT_KEY)
+            reader_type(reader, input->character);
+        break;
     }
-    return view_event(&reader->view, event);
-}
-
-void reader_show(const Reader *reader, Charactron *ctx, const Sint32 *pages,
-                 const SDL_MemSpan *span) {
-    const ViewState *view = &reader->view;
-    Sint32 start = pages[view->page];
-
-    if (reader->mode == READER_HELP) {
-        help_show(ctx);
-        return;
-    }
-    layout_page(ctx, span, &start, NULL);
-    if (reader->mode == READER_FIND)
-        set_caption("Find: %s", reader->typed);
-    else if (reader->mode == READER_GOTO)
-        set_caption("Go to page: %s", reader->typed);
-    else if (reader->not_found)
-        set_caption("%s [%d/%ld] not found: %s", book_name, view->page, (long)view->count,
-                    reader->last);
-    else
-        set_caption("%s [%d/%ld]", book_name, view->page, (long)view->count);
-    charactron_present(ctx);
-    SDL_Flip(SDL_GetVideoSurface());
-}
-
-/* SDL_WaitEvent as SDL 1.2 has it, polling every 10 ms, with a look at the
- * quit signals between polls; 0 once one has arrived. */
-static int reader_wait(SDL_Event *event) {
-    while (!os_quit_requested()) {
-        if (SDL_PollEvent(event))
-            return 1;
-        SDL_Delay(10);
-    }
+    if (action != ACTION_NONE)
+        view->redraw = 1;
     return 0;
 }
 
-Sint32 read_book(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span, const char *path) {
-    Reader reader;
-    SDL_Event event;
-    int unicode = SDL_EnableUNICODE(1);
+int reader_event(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
+                 const SDL_Event *event) {
+    Shown shown = {SHOWN_BOOK, reader, pages, span, NULL};
+    loop_event(&shown, program, event);
+    return reader->ended != READER_READING;
+}
 
-    reader_begin(&reader, pages, path);
-    for (;;) {
-        if (reader.view.redraw) {
-            reader_show(&reader, ctx, pages, span);
-            reader.view.redraw = 0;
-        }
-        if (!reader_wait(&event) || reader_event(&reader, pages, span, &event))
-            break;
+void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {
+    const ViewState *view = &reader->view;
+    char caption[READER_CAPTION];
+
+    if (reader->screen == SCREEN_HELP) {
+        std::string text = guide_help_page(&program->settings.bindings, reader->help_group,
+                                           program->ctx->columns, program->ctx->rows);
+        SDL_MemSpan help = {};
+        help.data = (Uint8 *)&text[0];
+        help.length = (Sint32)text.size();
+        snprintf(caption, sizeof caption, "%s [help]", book_name);
+        window_show(&program->window, program->ctx, &help, 0, caption);
+        return;
     }
-    SDL_EnableUNICODE(unicode);
-    return reader.view.page;
+    if (reader->screen == SCREEN_PROMPT && reader->prompt == PROMPT_FIND)
+        snprintf(caption, sizeof caption, "Find: %s", reader->typed);
+    else if (reader->screen == SCREEN_PROMPT)
+        snprintf(caption, sizeof caption, "Go to page: %s", reader->typed);
+    else if (reader->not_found)
+        snprintf(caption, sizeof caption, "%s [%d/%ld] not found: %s", book_name, view->page,
+                 (long)view->count, reader->last);
+    else
+        snprintf(caption, sizeof caption, "%s [%d/%ld]", book_name, view->page, (long)view->count);
+    const ReflowBreaks *breaks = reader->layout ? book_layout_breaks(reader->layout) : NULL;
+    if (reader->marked && reader->screen == SCREEN_BOOK)
+        window_show_marked(&program->window, program->ctx, span, pages, view->page, breaks,
+                           &reader->match, caption);
+    else
+        window_show_page(&program->window, program->ctx, span, pages[view->page], breaks, caption);
+    keeper_show(&reader->keeper, pages[view->page], reader_reflow_choice(reader), SDL_GetTicks());
+}
+
+void reader_loop(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {
+    Shown shown = {SHOWN_BOOK, reader, pages, span, NULL};
+    loop_run(&shown, program);
 }

@@ -1,58 +1,54 @@
+#include "app/usage.h"
+
 #include <stdio.h>
-#include <string.h>
 
-#include "app/reader.h"
+#include <string>
 
-const char usage_line[] =
-    "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book... (lectov --help for more)\n";
+#include "app/bindings.h"
+#include "app/key_guide.h"
 
-static const char usage_text[] =
-    "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book...\n"
-    "       lectov --help | --version\n"
+static const char usage_head[] =
+    "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... book...\n"
+    "       lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... [folder]\n"
+    "       lectov -h | --help | -V | --version\n"
     "\n"
     "Shows each plain-text book in turn, page by page, in one window. Books in\n"
     "UTF-16 or a legacy encoding (Latin-1, GBK, Big5, Shift_JIS, ...) are\n"
-    "detected and converted.\n"
+    "detected and converted. With no book named, or a folder named, shows the\n"
+    "library: the folder's subfolders and books (files ending in .txt), or the\n"
+    "books read recently; without a folder, that of the book read last. A book\n"
+    "opened from it opens where it was left, and Escape comes back.\n"
     "\n"
-    "Options:\n"
-    "  -fg RRGGBB   ink colour of the books that follow (six hex digits)\n"
-    "  -bg RRGGBB   paper colour of the books that follow\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n"
+    "Options for the books that follow them:\n"
+    "  -fg RRGGBB     ink colour (six hex digits)\n"
+    "  -bg RRGGBB     paper colour\n"
+    "  -reflow, -noreflow\n"
+    "                 paragraphs reflowed or lines as they are (w while reading)\n"
+    "  -encoding NAME read the books as NAME (GBK, UTF-16LE, ...; auto: detect)\n"
+    "Options for the window, wherever they stand:\n"
+    "  -scale N       N times larger (1 to 8)\n"
+    "  -fullscreen    the whole screen\n"
+    "  -size WxH      a display of W x H pixels, with the grid that fills it\n"
+    "  -status on|off the caption drawn in the window or not (by default where\n"
+    "                 no title bar shows it: a framebuffer, the whole screen)\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "A book named like an option is given with its directory, as ./--help.\n"
-    "\n"
-    "Keys:\n"
-    "  Space, Right, Page Down     next page (with Ctrl: ten pages)\n"
-    "  Backspace, Left, Page Up    previous page (with Ctrl: ten pages)\n"
-    "  Home, End                   first page, last page\n"
-    "  /  then text and Enter      find the text\n"
-    "  n                           find the same text again\n"
-    "  digits, then Enter          go to that page\n"
-    "  r                           return to where the book was left last time\n"
-    "  ?, F1                       help page (any key returns)\n"
-    "  Escape, closing the window  leave the book for the next one\n"
-    "Pointer: a press in the left third of the window turns back, elsewhere\n"
-    "forward; the wheel turns back and forward; Ctrl makes it ten pages.\n"
-    "Ctrl-C (SIGINT), SIGTERM and SIGHUP end the program.\n";
+    "Settings and keys of your own go in ~/.config/lectov/lectov.conf\n"
+    "(see lectov(1)); the command line wins over it.\n"
+    "\n";
 
-/* Walked as the argument loop walks it, so that the value of a colour
- * option is never taken for a request. */
-int command_line_request(int argc, char **argv) {
-    for (int i = 1; i < argc; i++) {
-        if (i < argc - 1 && (strcmp(argv[i], "-fg") == 0 || strcmp(argv[i], "-bg") == 0))
-            i++;
-        else if (strcmp(argv[i], "--help") == 0)
-            return REQUEST_HELP;
-        else if (strcmp(argv[i], "--version") == 0)
-            return REQUEST_VERSION;
-    }
-    return REQUEST_NONE;
-}
+static const char usage_tail[] = "Ctrl-C (SIGINT), SIGTERM and SIGHUP end the program.\n";
 
 void usage_print(int request) {
-    if (request == REQUEST_VERSION)
+    if (request == REQUEST_VERSION) {
         printf("lectov %s\n", LECTOV_VERSION);
-    else
-        fputs(usage_text, stdout);
+    } else {
+        Bindings table;
+        bindings_default(&table);
+        fputs(usage_head, stdout);
+        fputs(guide_usage(&table).c_str(), stdout);
+        fputs(usage_tail, stdout);
+    }
     fflush(stdout);
 }

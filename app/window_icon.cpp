@@ -1,6 +1,6 @@
 #include <stdio.h>
 
-#include "app/lectov_app.h"
+#include "app/window_icon.h"
 
 /* The icon with its colour key set, or null after reporting why. */
 SDL_Surface *load_window_icon(void) {

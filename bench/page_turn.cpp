@@ -13,10 +13,15 @@
 // after one turn to the page before it, so that one-time set-up (the blit
 // mappings between the surfaces, the present's tables) is not counted as a
 // turn. Without the shared books, --generate english or --generate chinese
-// makes up a book of that kind instead. With --reflow the book's soft breaks
-// are measured first (a phase of its own) and the book is paginated and the
-// page laid out with them:
-//     page_turn [--reflow] [book | --generate english|chinese]
+// makes up a book of that kind instead, and --generate wide one of distinct
+// wide glyphs, no two the same on a page. --size WxH shows it on a display of
+// that size (text_engine/display_profile.h) instead of the handheld's. With
+// --scale N the window is N times larger, as lectov -scale N makes it: the
+// page is presented onto an off-screen display and copied up by the
+// program's scale_blit, a phase of its own:
+// With --reflow the book's soft breaks are measured first (a phase of its
+// own) and the book is paginated and the page laid out with them:
+//     page_turn [--size WxH] [--scale N] [--reflow] [book | --generate english|chinese|wide]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,13 +29,18 @@
 
 #include <SDL.h>
 
+#include "app/scale_blit.h"
 #include "bench/phase_marks.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
+#include "text_engine/display_profile.h"
+#include "text_engine/present_two_thirds.h"
 
 namespace {
 
-enum { PHASE_PAGINATE, PHASE_LAYOUT, PHASE_PRESENT, PHASE_FLIP, PHASE_REFLOW };
+enum { PHASE_PAGINATE, PHASE_LAYOUT, PHASE_PRESENT, PHASE_FLIP, PHASE_SCALE, PHASE_REFLOW };
+
+int scale = 1;
 
 void turn(Charactron *ctx, const SDL_MemSpan *span, const ReflowBreaks *breaks, Sint32 start,
           bool counted) {
@@ -42,10 +52,17 @@ void turn(Charactron *ctx, const SDL_MemSpan *span, const ReflowBreaks *breaks, 
         phase_begin(PHASE_PRESENT);
     }
     charactron_present(ctx);
-    if (counted) {
+    if (counted)
         phase_end(PHASE_PRESENT, "charactron_present");
-        phase_begin(PHASE_FLIP);
+    if (scale > 1) {
+        if (counted)
+            phase_begin(PHASE_SCALE);
+        scale_blit(ctx->display, SDL_GetVideoSurface(), 0, 0, scale);
+        if (counted)
+            phase_end(PHASE_SCALE, "scale_blit");
     }
+    if (counted)
+        phase_begin(PHASE_FLIP);
     SDL_Flip(SDL_GetVideoSurface());
     if (counted)
         phase_end(PHASE_FLIP, "SDL_Flip");
@@ -55,6 +72,21 @@ void turn(Charactron *ctx, const SDL_MemSpan *span, const ReflowBreaks *breaks, 
 unsigned next_random(unsigned *state) {
     *state = *state * 1103515245u + 12345u;
     return *state >> 16;
+}
+
+void put_utf8(std::string *text, unsigned cp) {
+    *text += (char)(0xE0 | (cp >> 12));
+    *text += (char)(0x80 | ((cp >> 6) & 0x3F));
+    *text += (char)(0x80 | (cp & 0x3F));
+}
+
+// Han characters one after another, no two the same within 0x51A6 of them:
+// a stride prime to the block's size walks all of it.
+std::string made_up_wide_glyphs() {
+    std::string text;
+    for (unsigned i = 0; text.size() < 400000; ++i)
+        put_utf8(&text, 0x4E00 + (i * 7919u) % 0x51A6);
+    return text;
 }
 
 // Prose of short English words, or Han characters with the quotation marks
@@ -76,10 +108,7 @@ std::string made_up_book(bool chinese) {
         } else if (r % 9 == 0) {
             text += MARKS[r % 5];
         } else {
-            unsigned cp = 0x4E00 + next_random(&state) % 0x51A6;
-            text += (char)(0xE0 | (cp >> 12));
-            text += (char)(0x80 | ((cp >> 6) & 0x3F));
-            text += (char)(0x80 | (cp & 0x3F));
+            put_utf8(&text, 0x4E00 + next_random(&state) % 0x51A6);
         }
     }
     return text;
@@ -88,6 +117,20 @@ std::string made_up_book(bool chinese) {
 } // namespace
 
 int main(int argc, char **argv) {
+    DisplayProfile profile = display_profile_default();
+    if (argc > 2 && strcmp(argv[1], "--size") == 0) {
+        if (display_profile_parse(argv[2], &profile) < 0) {
+            fprintf(stderr, "--size %s: not a display size the engine takes\n", argv[2]);
+            return 2;
+        }
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc > 2 && strcmp(argv[1], "--scale") == 0) {
+        scale = atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
     bool reflow = argc > 1 && strcmp(argv[1], "--reflow") == 0;
     if (reflow) {
         argv++;
@@ -96,7 +139,8 @@ int main(int argc, char **argv) {
     std::string book = argc > 1 ? argv[1] : LECTOV_SHARED_BOOKS "/war-and-peace.txt";
     std::string made_up;
     if (argc > 2 && strcmp(argv[1], "--generate") == 0) {
-        made_up = made_up_book(strcmp(argv[2], "chinese") == 0);
+        made_up = strcmp(argv[2], "wide") == 0 ? made_up_wide_glyphs()
+                                               : made_up_book(strcmp(argv[2], "chinese") == 0);
         book = std::string("made-up ") + argv[2];
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -104,14 +148,21 @@ int main(int argc, char **argv) {
         fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 2;
     }
-    if (!SDL_SetVideoMode(240, 264, 16, SDL_SWSURFACE | SDL_ANYFORMAT)) {
+    SDL_Surface *video = SDL_SetVideoMode(profile.width * scale, profile.height * scale,
+                                          profile.depth, SDL_SWSURFACE | SDL_ANYFORMAT);
+    if (!video) {
         fprintf(stderr, "SDL_SetVideoMode: %s\n", SDL_GetError());
         return 2;
     }
+    const SDL_PixelFormat *f = video->format;
+    SDL_Surface *offscreen =
+        scale > 1 ? SDL_CreateRGBSurface(SDL_SWSURFACE, profile.width, profile.height,
+                                         f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask)
+                  : NULL;
     const Uint8 *font = open_default_font();
-    Charactron *ctx = font ? charactron_open(font, NULL) : NULL;
+    Charactron *ctx = font ? charactron_open(font, offscreen) : NULL;
     if (ctx == NULL) {
-        fprintf(stderr, "no 45 x 24 grid: the build's unifont.bin is missing\n");
+        fprintf(stderr, "no grid: the build's unifont.bin is missing\n");
         return 2;
     }
     SDL_MemSpan text = {};
@@ -149,11 +200,15 @@ int main(int argc, char **argv) {
     printf("%s: page %d of %d, %d columns x %d rows, bytes %d to %d\n", book.c_str(), (int)page,
            (int)pages[0], ctx->columns, ctx->rows, (int)pages[page],
            (int)(page < pages[0] ? pages[page + 1] : span->length));
+    printf("%d x %d display, present: %s\n", profile.width, profile.height,
+           present_two_thirds_way(ctx));
     free(pages);
     reflow_free(breaks);
     if (made_up.empty())
         SDL_mmap_freefile(span);
     charactron_free(ctx);
+    if (offscreen)
+        SDL_FreeSurface(offscreen);
     SDL_Quit();
     return 0;
 }

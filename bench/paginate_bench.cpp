@@ -23,8 +23,17 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <iconv.h>
+#include <string.h>
+#include <vector>
+
+#include "book/book_decode.h"
+#include "book/pair_table.h"
 #include "book/text_encoding.h"
+#include "book/utf16_decode.h"
+#include "platform/os.h"
 #include "text_engine/charactron.h"
+#include "text_engine/display_profile.h"
 #include "text_engine/plain_masks.h"
 
 namespace {
@@ -36,8 +45,8 @@ Charactron *standard_grid() {
             fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
             return (Charactron *)nullptr;
         }
-        SDL_Surface *display =
-            SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 264, 16, 0xF800, 0x07E0, 0x001F, 0);
+        const DisplayProfile standard = display_profile_default();
+        SDL_Surface *display = display_profile_surface(&standard);
         const Uint8 *font = open_default_font();
         return display && font ? charactron_open(font, display) : nullptr;
     }();
@@ -180,8 +189,30 @@ void paginate_mapped(benchmark::State &state, const std::string &path) {
 }
 
 // The census that tells a UTF-8 book from a legacy one, run over every book
-// before pagination: it is to run at memory speed, CENSUS_GBPS or more.
+// before pagination: it is to run at memory speed, CENSUS_GBPS or more, on
+// any content.
 const double CENSUS_GBPS = 2.0;
+
+void census_text(benchmark::State &state, const std::string &text,
+                 Utf8Census (*count)(const Uint8 *, size_t) = utf8_census,
+                 const char *kind = nullptr) {
+    size_t stray = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Utf8Census census = count((const Uint8 *)text.data(), text.size());
+        benchmark::DoNotOptimize(census);
+        stray = census.stray;
+    }
+    std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    double gbps = (double)state.iterations() * (double)text.size() / seconds.count() / 1e9;
+    char label[96];
+    snprintf(label, sizeof label, "%s %.1f GB/s (target %.1f, %s)",
+             gbps >= CENSUS_GBPS ? "PASS" : "MISS", gbps, CENSUS_GBPS,
+             kind ? kind : utf8_census_kind());
+    state.SetLabel(label);
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+    state.counters["stray"] = (double)stray;
+}
 
 void census_book(benchmark::State &state, const char *name, int copies) {
     std::string book, text;
@@ -191,27 +222,148 @@ void census_book(benchmark::State &state, const char *name, int copies) {
     }
     for (int i = 0; i < copies; i++)
         text += book;
-    size_t stray = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        Utf8Census census = utf8_census((const Uint8 *)text.data(), text.size());
-        benchmark::DoNotOptimize(census);
-        stray = census.stray;
-    }
-    std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    double gbps = (double)state.iterations() * (double)text.size() / seconds.count() / 1e9;
-    char label[64];
-    snprintf(label, sizeof label, "%s %.1f GB/s (target %.1f)",
-             gbps >= CENSUS_GBPS ? "PASS" : "MISS", gbps, CENSUS_GBPS);
-    state.SetLabel(label);
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
-    state.counters["stray"] = (double)stray;
+    census_text(state, text);
 }
+
+// 32 MiB of made-up content of each kind that is no plain text.
+std::string census_made(int kind) {
+    std::mt19937 random(3);
+    std::string text;
+    while (text.size() < (32u << 20)) {
+        switch (kind) {
+        case 0: /* GBK-like pairs: a lead and a trail, now and then ASCII */
+            text += (char)(0x81 + random() % 0x7E);
+            text += (char)(0x40 + random() % 0xBF);
+            if (random() % 16 == 0)
+                text += random() % 2 ? ' ' : '\n';
+            break;
+        case 1: /* any bytes */
+            text += (char)random();
+            break;
+        case 2: { /* valid UTF-8 over all planes */
+            Uint32 cp = (Uint32)random() % 0x110000;
+            if (cp >= 0xD800 && cp < 0xE000)
+                cp = 0xFFFD;
+            if (cp < 0x80)
+                text += (char)cp;
+            else if (cp < 0x800)
+                text += std::string{(char)(0xC0 | cp >> 6), (char)(0x80 | (cp & 0x3F))};
+            else
+                text += utf8_of(cp);
+            break;
+        }
+        default: /* an invalid byte every third byte */
+            text += "ab\xFF";
+            break;
+        }
+    }
+    return text;
+}
+
+void census_made_up(benchmark::State &state, int kind) {
+    static std::string texts[4];
+    if (texts[kind].empty())
+        texts[kind] = census_made(kind);
+    census_text(state, texts[kind]);
+}
+
+// The narrower ways on the slowest content, for processors without AVX2
+// (SSE2 on x86) or without vectors (the words).
+void census_narrower(benchmark::State &state, bool words) {
+    static std::string text = census_made(1);
+    census_text(state, text, words ? utf8_census_words : utf8_census_vectors,
+                words ? "words" : "vectors");
+}
+
+// The decoders of our own beside iconv converting the same text in the same
+// run, into memory (the program then writes the text to its copy): a shared
+// book in UTF-8 converted once to the encoding, ten times over.
+std::string encoded_book(const char *name, const char *encoding) {
+    std::string book;
+    if (!read_file(shared_book(name), book))
+        return "";
+    // War and Peace's few accented letters are ISO-8859-1.
+    iconv_t cd =
+        iconv_open(encoding, strcmp(name, "war-and-peace.txt") == 0 ? "ISO-8859-1" : "UTF-8");
+    std::string out(book.size() * 4, '\0');
+    char *from = &book[0], *to = &out[0];
+    size_t left = book.size(), room = out.size();
+    iconv(cd, &from, &left, &to, &room);
+    iconv_close(cd);
+    out.resize(out.size() - room);
+    std::string text;
+    for (int i = 0; i < 10; i++)
+        text += out;
+    return text;
+}
+
+void decode_text(benchmark::State &state, const char *name, const char *encoding, bool ours) {
+    std::string text = encoded_book(name, encoding);
+    if (text.empty()) {
+        state.SkipWithError((std::string("no ") + name + " among the shared books").c_str());
+        return;
+    }
+    const size_t STEP = 64 << 10;
+    std::vector<Uint8> out(4 * STEP + 16);
+    PairTable pairs;
+    int tabled =
+        ours && strncmp(encoding, "UTF-16", 6) != 0 && pair_table_make(&pairs, encoding) == 0;
+    OsConverter *converter = os_converter_open(encoding);
+    size_t made = 0;
+    for (auto _ : state) {
+        made = 0;
+        for (size_t at = 0; at < text.size();) {
+            size_t n = text.size() - at < STEP ? text.size() - at : STEP, written = 0;
+            const Uint8 *in = (const Uint8 *)text.data() + at;
+            int last = at + n == text.size();
+            if (tabled) {
+                at += pair_table_convert(&pairs, in, n, last, out.data(), &written);
+            } else if (ours) {
+                at += utf16_convert(in, n, strcmp(encoding, "UTF-16BE") == 0, last, out.data(),
+                                    &written);
+            } else {
+                const char *from = (const char *)in;
+                char *to = (char *)out.data();
+                size_t left = n, room = out.size();
+                os_convert(converter, &from, &left, &to, &room);
+                at += n - left + (left && last ? left : 0);
+                written = out.size() - room;
+            }
+            made += written;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    os_converter_close(converter);
+    if (tabled)
+        pair_table_free(&pairs);
+    state.SetLabel(ours ? book_decode_way(encoding) : "iconv");
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+    state.counters["utf8"] = (double)made;
+}
+
+BENCHMARK_CAPTURE(decode_text, gbk_ours, "hongloumeng.txt", "GBK", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode_text, gbk_iconv, "hongloumeng.txt", "GBK", false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode_text, utf16_chinese_ours, "hongloumeng.txt", "UTF-16LE", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode_text, utf16_chinese_iconv, "hongloumeng.txt", "UTF-16LE", false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode_text, utf16_english_ours, "war-and-peace.txt", "UTF-16LE", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode_text, utf16_english_iconv, "war-and-peace.txt", "UTF-16LE", false)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(census_book, war_and_peace_x10, "war-and-peace.txt", 10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(census_book, hongloumeng_x10, "hongloumeng.txt", 10)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(census_made_up, gbk_pairs, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(census_made_up, random_bytes, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(census_made_up, utf8_all_planes, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(census_made_up, invalid_every_third_byte, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(census_narrower, random_bytes_by_vectors, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(census_narrower, random_bytes_by_words, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paginate_book, war_and_peace, "war-and-peace.txt", 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paginate_book, hongloumeng, "hongloumeng.txt", 1)->Unit(benchmark::kMillisecond);
@@ -228,17 +380,18 @@ BENCHMARK_CAPTURE(paginate_astral, as_u_fffd, true)->Unit(benchmark::kMillisecon
 
 } // namespace
 
-const char *const MASKS_NAMES[PLAIN_MASKS_VARIANTS] = {"portable", "sse2", "avx2", "avx512"};
-
-// The processor as /proc/cpuinfo names it, where there is one.
+// The processor's name, as /proc/cpuinfo gives it.
 std::string processor_name() {
-    std::ifstream in("/proc/cpuinfo");
+    std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
-    while (std::getline(in, line))
+    while (std::getline(cpuinfo, line))
         if (line.rfind("model name", 0) == 0 || line.rfind("Model", 0) == 0)
             return line.substr(line.find(':') + 2);
     return "unknown";
 }
+
+// The names --masks= takes, in the order plain_masks_variant numbers them.
+const char *const MASKS_NAMES[PLAIN_MASKS_VARIANTS] = {"portable", "sse2", "avx2", "avx512"};
 
 // Takes --masks=NAME out of the arguments. Returns -1 for a kind this
 // processor does not run.
@@ -273,9 +426,9 @@ int main(int argc, char **argv) {
         fprintf(stderr, "paginate_bench: this processor does not run those masks\n");
         return 2;
     }
-    /* On standard error, so that standard output stays the benchmark's own. */
-    fprintf(stderr, "processor: %s; plain-text masks: %s\n", processor_name().c_str(),
-            masks_name());
+    benchmark::AddCustomContext("processor", processor_name());
+    benchmark::AddCustomContext("census", utf8_census_kind());
+    benchmark::AddCustomContext("plain-text masks", masks_name());
     benchmark::Initialize(&argc, argv);
     // Initialize has taken its own flags out; what is left are book files.
     for (int i = 1; i < argc; i++) {

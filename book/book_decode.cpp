@@ -4,32 +4,55 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include "book/byte_table.h"
+#include "book/pair_table.h"
 #include "book/read_fault.h"
+#include "book/utf16_decode.h"
 #include "mapped_files/mmap_adopt.h"
 #include "platform/os.h"
-#include "text_engine/span_pages.h"
+#include "mapped_files/span_pages.h"
 
-/* The book is copied into in[] a block at a time before iconv reads it, so
- * that a page vanishing under the book faults in memcpy, never inside iconv's
- * state. One byte may become up to 4 bytes of UTF-8 (a Shift_JIS half-width
- * kana becomes 3, a passed-through byte stays 1). */
+/* iconv reads the book from in[], copied a block at a time, so that a page
+ * vanishing under the book faults in memcpy, never inside iconv's state;
+ * the decoders of our own read the mapped book itself. One byte may become
+ * up to 4 bytes of UTF-8 (a Shift_JIS half-width kana becomes 3, a
+ * passed-through byte stays 1); the decoders write 4 bytes at a time. */
 #define DECODE_IN (64 << 10)
-#define DECODE_OUT (4 * DECODE_IN)
+#define DECODE_OUT (4 * DECODE_IN + 16)
+/* As pagination: the poll is asked, and the pages behind are given back,
+ * in such steps of the book. */
+#define DECODE_POLL_STEP (256 << 10)
+#define DECODE_RELEASE_STEP (2 << 20)
+
+typedef enum DecodeWay { DECODE_ICONV, DECODE_BYTES, DECODE_PAIRS, DECODE_UTF16 } DecodeWay;
 
 typedef struct Decoder {
-    OsConverter *converter;
-    int tabled; /* a single-byte encoding, converted through table */
-    ByteTable table;
-    HANDLE file; /* the temporary file the UTF-8 text goes to */
+    DecodeWay way;
+    int big;                /* UTF-16BE */
+    OsConverter *converter; /* the iconv way */
+    ByteTable bytes;        /* the bytes way */
+    PairTable pairs;        /* the pairs way */
+    int floor_quarters;     /* the least UTF-8 a byte of the book becomes */
+    HANDLE file;            /* the temporary file the UTF-8 text goes to */
     Uint64 written;
     size_t unit; /* bytes passed through for an invalid sequence */
     size_t held; /* bytes of in[] not yet converted */
     size_t used; /* bytes of out[] not yet written */
+    PaginatePoll poll;
+    void *arg;
+    size_t polled; /* the book's offset at the last poll */
+    int started;
     char in[DECODE_IN];
     char out[DECODE_OUT];
 } Decoder;
+
+static int decode_is(const char *encoding, const char *name) {
+    return strcasecmp(encoding, name) == 0;
+}
+
+/* ---- Writing the text ------------------------------------------------- */
 
 static int decode_flush(Decoder *d) {
     if (d->written + d->used > SDL_mmap_maxchunk()) {
@@ -43,22 +66,42 @@ static int decode_flush(Decoder *d) {
     return 0;
 }
 
-/* Stands for decode_block's iconv loop for a single-byte encoding; the
- * decoding test holds book_decode equal to book_decode_iconv. */
-static int decode_block_tabled(Decoder *d) {
-    if (DECODE_OUT - d->used < 4 * d->held && decode_flush(d) < 0)
+/* The text so far and the least the rest of the book becomes: past the
+ * bound, it is sure the text will be too long. */
+static int decode_sure_too_long(const Decoder *d, size_t left) {
+    Uint64 least = (Uint64)left * (Uint64)d->floor_quarters / 4;
+    if (d->written + d->used + least <= SDL_mmap_maxchunk())
+        return 0;
+    errno = EFBIG;
+    return 1;
+}
+
+static int decode_poll(Decoder *d, const SDL_MemSpan *book, size_t at) {
+    if (!d->poll || (d->started && at - d->polled < DECODE_POLL_STEP))
+        return 0;
+    d->started = 1;
+    d->polled = at;
+    return d->poll(d->arg, (Sint32)at, book->length);
+}
+
+/* Before each step of the book from at: the poll, and the pages behind
+ * given back. -1 when the poll abandoned the conversion. */
+static int decode_step(Decoder *d, const SDL_MemSpan *book, size_t at, Sint32 *released,
+                       BookDecodeFailure *failure) {
+    if (decode_poll(d, book, at)) {
+        *failure = BOOK_DECODE_ABANDONED;
         return -1;
-    d->used +=
-        byte_table_convert(&d->table, (const Uint8 *)d->in, d->held, (Uint8 *)d->out + d->used);
-    d->held = 0;
+    }
+    if ((Sint32)at - *released >= DECODE_RELEASE_STEP)
+        *released = span_release_pages(book, *released, (Sint32)at);
     return 0;
 }
+
+/* ---- Through iconv ----------------------------------------------------- */
 
 /* Converts in[0, held); what stays in in[] afterwards is an incomplete
  * sequence that the next block completes, unless last. */
 static int decode_block(Decoder *d, int last) {
-    if (d->tabled)
-        return decode_block_tabled(d);
     const char *from = d->in;
     size_t left = d->held;
     while (left > 0) {
@@ -92,26 +135,14 @@ static int decode_block(Decoder *d, int last) {
     return 0;
 }
 
-/* A stateful encoding's closing sequence, and the rest of out[]. */
-static int decode_finish(Decoder *d) {
-    char *to = d->out + d->used;
-    size_t room = DECODE_OUT - d->used;
-    if (!d->tabled)
-        os_convert(d->converter, NULL, NULL, &to, &room);
-    d->used = (size_t)(to - d->out);
-    return decode_flush(d);
-}
-
-#define DECODE_RELEASE_STEP (2 << 20)
-
-static int decode_all(Decoder *d, const SDL_MemSpan *book, size_t at, BookDecodeFailure *failure) {
+static int decode_by_iconv(Decoder *d, const SDL_MemSpan *book, size_t at,
+                           BookDecodeFailure *failure) {
     const Uint8 *bytes = book->data;
     size_t length = (size_t)book->length;
     Sint32 released = 0;
-    *failure = BOOK_DECODE_UNCONVERTIBLE;
     while (at < length) {
-        if ((Sint32)at - released >= DECODE_RELEASE_STEP)
-            released = span_release_pages(book, released, (Sint32)at);
+        if (decode_step(d, book, at, &released, failure) < 0)
+            return -1;
         size_t n = length - at < DECODE_IN - d->held ? length - at : DECODE_IN - d->held;
         memcpy(d->in + d->held, bytes + at, n);
         if (read_fault_seen()) {
@@ -120,17 +151,132 @@ static int decode_all(Decoder *d, const SDL_MemSpan *book, size_t at, BookDecode
         }
         at += n;
         d->held += n;
-        if (decode_block(d, at == length) < 0) {
-            if (errno == EFBIG)
-                *failure = BOOK_DECODE_TOO_LONG;
+        if (decode_block(d, at == length) < 0 || decode_sure_too_long(d, length - at))
+            return -1;
+    }
+    /* A stateful encoding's closing sequence. */
+    char *to = d->out + d->used;
+    size_t room = DECODE_OUT - d->used;
+    os_convert(d->converter, NULL, NULL, &to, &room);
+    d->used = (size_t)(to - d->out);
+    return 0;
+}
+
+/* ---- Through our own decoders ---------------------------------------- */
+
+/* Stands for decode_block's iconv loop over in[0, n), with the same bytes
+ * passed through; the decoding test holds book_decode equal to
+ * book_decode_iconv for each way. */
+static size_t decode_own(Decoder *d, const Uint8 *in, size_t n, int last, size_t *made) {
+    Uint8 *out = (Uint8 *)d->out + d->used;
+    switch (d->way) {
+    case DECODE_BYTES:
+        *made = byte_table_convert(&d->bytes, in, n, out);
+        return n;
+    case DECODE_PAIRS:
+        return pair_table_convert(&d->pairs, in, n, last, out, made);
+    default:
+        return utf16_convert(in, n, d->big, last, out, made);
+    }
+}
+
+static int decode_by_own(Decoder *d, const SDL_MemSpan *book, size_t at,
+                         BookDecodeFailure *failure) {
+    const Uint8 *bytes = book->data;
+    size_t length = (size_t)book->length;
+    Sint32 released = 0;
+    while (at < length) {
+        if (decode_step(d, book, at, &released, failure) < 0)
+            return -1;
+        size_t n = length - at < DECODE_IN ? length - at : DECODE_IN;
+        if (DECODE_OUT - d->used < 4 * n + 4 && decode_flush(d) < 0)
+            return -1;
+        size_t made;
+        size_t taken = decode_own(d, bytes + at, n, at + n == length, &made);
+        if (read_fault_seen()) {
+            *failure = BOOK_DECODE_CHANGED;
             return -1;
         }
+        d->used += made;
+        at += taken;
+        if (decode_sure_too_long(d, length - at))
+            return -1;
     }
-    if (decode_finish(d) == 0)
-        return 0;
-    if (errno == EFBIG)
+    return 0;
+}
+
+/* ---- The whole --------------------------------------------------------- */
+
+static void decode_choose(Decoder *d, const char *encoding, int own) {
+    d->way = DECODE_ICONV;
+    d->floor_quarters = 0;
+    if (!own)
+        return;
+    if (decode_is(encoding, "UTF-16LE") || decode_is(encoding, "UTF-16BE")) {
+        d->way = DECODE_UTF16;
+        d->big = decode_is(encoding, "UTF-16BE");
+        d->floor_quarters = 2;
+    } else if (byte_table_make(&d->bytes, encoding) == 0) {
+        d->way = DECODE_BYTES;
+        d->floor_quarters = 4;
+    } else if (pair_table_make(&d->pairs, encoding) == 0) {
+        d->way = DECODE_PAIRS;
+        d->floor_quarters = d->pairs.floor_quarters;
+    }
+}
+
+static int decode_into_file(Decoder *d, const SDL_MemSpan *book, size_t skip,
+                            BookDecodeFailure *failure) {
+    *failure = BOOK_DECODE_UNCONVERTIBLE;
+    d->written = 0;
+    d->held = 0;
+    d->used = 0;
+    d->started = 0;
+    if (d->converter)
+        os_convert(d->converter, NULL, NULL, NULL, NULL);
+    int result = d->way == DECODE_ICONV ? decode_by_iconv(d, book, skip, failure)
+                                        : decode_by_own(d, book, skip, failure);
+    if (result == 0)
+        result = decode_flush(d);
+    if (result < 0 && *failure == BOOK_DECODE_UNCONVERTIBLE && errno == EFBIG)
         *failure = BOOK_DECODE_TOO_LONG;
-    return -1;
+    return result;
+}
+
+static int decode_disk_full(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+/* Place after place until one takes the whole text; a place that cannot
+ * make a file or whose disk fills gives way to the next. */
+static int decode_somewhere(Decoder *d, const SDL_MemSpan *book, size_t skip,
+                            BookDecodeFailure *failure) {
+    int refused = 0;
+    for (int place = 0;; place++) {
+        d->file = os_temporary_file(place, NULL, 0);
+        if (d->file == INVALID_HANDLE_VALUE) {
+            if (errno != ENOENT) {
+                refused = errno;
+                continue;
+            }
+            *failure = BOOK_DECODE_UNCONVERTIBLE;
+            errno = refused ? refused : ENOENT;
+            return -1;
+        }
+        /* Room for text half as long again as the book, as CJK becomes; a
+         * place that can't reserve it still takes what fits. */
+        Uint64 room = (Uint64)((size_t)book->length - skip) * 3 / 2;
+        os_reserve_file(d->file, room < SDL_mmap_maxchunk() ? room : SDL_mmap_maxchunk());
+        if (decode_into_file(d, book, skip, failure) == 0)
+            return 0;
+        int error = errno;
+        CloseHandle(d->file);
+        d->file = INVALID_HANDLE_VALUE;
+        errno = error;
+        if (*failure != BOOK_DECODE_UNCONVERTIBLE || !decode_disk_full(error))
+            return -1;
+        refused = error;
+    }
 }
 
 /* The converted text is mapped as it lies in the temporary file, which the
@@ -149,44 +295,67 @@ static int decode_map(Decoder *d, SDL_MMap **file, SDL_MemSpan **span) {
     return -1;
 }
 
-static int decode_book(const SDL_MemSpan *book, size_t skip, const char *encoding, int tables,
-                       SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure) {
+static void decode_release(Decoder *d) {
+    int saved = errno;
+    if (d->file != INVALID_HANDLE_VALUE)
+        CloseHandle(d->file);
+    os_converter_close(d->converter);
+    if (d->way == DECODE_PAIRS)
+        pair_table_free(&d->pairs);
+    free(d);
+    errno = saved;
+}
+
+static int decode_book(const SDL_MemSpan *book, size_t skip, const char *encoding, int own,
+                       PaginatePoll poll, void *arg, SDL_MMap **file, SDL_MemSpan **span,
+                       BookDecodeFailure *failure) {
     *failure = BOOK_DECODE_UNCONVERTIBLE;
-    Decoder *d = (Decoder *)malloc(sizeof *d);
+    Decoder *d = (Decoder *)calloc(1, sizeof *d);
     if (!d)
         return -1;
-    d->written = 0;
-    d->held = 0;
-    d->used = 0;
     d->file = INVALID_HANDLE_VALUE;
-    /* A UTF-16 unit stays whole, so that the text after it stays aligned. */
-    d->unit = strncmp(encoding, "UTF-16", 6) == 0 ? 2 : 1;
+    d->poll = poll;
+    d->arg = arg;
+    /* A UTF-16 or UTF-32 unit stays whole, so that the text after it stays
+     * aligned. */
+    d->unit = strncasecmp(encoding, "UTF-16", 6) == 0   ? 2
+              : strncasecmp(encoding, "UTF-32", 6) == 0 ? 4
+                                                        : 1;
     d->converter = os_converter_open(encoding);
-    d->tabled = tables && byte_table_make(&d->table, encoding) == 0;
-    int result = -1;
-    if (d->converter) {
-        d->file = os_temporary_file(0, NULL, 0);
-        if (d->file != INVALID_HANDLE_VALUE && decode_all(d, book, skip, failure) == 0) {
-            result = decode_map(d, file, span);
-            if (result < 0)
-                *failure = BOOK_DECODE_UNMAPPED;
-        }
-        int saved = errno;
-        if (d->file != INVALID_HANDLE_VALUE)
-            CloseHandle(d->file);
-        os_converter_close(d->converter);
-        errno = saved;
+    if (!d->converter) {
+        *failure = BOOK_DECODE_MISSING;
+        decode_release(d);
+        return -1;
     }
-    free(d);
+    decode_choose(d, encoding, own);
+    int result = decode_somewhere(d, book, skip, failure);
+    if (result == 0 && decode_map(d, file, span) < 0) {
+        *failure = BOOK_DECODE_UNMAPPED;
+        result = -1;
+    }
+    decode_release(d);
     return result;
 }
 
-int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
-                SDL_MemSpan **span, BookDecodeFailure *failure) {
-    return decode_book(book, skip, encoding, 1, file, span, failure);
+int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, PaginatePoll poll,
+                void *arg, SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure) {
+    return decode_book(book, skip, encoding, 1, poll, arg, file, span, failure);
 }
 
-int book_decode_iconv(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
-                      SDL_MemSpan **span, BookDecodeFailure *failure) {
-    return decode_book(book, skip, encoding, 0, file, span, failure);
+int book_decode_iconv(const SDL_MemSpan *book, size_t skip, const char *encoding, PaginatePoll poll,
+                      void *arg, SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure) {
+    return decode_book(book, skip, encoding, 0, poll, arg, file, span, failure);
+}
+
+const char *book_decode_way(const char *encoding) {
+    Decoder *d = (Decoder *)calloc(1, sizeof *d);
+    if (!d)
+        return "iconv";
+    decode_choose(d, encoding, 1);
+    static const char *const WAYS[] = {"iconv", "bytes", "pairs", "utf16"};
+    const char *way = WAYS[d->way];
+    if (d->way == DECODE_PAIRS)
+        pair_table_free(&d->pairs);
+    free(d);
+    return way;
 }

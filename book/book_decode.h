@@ -9,25 +9,36 @@
 #include <stddef.h>
 
 #include "mapped_files/SDL_mmap.h"
+#include "text_engine/charactron.h"
 
 typedef enum BookDecodeFailure {
-    BOOK_DECODE_UNCONVERTIBLE, /* iconv or the temporary file refused; errno says why */
+    BOOK_DECODE_UNCONVERTIBLE, /* the converter or every temporary place refused; errno says why */
+    BOOK_DECODE_MISSING,       /* the system has no converter from the encoding */
     BOOK_DECODE_TOO_LONG,      /* the UTF-8 text is longer than SDL_mmap_maxchunk */
     BOOK_DECODE_CHANGED,       /* the book's pages vanished while it was read */
-    BOOK_DECODE_UNMAPPED       /* the converted text could not be mapped */
+    BOOK_DECODE_UNMAPPED,      /* the converted text could not be mapped */
+    BOOK_DECODE_ABANDONED      /* poll asked to stop */
 } BookDecodeFailure;
 
-/* Converts bytes [skip, length) of the book from encoding; the book's
- * pages are given back behind the conversion. Bytes invalid in it, and an
+/* Converts bytes [skip, length) of the book from encoding; the book's pages
+ * are given back behind the conversion. Bytes invalid in it, and an
  * incomplete sequence at the end, are copied as they are, so the scanner
- * shows them as it would have in the book itself. 0 with *file and *span
- * set, or -1 with *failure set. */
-int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
-                SDL_MemSpan **span, BookDecodeFailure *failure);
+ * shows them as it would have in the book itself. The text goes to the
+ * first temporary place (os_temporary_file) that has room for it: a place
+ * whose disk fills is left for the next. A text that is sure to pass the
+ * bound is stopped as soon as that is sure. poll (may be null) is asked as
+ * pagination asks it, with the book's bytes read so far. 0 with *file and
+ * *span set, or -1 with *failure set. */
+int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, PaginatePoll poll,
+                void *arg, SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure);
 
-/* The same through iconv alone, never through a byte table: the reference
- * that book_decode is held equal to. */
-int book_decode_iconv(const SDL_MemSpan *book, size_t skip, const char *encoding, SDL_MMap **file,
-                      SDL_MemSpan **span, BookDecodeFailure *failure);
+/* The same through iconv alone, never through a table or a decoder of our
+ * own: the reference that book_decode is held equal to. */
+int book_decode_iconv(const SDL_MemSpan *book, size_t skip, const char *encoding, PaginatePoll poll,
+                      void *arg, SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure);
+
+/* How book_decode converts from encoding: "utf16", "pairs", "bytes" or
+ * "iconv". */
+const char *book_decode_way(const char *encoding);
 
 #endif

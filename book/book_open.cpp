@@ -12,7 +12,11 @@
 #include "book/read_fault.h"
 #include "book/text_encoding.h"
 
-#define BOOK_ENCODING_NAME 64
+static const char *book_stage = "paginating";
+
+const char *book_open_stage(void) {
+    return book_stage;
+}
 
 static void book_changed(const Book *book) {
     fprintf(stderr, "Book %s changed while open; left\n", book->path);
@@ -26,6 +30,8 @@ static int book_map(Book *book) {
                 SDL_GetError());
         return -1;
     }
+    /* Before anything is read: a change from here on is noticed later. */
+    book->stamped = os_file_stamp(book->path, &book->stamp) == 0;
     if (SDL_mmap_len(book->file, &length) < 0) {
         fprintf(stderr, "Couldn't read length of file\n");
         return -1;
@@ -44,42 +50,6 @@ static int book_map(Book *book) {
     return 0;
 }
 
-/* A UTF-8 book is left as it is. A book that can't be converted is shown as
- * it is too, as it would be without this step. */
-static int book_decode_step(Book *book) {
-    size_t skip;
-    char name[BOOK_ENCODING_NAME];
-    const char *encoding = text_encoding_detect(book->span, &skip, name, sizeof name);
-    if (read_fault_seen()) {
-        book_changed(book);
-        return -1;
-    }
-    if (!encoding)
-        return 0;
-    BookDecodeFailure failure;
-    if (book_decode(book->span, skip, encoding, &book->decoded_file, &book->decoded, &failure) ==
-        0) {
-        fprintf(stderr, "Book is in %s, shown as UTF-8\n", name);
-        book->text = book->decoded;
-        return 0;
-    }
-    switch (failure) {
-    case BOOK_DECODE_CHANGED:
-        book_changed(book);
-        return -1;
-    case BOOK_DECODE_TOO_LONG:
-        fprintf(stderr, "Memory model is too small to map this file");
-        return -1;
-    case BOOK_DECODE_UNMAPPED:
-        fprintf(stderr, "Couldn't map into memory\n");
-        return -1;
-    default:
-        fprintf(stderr, "Couldn't convert %s from %s: %s; shown as it is\n", book->path, name,
-                strerror(errno));
-        return 0;
-    }
-}
-
 typedef struct BookPoll {
     PaginatePoll poll;
     void *arg;
@@ -87,7 +57,7 @@ typedef struct BookPoll {
 } BookPoll;
 
 /* A book whose pages vanished is read on over zero pages; the next poll
- * stops its pagination. */
+ * stops what reads it. */
 static int book_poll(void *arg, Sint32 offset, Sint32 length) {
     BookPoll *caller = (BookPoll *)arg;
     if (read_fault_seen())
@@ -97,15 +67,77 @@ static int book_poll(void *arg, Sint32 offset, Sint32 length) {
     return caller->abandoned;
 }
 
-static int book_paginate(Book *book, Charactron *ctx, PaginatePoll poll, void *arg) {
-    BookPoll caller = {poll, arg, 0};
-    book->pages = paginate_polled(ctx, book->text, book_poll, &caller);
+/* -1 to leave the book, after its message; 0 to read it as it is. */
+static int book_decode_failed(Book *book, const TextEncoding *encoding, BookDecodeFailure failure) {
+    switch (failure) {
+    case BOOK_DECODE_ABANDONED:
+        return -1;
+    case BOOK_DECODE_CHANGED:
+        book_changed(book);
+        return -1;
+    case BOOK_DECODE_TOO_LONG:
+        fprintf(stderr, "Memory model is too small to map this file: %s, converted from %s\n",
+                book->path, encoding->name);
+        return -1;
+    case BOOK_DECODE_UNMAPPED:
+        fprintf(stderr, "Couldn't map into memory\n");
+        return -1;
+    case BOOK_DECODE_MISSING:
+        fprintf(stderr, "Book %s is in %s, which this system cannot convert; shown as it is\n",
+                book->path, encoding->name);
+        return 0;
+    default:
+        fprintf(stderr, "Couldn't convert %s from %s: %s; shown as it is\n", book->path,
+                encoding->name, strerror(errno));
+        return 0;
+    }
+}
+
+static int book_tell_encoding(Book *book, const char *named, BookPoll *poll,
+                              TextEncoding *encoding) {
+    if (named && named[0]) {
+        text_encoding_named(book->span, named, encoding);
+        return 0;
+    }
+    char locale[TEXT_ENCODING_NAME];
+    if (os_locale_encoding(locale, sizeof locale) != 0)
+        locale[0] = '\0';
+    int result = text_encoding_detect(book->span, locale, book_poll, poll, encoding);
+    if (read_fault_seen()) {
+        book_changed(book);
+        return -1;
+    }
+    return result;
+}
+
+/* A UTF-8 book is left as it is. A book that can't be converted is shown as
+ * it is too, as it would be without this step. */
+static int book_decode_step(Book *book, const char *named, BookPoll *poll) {
+    TextEncoding encoding;
+    if (book_tell_encoding(book, named, poll, &encoding) < 0)
+        return -1;
+    if (!encoding.convert[0])
+        return 0;
+    BookDecodeFailure failure;
+    book_stage = "converting";
+    int result = book_decode(book->span, encoding.skip, encoding.convert, book_poll, poll,
+                             &book->decoded_file, &book->decoded, &failure);
+    book_stage = "paginating";
+    if (result < 0)
+        return book_decode_failed(book, &encoding, failure);
+    fprintf(stderr, "Book is in %s, shown as UTF-8\n", encoding.name);
+    book->text = book->decoded;
+    return 0;
+}
+
+static int book_paginate(Book *book, Charactron *ctx, BookPoll *poll) {
+    book->pages = paginate_polled(ctx, book->text, book_poll, poll);
     if (read_fault_seen()) {
         book_changed(book);
         return -1;
     }
     /* A book left while it was paginated is no failure. */
-    if (!book->pages && caller.abandoned)
+    if (!book->pages && poll->abandoned)
         return -1;
     if (!book->pages) {
         fprintf(stderr, "Couldn't pageify text!\n");
@@ -114,7 +146,9 @@ static int book_paginate(Book *book, Charactron *ctx, PaginatePoll poll, void *a
     return 0;
 }
 
-int book_open(Book *book, Charactron *ctx, const char *path, PaginatePoll poll, void *arg) {
+int book_open_as(Book *book, Charactron *ctx, const char *path, const char *encoding,
+                 PaginatePoll poll, void *arg) {
+    BookPoll caller = {poll, arg, 0};
     memset(book, 0, sizeof *book);
     book->path = path;
     read_fault_install(ctx->font, CHARACTRON_FONT_SIZE);
@@ -124,18 +158,29 @@ int book_open(Book *book, Charactron *ctx, const char *path, PaginatePoll poll, 
     }
     read_fault_forget();
     read_fault_watch(book->span->data, (size_t)book->span->length);
-    if (book_decode_step(book) < 0) {
+    if (book_decode_step(book, encoding, &caller) < 0) {
         book_close(book);
         return -1;
     }
     if (book->decoded)
         read_fault_watch(book->decoded->data, (size_t)book->decoded->length);
-    if (book_paginate(book, ctx, poll, arg) < 0) {
+    if (book_paginate(book, ctx, &caller) < 0) {
         book_close(book);
         return -1;
     }
     fprintf(stderr, "Book has %ld pages\n", (long)book->pages[0]);
     return 0;
+}
+
+int book_open(Book *book, Charactron *ctx, const char *path, PaginatePoll poll, void *arg) {
+    return book_open_as(book, ctx, path, NULL, poll, arg);
+}
+
+int book_stale(const Book *book) {
+    OsFileStamp now;
+    if (!book->stamped || os_file_stamp(book->path, &now) != 0)
+        return 0;
+    return now.size != book->stamp.size || now.modified != book->stamp.modified;
 }
 
 void book_close(Book *book) {

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "mapped_files/SDL_mmap.h"
+#include "platform/os.h"
 #include "text_engine/charactron.h"
 
 typedef struct Book {
@@ -17,20 +18,46 @@ typedef struct Book {
     SDL_MemSpan *decoded;    /* all of the copy, or null */
     const SDL_MemSpan *text; /* what is paginated and shown: decoded or span */
     Sint32 *pages;           /* the page table of text */
+    OsFileStamp stamp;       /* the file's as it was opened */
+    int stamped;             /* stamp was read */
 } Book;
 
 /* Maps, decodes and paginates the book at path, saying on standard error
  * what it does, as the viewer's book flow does ("Book has %ld pages\n" last).
- * poll is passed to paginate_polled; a book it abandons is left without a
+ * poll is asked as paginate_polled asks it, also while the book's encoding
+ * is told and while it is converted; a book it abandons is left without a
  * message. 0 with book filled; -1 when the book is not to be shown, with
  * nothing left to release. */
 int book_open(Book *book, Charactron *ctx, const char *path, PaginatePoll poll, void *arg);
+
+/* book_open with the encoding the reader names (iconv's name; "UTF-8" reads
+ * the book as it is) instead of the one detected; null or "" detects it. */
+int book_open_as(Book *book, Charactron *ctx, const char *path, const char *encoding,
+                 PaginatePoll poll, void *arg);
+
+/* What the book being opened is going through when its poll is asked, for
+ * the caption: "converting" while it is converted to UTF-8, else
+ * "paginating" (the census that tells its encoding counts as the start of
+ * pagination, at 0%). */
+const char *book_open_stage(void);
+
+/* 1 when the file at the book's path is no longer the one opened: its size
+ * or its time of last writing differ (a book rewritten in place, whatever
+ * its new size, or replaced). 0 while it is the same, and when there is no
+ * file to look at any more (the open file still holds what is shown). */
+int book_stale(const Book *book);
 
 /* Runs read(ctx, book, arg), the one place where a shown book is read. When
  * the book's file changes under it, read is abandoned, the engine's drawing
  * state is put back as it was, and the result is -1; else 0. */
 typedef void (*BookReader)(Charactron *ctx, Book *book, void *arg);
-int book_read(Book *book, Charactron *ctx, BookReader read, void *arg);
+int book_guarded_run(Book *book, Charactron *ctx, BookReader read, void *arg);
+
+/* For the reader inside book_guarded_run, before it shows a page: 1 when the
+ * book it reads is stale, and the reader is to leave it at once;
+ * book_guarded_run then says so and its result is -1, as for a file cut
+ * short. 0 outside book_guarded_run. */
+int book_read_stale(void);
 
 /* Frees the page table, then the span and the file (the copy's first). */
 void book_close(Book *book);

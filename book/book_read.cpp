@@ -60,12 +60,29 @@ static void book_reading(void *arg) {
     reading->read(reading->ctx, reading->book, reading->arg);
 }
 
-int book_read(Book *book, Charactron *ctx, BookReader read, void *arg) {
+/* The book being read, for the reader's look at its file. */
+static const Book *book_reading_now;
+static int book_reading_left_stale;
+
+int book_read_stale(void) {
+    if (!book_reading_now)
+        return 0;
+    if (!book_reading_left_stale)
+        book_reading_left_stale = book_stale(book_reading_now);
+    return book_reading_left_stale;
+}
+
+int book_guarded_run(Book *book, Charactron *ctx, BookReader read, void *arg) {
     BookReading reading = {ctx, book, read, arg};
     EngineState state = engine_save(ctx);
-    if (read_fault_run(book_reading, &reading) == 0)
+    book_reading_now = book;
+    book_reading_left_stale = 0;
+    int result = read_fault_run(book_reading, &reading);
+    book_reading_now = NULL;
+    if (result == 0 && !book_reading_left_stale)
         return 0;
-    engine_restore(ctx, &state);
+    if (result != 0)
+        engine_restore(ctx, &state);
     fprintf(stderr, "Book %s changed while open; left\n", book->path);
     return -1;
 }

@@ -114,6 +114,12 @@ HANDLE os_temporary_file(int place, char *folder, size_t folder_size);
  * the disk is full) after writing perhaps part of them. */
 int os_write_file(HANDLE file, const void *bytes, size_t size);
 
+/* Reserves room on the disk for size bytes about to be written to the file,
+ * leaving its size as it is, so that the writes need not find room page by
+ * page. A hint: -1 with errno when the system cannot (ENOSPC, EOPNOTSUPP),
+ * and the writes then find room as they go. */
+int os_reserve_file(HANDLE file, uint64_t size);
+
 /* ---- Folders --------------------------------------------------------- */
 
 enum { OS_ENTRY_FILE, OS_ENTRY_FOLDER, OS_ENTRY_OTHER };

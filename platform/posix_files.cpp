@@ -265,3 +265,20 @@ int os_write_file(HANDLE handle, const void *bytes, size_t size) {
     }
     return os_write_all(file->fd, bytes, size);
 }
+
+/* Linux keeps the reserved blocks past the end of the file until it is
+ * closed; elsewhere there is no such call that leaves the size alone. */
+int os_reserve_file(HANDLE handle, uint64_t size) {
+    WinceFile *file = wince_file_of(handle);
+    if (!file) {
+        errno = EBADF;
+        return -1;
+    }
+#ifdef FALLOC_FL_KEEP_SIZE
+    return fallocate(file->fd, FALLOC_FL_KEEP_SIZE, 0, (off_t)size) == 0 ? 0 : -1;
+#else
+    (void)size;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}

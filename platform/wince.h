@@ -1,5 +1,11 @@
 /* The Windows CE file-mapping, message and code-page calls that the mapped-file
- * library is written against, implemented over POSIX. Each call offers what the
+ * library is written against.
+ *
+ * On Windows they are the system's own (<windows.h>): CreateFileForMappingW,
+ * which desktop Windows lacks, opens the file with CreateFileW, and each call
+ * that tests make fail on purpose (wince_fault.h) goes through a check first.
+ *
+ * Elsewhere they are implemented over POSIX. Each call offers what the
  * library gives it and relies on, and refuses what it cannot honour with an
  * error code (errno values) left for GetLastError.
  *
@@ -7,6 +13,7 @@
  * for none. A mapping object made over a file takes that file over: the file
  * handle must not be used or closed afterwards, and closing the mapping object
  * closes the file. A view stays valid after its mapping object is closed.
+ * Views start on the allocation granularity (64 KiB), as Windows wants.
  *
  * The system code page is UTF-8. File names may hold any bytes: a byte that is
  * not part of valid UTF-8 becomes a lone low surrogate U+DC80..U+DCFF in UTF-16
@@ -16,6 +23,10 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+#ifdef _WIN32
+#include "platform/wince_win32.h"
+#else
 
 typedef uint32_t DWORD;
 typedef int32_t LONG;
@@ -58,6 +69,7 @@ typedef const void *LPCVOID;
 
 typedef struct SYSTEM_INFO {
     DWORD dwPageSize;
+    DWORD dwAllocationGranularity;
 } SYSTEM_INFO;
 
 /* Files: share mode, security attributes and template are accepted and not
@@ -74,13 +86,19 @@ BOOL CloseHandle(HANDLE object);
  * (maximum size 0 and 0 only); an empty file is refused. */
 HANDLE CreateFileMappingW(HANDLE file, void *security, DWORD protect, DWORD max_size_high,
                           DWORD max_size_low, LPCWSTR name);
-/* Views reach from the offset to the end of the mapping object (bytes 0 only). */
+/* Views reach from the offset to the end of the mapping object (bytes 0 only);
+ * the offset is a multiple of the allocation granularity. */
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low,
                      size_t bytes);
 BOOL UnmapViewOfFile(LPCVOID base);
 /* A count of 0 writes back from the address to the end of its view. */
 BOOL FlushViewOfFile(LPCVOID address, size_t bytes);
 void GetSystemInfo(SYSTEM_INFO *info);
+/* Drops the whole pages of [address, address + size) from the process; pages
+ * of a file's view come back from the file on the next read. (Windows answers
+ * 0 with ERROR_NOT_LOCKED for pages that were not locked, having dropped
+ * them; nothing here locks pages, and callers do not examine the result.) */
+BOOL VirtualUnlock(LPVOID address, size_t size);
 
 DWORD GetLastError(void);
 /* FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER only: buffer is
@@ -95,5 +113,7 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int text_lengt
                         int wide_length);
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wide_length, LPSTR text,
                         int text_length, LPCSTR default_char, BOOL *used_default);
+
+#endif /* _WIN32 */
 
 #endif

@@ -17,8 +17,14 @@ struct WinceView {
 
 static WinceView *views = NULL;
 
+/* Views start on 64 KiB, as on Windows, or on the page where pages are
+ * larger. */
+#define WINCE_GRANULARITY 65536u
+
 void GetSystemInfo(SYSTEM_INFO *info) {
     info->dwPageSize = (DWORD)sysconf(_SC_PAGESIZE);
+    info->dwAllocationGranularity =
+        info->dwPageSize > WINCE_GRANULARITY ? info->dwPageSize : WINCE_GRANULARITY;
 }
 
 HANDLE CreateFileMappingW(HANDLE handle, void *, DWORD protect, DWORD max_size_high,
@@ -63,6 +69,14 @@ HANDLE CreateFileMappingW(HANDLE handle, void *, DWORD protect, DWORD max_size_h
     return mapping;
 }
 
+BOOL VirtualUnlock(LPVOID address, size_t size) {
+    if (madvise(address, size, MADV_DONTNEED) != 0) {
+        wince_set_last_error((DWORD)errno);
+        return 0;
+    }
+    return 1;
+}
+
 static int view_protection(DWORD access, bool writable) {
     if (access == FILE_MAP_READ)
         return PROT_READ;
@@ -86,7 +100,10 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offset_high, DWORD offse
         return NULL;
     }
     uint64_t offset = ((uint64_t)offset_high << 32) | offset_low;
-    if (bytes != 0 || offset >= (uint64_t)mapping->size) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    if (bytes != 0 || offset >= (uint64_t)mapping->size ||
+        offset % system.dwAllocationGranularity != 0) {
         wince_set_last_error(EINVAL);
         return NULL;
     }

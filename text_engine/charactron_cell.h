@@ -24,6 +24,16 @@ static inline void charactron_draw_cell(Charactron *ctx, Uint32 glyph, int x, in
         charactron_blit_cell(ctx, glyph, x, y);
 }
 
+/* Both halves of wide glyph code glyph at canvas pixel (x, y), the right
+ * half dx across: at once where glyph_blit_wide covers them, else cell by
+ * cell. */
+static inline void charactron_draw_wide(Charactron *ctx, Uint32 glyph, int x, int y, int dx) {
+    if (glyph_blit_wide(ctx, glyph, x, y, dx) < 0) {
+        charactron_draw_cell(ctx, glyph, x, y);
+        charactron_draw_cell(ctx, glyph ^ 0x10000, x + dx, y);
+    }
+}
+
 /* Lowers cells_left by count. A run put past the end of a line may overrun it
  * by more than the 8-bit field holds; the count stays at its lowest value
  * instead of wrapping round to a positive number of free cells. */
@@ -57,9 +67,10 @@ static inline int charactron_put_glyph(Charactron *ctx, Sint32 cp) {
         return -1;
     if (ctx->flags & CHARACTRON_DRAW) {
         SDL_Rect at = charactron_cursorrect(ctx);
-        charactron_draw_cell(ctx, code, at.x, at.y);
         if (count == 2)
-            charactron_draw_cell(ctx, code ^ 0x10000, at.x + ctx->direction * 16 + 8, at.y);
+            charactron_draw_wide(ctx, code, at.x, at.y, ctx->direction * 16 + 8);
+        else
+            charactron_draw_cell(ctx, code, at.x, at.y);
     }
     charactron_advance(ctx, count);
     return 0;

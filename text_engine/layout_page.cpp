@@ -574,7 +574,7 @@ static int layout_plain_words(LayoutPage *page) {
                 break;
         }
         Uint32 width = ~words ? (Uint32)__builtin_ctzll(~words) : 64;
-        Uint8 separator = width >= 64            ? 0
+        Uint8 separator = width >= 64               ? 0
                           : spaces >> width & 1     ? ' '
                           : line_feeds >> width & 1 ? '\n'
                                                     : 0;

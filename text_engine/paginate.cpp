@@ -10,8 +10,8 @@
 
 #include "text_engine/charactron.h"
 #include "text_engine/layout_masks.h"
+#include "mapped_files/span_pages.h"
 #include "text_engine/layout_state.h"
-#include "text_engine/span_pages.h"
 
 /* The table grows by doubling, so that a book of many pages is not copied
  * once per page, and is cut to N + 1 elements before it is returned. */

@@ -17,4 +17,11 @@ int present_two_thirds(Charactron *ctx);
 
 void present_plan_free(struct PresentPlan *plan);
 
+/* The way charactron_present takes on the context's display, for the
+ * benchmarks to say which served: "zoomSurface" where the direct way does
+ * not cover it, else "direct", "direct in fours" (16-bit displays of the 3
+ * to 2 scale) or "direct in fours, paper and ink" (those, with the page's
+ * colours known). The plan is made for the display first if need be. */
+const char *present_two_thirds_way(Charactron *ctx);
+
 #endif

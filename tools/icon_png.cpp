@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/lectov_app.h"
+#include "app/window_icon.h"
 
 namespace {
 

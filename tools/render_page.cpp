@@ -1,17 +1,22 @@
 /* lectov_render: lays out and presents one page of a book as the viewer
  * shows it, without a screen, and saves the frame as a BMP file.
  *
- *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-reflow] book frame.bmp
+ *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow]
+ *                 [-find TEXT | -find-back TEXT] book frame.bmp
  *
  * Prints the book's page count on standard output. The frame is what the
- * 240 x 264 window holds after the page is shown: golden images for the
- * end-to-end tests, and screenshots for the documentation. With -reflow the
- * book is paginated and shown with its hard-wrapped lines reflowed. */
+ * window holds after the page is shown, 240 x 264 or the display size given
+ * (text_engine/display_profile.h): golden images for the end-to-end tests,
+ * and screenshots for the documentation. With -reflow the book is paginated
+ * and shown with its hard-wrapped lines reflowed. With -find (-find-back),
+ * the page shown is the one that the viewer's find forward (backward) from
+ * page N reaches, with the match marked on it as the viewer marks it. */
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/book_search.h"
 #include "book/book_open.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
@@ -22,11 +27,14 @@ struct RenderOptions {
     const char *book;
     const char *frame;
     long page;
+    DisplayProfile size;
     int reflow;
     int ink_given;
     int paper_given;
     SDL_Color ink;
     SDL_Color paper;
+    const char *find;
+    int direction;
 };
 
 static int render_parse_color(const char *text, SDL_Color *color) {
@@ -51,13 +59,15 @@ static int render_parse_page(const char *text, long *page) {
 
 static int render_usage(void) {
     fprintf(stderr,
-            "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-reflow] book frame.bmp\n");
+            "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow] "
+            "[-find TEXT | -find-back TEXT] book frame.bmp\n");
     return -1;
 }
 
 static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
     memset(opt, 0, sizeof *opt);
     opt->page = 1;
+    opt->size = display_profile_default();
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         int bad;
@@ -74,6 +84,12 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
             opt->paper_given = 1;
         } else if (strcmp(argv[i], "-page") == 0) {
             bad = render_parse_page(argv[i + 1], &opt->page);
+        } else if (strcmp(argv[i], "-size") == 0) {
+            bad = display_profile_parse(argv[i + 1], &opt->size);
+        } else if (strcmp(argv[i], "-find") == 0 || strcmp(argv[i], "-find-back") == 0) {
+            opt->find = argv[i + 1];
+            opt->direction = argv[i][5] ? FIND_BACKWARD : FIND_FORWARD;
+            bad = 0;
         } else {
             return render_usage();
         }
@@ -116,8 +132,16 @@ static void render_layout(Charactron *ctx, Book *book, void *arg) {
         fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", job->opt->book,
                 (long)pages[0], job->opt->page);
     } else {
-        Sint32 start = pages[job->opt->page];
+        Sint32 page = (Sint32)job->opt->page;
+        FindMatch match;
+        int found = job->opt->find && find_match_in_book(pages, book->text, page, job->opt->find,
+                                                         job->opt->direction, &match);
+        if (found)
+            page = page_of_offset(pages, match.start);
+        Sint32 start = pages[page];
         layout_page_reflow(ctx, book->text, &start, NULL, breaks);
+        if (found)
+            find_highlight(ctx, book->text, pages, page, breaks, &match);
         charactron_present(ctx);
         job->shown = 1;
     }
@@ -137,7 +161,7 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
     }
     int result = -1;
     RenderJob job = {opt, 0, 0};
-    if (book_read(&book, ctx, render_layout, &job) == 0 && job.shown) {
+    if (book_guarded_run(&book, ctx, render_layout, &job) == 0 && job.shown) {
         printf("%ld\n", job.pages);
         result = 0;
     }
@@ -148,8 +172,7 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
 static int render_frame(const RenderOptions *opt) {
     /* The dummy driver's own 16-bit video surface is 5-5-5, whose colours
      * round differently, so the frame is drawn on a 5-6-5 surface instead. */
-    DisplayProfile profile = display_profile_default();
-    SDL_Surface *display = display_profile_surface(&profile);
+    SDL_Surface *display = display_profile_surface(&opt->size);
     if (!display) {
         fprintf(stderr, "lectov_render: no display surface: %s\n", SDL_GetError());
         return -1;

@@ -1,29 +1,38 @@
 /* A test fixture: the window and engine of the viewer. */
-#ifndef APP_WINDOW_H
-#define APP_WINDOW_H
+#ifndef TESTS_APP_WINDOW_H
+#define TESTS_APP_WINDOW_H
 
 #include <gtest/gtest.h>
 
-#include "app/lectov_app.h"
+#include "app/lectov_main.h"
+#include "app/page_viewer.h"
 
-/* The window and engine as main brings them up, with no modifier held. */
+/* The window and engine as the program brings them up with its default
+ * settings (no configuration file is read), with no modifier held. */
 class AppWindow : public ::testing::Test {
   protected:
+    Program program = {};
     Charactron *ctx = nullptr;
+
+    /* Settings to open the window with; the defaults unless a test changes them. */
+    virtual void settings(Settings *) {}
 
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_NE(SDL_SetVideoMode(LECTOV_WIDTH, LECTOV_HEIGHT, LECTOV_DEPTH,
-                                   SDL_SWSURFACE | SDL_ANYFORMAT),
-                  nullptr)
-            << SDL_GetError();
-        ctx = charactron_open(open_default_font(), NULL);
+        settings_default(&program.settings);
+        settings(&program.settings);
+        ASSERT_EQ(window_open(&program.window, &program.settings), 0) << SDL_GetError();
+        ctx = charactron_open(open_default_font(), window_display(&program.window));
         ASSERT_NE(ctx, nullptr);
+        program.ctx = ctx;
         SDL_SetModState(KMOD_NONE);
     }
 
+    /* May be called again, by a test that opens the window more than once. */
     void TearDown() override {
         charactron_free(ctx);
+        ctx = program.ctx = nullptr;
+        window_close(&program.window);
         SDL_Quit();
     }
 };

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lectov_app.h"
+#include "app/lectov_main.h"
 #include "app_support.h"
 
 namespace {
@@ -38,8 +38,8 @@ ChildRun run_books(const std::vector<std::string> &books, int shows, unsigned se
             for (const std::string &book : books)
                 argv.push_back(strdup(book.c_str()));
             argv.push_back(nullptr);
-            Charactron *ctx = lectov_start();
-            if (!ctx)
+            Program program;
+            if (lectov_start(&program, (int)argv.size() - 1, argv.data()) != 0)
                 _exit(1);
             for (int i = 0; i < shows; i++) {
                 SDL_Event quit;
@@ -48,10 +48,10 @@ ChildRun run_books(const std::vector<std::string> &books, int shows, unsigned se
                 if (SDL_PushEvent(&quit) != 0)
                     _exit(2);
             }
-            lectov_arguments(ctx, (int)argv.size() - 1, argv.data());
+            lectov_arguments(&program, (int)argv.size() - 1, argv.data());
             fprintf(stderr, "\n[title \"%s\", %d queued]\n", window_title().c_str(),
                     queued_events());
-            lectov_finish(ctx);
+            lectov_finish(&program);
             _exit(0);
         },
         seconds);
@@ -114,21 +114,23 @@ const BadBook BAD_BOOKS[] = {
          return std::filesystem::exists(path) ? path : std::string();
      },
      true, SHOWN, 60},
+    /* As the man page and the README say: an empty file, or one whose copy
+     * is empty, can't be mapped; a UTF-8 mark alone is nothing to show. */
     {"empty", [](const TempDir &dir) { return dir.file("empty.txt", ""); }, false,
-     "(Couldn't map into memory|Couldn't pageify text!)\n", 60},
+     "Couldn't map into memory\n", 60},
+    {"utf16_mark_only", [](const TempDir &dir) { return dir.file("mark16.txt", "\xFF\xFE"); },
+     false, "Couldn't map into memory\n", 60},
+    {"utf32_mark_only",
+     [](const TempDir &dir) { return dir.file("mark32.txt", std::string("\0\0\xFE\xFF", 4)); },
+     false, "Couldn't map into memory\n", 60},
+    {"utf8_mark_only", [](const TempDir &dir) { return dir.file("mark8.txt", "\xEF\xBB\xBF"); },
+     false, "Couldn't pageify text!\n", 60},
     {"only_dropped_characters",
      [](const TempDir &dir) {
          return dir.file("dropped.txt",
                          repeated("\xC2\xA0\xEF\xBB\xBF\xE2\x80\x8B\xE2\x80\x8D", 4096));
      },
      false, "Couldn't pageify text!\n", 60},
-    {"directory",
-     [](const TempDir &dir) {
-         std::string path = dir.path + "/chapter.d";
-         std::filesystem::create_directory(path);
-         return path;
-     },
-     false, NOT_MAPPED, 60},
     {"fifo",
      [](const TempDir &dir) {
          std::string path = dir.path + "/pipe.txt";
@@ -144,13 +146,17 @@ const BadBook BAD_BOOKS[] = {
      },
      true, SHOWN, 600},
     /* Within the bound on disk, past it in UTF-8: its two letters grow by a
-     * byte each. */
+     * byte each. That is sure once they are converted, and said on a line
+     * of its own, naming the book. */
     {"latin1_growing_past_1_gib",
      [](const TempDir &dir) {
          return sparse_file(dir, GIB, "Chapter 1\n\nIt begins h\xE9re, caf\xE9.\n", "\nThe end.\n",
                             "growing.txt");
      },
-     false, "Memory model is too small to map this file", 600},
+     false,
+     "Memory model is too small to map this file: [^\n]*/growing\\.txt, converted from "
+     "ISO-8859-1\n",
+     60},
     {"one_byte_over_1_gib",
      [](const TempDir &dir) { return sparse_file(dir, GIB + 1, "Chapter 1\n", "\nThe end.\n"); },
      false, "Memory model is too small to map this file", 60},

@@ -5,14 +5,19 @@
  * test program. */
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <regex>
 #include <string>
 
-#include "app/lectov_app.h"
+#include "app/book_flow.h"
+#include "app/page_viewer.h"
+#include "app/reader.h"
 #include "app_support.h"
 #include "book/book_open.h"
 #include "tests/support/program_command.h"
@@ -88,8 +93,10 @@ TEST_P(BookChanged, LeavesTheBookOrEndsTheProgramWithoutASignal) {
 
     ChildRun run = run_child(
         [&] {
-            Charactron *ctx = lectov_start();
-            if (!ctx)
+            char name[] = "lectov";
+            char *argv[] = {name, nullptr};
+            Program program;
+            if (lectov_start(&program, 1, argv) != 0)
                 _exit(1);
             SDL_MemSpan *copy = SDL_mmap_mapfile(font.c_str(), SDL_MMAP_READ, SDL_MMAP_RANDOM);
             Charactron *engine = copy ? charactron_open(copy->data, NULL) : NULL;
@@ -103,13 +110,14 @@ TEST_P(BookChanged, LeavesTheBookOrEndsTheProgramWithoutASignal) {
                 book_open(&opened, engine, book.c_str(), cut_at_first_poll, &cutting);
             } else if (book_open(&opened, engine, book.c_str(), NULL, NULL) == 0) {
                 cut_now(&cutting);
-                book_read(&opened, engine, show, NULL);
+                book_guarded_run(&opened, engine, show, NULL);
                 book_close(&opened);
             }
             fprintf(stderr, "[%s descriptors, flags %s]\n",
                     open_descriptors() == descriptors ? "same" : "other",
                     engine->flags == flags ? "kept" : "changed");
-            run_book(engine, good.c_str());
+            program.ctx = engine;
+            visit_book(&program, good.c_str());
             fprintf(stderr, "[title \"%s\"]\n", window_title().c_str());
             _exit(0);
         },
@@ -136,5 +144,93 @@ INSTANTIATE_TEST_SUITE_P(Cut, BookChanged, ::testing::ValuesIn(CHANGED_CASES),
                          [](const ::testing::TestParamInfo<ChangedCase> &info) {
                              return std::string(info.param.name);
                          });
+
+/* A book rewritten in place while it is shown, at the same size or another,
+ * is left at the next turn, before that page is drawn: the reader shows
+ * page 1, then a timer rewrites the file and presses Page Down. */
+struct Rewrite {
+    const char *name;
+    long grow;  /* bytes added; 0 for the same size */
+    int change; /* 0: the turn happens, and nothing is rewritten */
+};
+
+struct Rewriting {
+    std::string path;
+    long grow;
+    int change;
+};
+
+Uint32 rewrite_and_turn(Uint32, void *arg) {
+    Rewriting *rewriting = (Rewriting *)arg;
+    if (rewriting->change) {
+        FILE *f = fopen(rewriting->path.c_str(), "r+b");
+        if (!f)
+            _exit(4);
+        fputs("Rewritten ", f);
+        fseek(f, 0, SEEK_END);
+        for (long i = 0; i < rewriting->grow; i++)
+            fputc('x', f);
+        fclose(f);
+        struct timespec times[2] = {{0, UTIME_OMIT}, {time(NULL) + 5, 0}};
+        utimensat(AT_FDCWD, rewriting->path.c_str(), times, 0);
+    }
+    push_key(SDLK_PAGEDOWN);
+    push_event(SDL_QUIT);
+    return 0;
+}
+
+struct Reading {
+    Program *program;
+    Reader reader;
+};
+
+void read_it(Charactron *, Book *book, void *arg) {
+    Reading *reading = (Reading *)arg;
+    reader_begin(&reading->reader, book->pages, book->path);
+    reader_loop(&reading->reader, reading->program, book->pages, book->text);
+}
+
+TEST(BookRewritten, IsLeftAtTheNextTurn) {
+    const Rewrite cases[] = {
+        {"same_size", 0, 1},
+        {"grown", 4096, 1},
+        {"untouched", 0, 0},
+    };
+    for (const Rewrite &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string text;
+        for (int page = 1; page <= 3; page++)
+            text += "Page " + std::to_string(page) + " of the book.\f";
+        Rewriting rewriting = {dir.file("book.txt", text), c.grow, c.change};
+        ChildRun run = run_child(
+            [&] {
+                char name[] = "lectov";
+                char *argv[] = {name, nullptr};
+                Program program;
+                if (lectov_start(&program, 1, argv) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
+                    _exit(1);
+                Book book;
+                if (book_open(&book, program.ctx, rewriting.path.c_str(), NULL, NULL) != 0)
+                    _exit(2);
+                book_name = "book.txt";
+                SDL_AddTimer(100, rewrite_and_turn, &rewriting);
+                Reading reading = {&program, {}};
+                int result = book_guarded_run(&book, program.ctx, read_it, &reading);
+                book_close(&book);
+                fprintf(stderr, "[%d, title \"%s\"]\n", result, window_title().c_str());
+                _exit(0);
+            },
+            60);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        std::string want = "Display is (45,24)\nBook has 3 pages\n";
+        if (c.change)
+            want += "Book " + rewriting.path +
+                    " changed while open; left\n[-1, title \"book.txt [1/3]\"]\n";
+        else
+            want += "[0, title \"book.txt [2/3]\"]\n";
+        EXPECT_EQ(run.errors, want);
+    }
+}
 
 } // namespace

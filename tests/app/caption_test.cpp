@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/lectov_app.h"
+#include "app/caption.h"
 #include "app_support.h"
 
 namespace {

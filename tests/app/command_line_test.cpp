@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lectov_app.h"
-#include "app/reader.h"
+#include "app/command_line.h"
 
 namespace {
 
@@ -76,7 +75,14 @@ TEST(CommandLineRequest, HelpAndVersion) {
         {{"-bg", "--version", "a.txt"}, REQUEST_NONE},
         {{"-fg", "ffffff", "--help"}, REQUEST_HELP},
         {{"a.txt", "-fg"}, REQUEST_NONE},
-        {{"--HELP", "-help", "-h"}, REQUEST_NONE},
+        {{"--HELP", "-help", "-H", "-v"}, REQUEST_NONE},
+        {{"-h"}, REQUEST_HELP},
+        {{"a.txt", "-V"}, REQUEST_VERSION},
+        {{"-scale", "-h", "a.txt"}, REQUEST_NONE},
+        {{"-encoding", "--version"}, REQUEST_NONE},
+        {{"-reflow", "-h"}, REQUEST_HELP},
+        {{"-fullscreen", "-V"}, REQUEST_VERSION},
+        {{"a.txt", "-size"}, REQUEST_NONE},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;

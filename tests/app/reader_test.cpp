@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/reader.h"
+#include "app/key_guide.h"
+#include "app/saved_places.h"
 #include "app_support.h"
 #include "app_window.h"
 
@@ -37,6 +39,14 @@ class ReaderTest : public AppWindow {
         }
         span.data = (Uint8 *)text.data();
         span.length = (Sint32)text.size();
+    }
+
+    /* The program's loop over the book; the page it was left on. */
+    Sint32 loop_over_book(const char *path) {
+        Reader reader;
+        reader_begin(&reader, pages.data(), path);
+        reader_loop(&reader, &program, pages.data(), &span);
+        return reader.view.page;
     }
 
     std::vector<Uint8> rendered(int page) {
@@ -125,6 +135,11 @@ const ReaderCase READER_CASES[] = {
     {"n repeats the missing text", "/tolstoy{enter}{right}n", "war.txt [2/40] not found: tolstoy",
      2, 0},
     {"n before any find", "n", "war.txt [1/40]", 1, 0},
+    {"N finds backwards", "/natasha{enter}{end}N", "war.txt [30/40]", 30, 0},
+    {"N from the first match wraps to the end", "/natasha{enter}N", "war.txt [30/40]", 30, 0},
+    {"N and n", "/natasha{enter}{end}NNn", "war.txt [30/40]", 30, 0},
+    {"N not found", "/tolstoy{enter}{right}N", "war.txt [2/40] not found: tolstoy", 2, 0},
+    {"N before any find", "N", "war.txt [1/40]", 1, 0},
     {"empty find", "/{enter}", "war.txt [1/40]", 1, 0},
     {"escape closes the prompt", "/nat{esc}", "war.txt [1/40]", 1, 0},
     {"escape leaves without a prompt", "/nat{esc}{esc}", "war.txt [1/40]", 1, 1},
@@ -135,6 +150,12 @@ const ReaderCase READER_CASES[] = {
     {"go to clamps low", "000{enter}", "war.txt [1/40]", 1, 0},
     {"go to escape", "3{esc}", "war.txt [1/40]", 1, 0},
     {"go to backspace", "35{bs}{enter}", "war.txt [3/40]", 3, 0},
+    /* 335 bytes: page 21 starts at byte 167, page 3 at 14 and page 4 at 21. */
+    {"go to a share", "50%{enter}", "war.txt [21/40]", 21, 0},
+    {"go to a share prompt", "5%", "Go to page: 5%", 1, 0},
+    {"one percent sign, then nothing", "5%%0{enter}", "war.txt [3/40]", 3, 0},
+    {"go to all of it", "100%{enter}", "war.txt [40/40]", 40, 0},
+    {"go to none of it", "{end}0%{enter}", "war.txt [1/40]", 1, 0},
     {"backspace in a prompt turns no page", "{right}{right}/{bs}{bs}{esc}", "war.txt [3/40]", 3, 0},
     {"paging keys still page", "{right}{right}{end}", "war.txt [40/40]", 40, 0},
     {"help", "{right}?", "war.txt [help]", 2, 0},
@@ -152,12 +173,69 @@ TEST_F(ReaderTest, KeySequences) {
         int left = 0;
         for (const SDL_Event &event : typed(c.keys)) {
             ASSERT_EQ(left, 0) << "left the book before the last key";
-            left = reader_event(&reader, pages.data(), &span, &event);
+            left = reader_event(&reader, &program, pages.data(), &span, &event);
         }
         EXPECT_EQ(left, c.leaves);
         EXPECT_EQ(reader.view.page, c.page);
-        reader_show(&reader, ctx, pages.data(), &span);
+        reader_show(&reader, &program, pages.data(), &span);
         EXPECT_EQ(window_title(), c.caption);
+    }
+}
+
+/* The canvas's pixel at (x, y), and the same pixel set. */
+Uint32 canvas_pixel(const Charactron *ctx, int x, int y) {
+    SDL_Surface *canvas = ctx->canvas;
+    Uint32 pixel = 0;
+    memcpy(&pixel, (Uint8 *)canvas->pixels + y * canvas->pitch + x * canvas->format->BytesPerPixel,
+           canvas->format->BytesPerPixel);
+    return pixel;
+}
+
+void set_canvas_pixel(Charactron *ctx, int x, int y, Uint32 pixel) {
+    SDL_Surface *canvas = ctx->canvas;
+    memcpy((Uint8 *)canvas->pixels + y * canvas->pitch + x * canvas->format->BytesPerPixel, &pixel,
+           canvas->format->BytesPerPixel);
+}
+
+/* Found text is shown in inverted colours on its page until the next input:
+ * the frame is the designed page with the cells of "Natasha" (columns 7 to
+ * 13 of the first line) in ink and paper swapped, and after any key, or a
+ * press that turns no page, the designed page. */
+TEST_F(ReaderTest, FoundTextIsMarkedUntilTheNextInput) {
+    Sint32 start = pages[7];
+    layout_page(ctx, &span, &start, NULL);
+    Uint32 paper = ctx->paper, ink = paper;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 8 * 6; x++)
+            if (canvas_pixel(ctx, x, y) != paper)
+                ink = canvas_pixel(ctx, x, y);
+    ASSERT_NE(ink, paper);
+    for (int y = 0; y < 16; y++)
+        for (int x = 7 * 8; x < 14 * 8; x++)
+            set_canvas_pixel(ctx, x, y, canvas_pixel(ctx, x, y) == paper ? ink : paper);
+    charactron_present(ctx);
+    std::vector<Uint8> marked = screen_pixels();
+    std::vector<Uint8> plain = rendered(7);
+    ASSERT_NE(screen_difference(marked, plain), "");
+
+    for (const char *after : {"{f1}{esc}", "x", "middle button"}) {
+        SCOPED_TRACE(after);
+        Reader reader;
+        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        for (const SDL_Event &event : typed("/natasha{enter}"))
+            reader_event(&reader, &program, pages.data(), &span, &event);
+        reader_show(&reader, &program, pages.data(), &span);
+        EXPECT_EQ(screen_difference(screen_pixels(), marked), "");
+        std::vector<SDL_Event> events =
+            std::string(after) == "middle button"
+                ? std::vector<SDL_Event>{button_event(SDL_BUTTON_MIDDLE, 100)}
+                : typed(after);
+        for (const SDL_Event &event : events)
+            reader_event(&reader, &program, pages.data(), &span, &event);
+        EXPECT_EQ(reader.view.redraw, 1);
+        reader_show(&reader, &program, pages.data(), &span);
+        EXPECT_EQ(reader.view.page, 7);
+        EXPECT_EQ(screen_difference(screen_pixels(), plain), "");
     }
 }
 
@@ -184,7 +262,7 @@ TEST_F(ReaderTest, PointerTurnsPages) {
         reader.view.redraw = 0;
         SDL_SetModState(c.held);
         SDL_Event press = button_event(c.button, c.x);
-        EXPECT_EQ(reader_event(&reader, pages.data(), &span, &press), 0);
+        EXPECT_EQ(reader_event(&reader, &program, pages.data(), &span, &press), 0);
         SDL_SetModState(KMOD_NONE);
         EXPECT_EQ(reader.view.page, c.page);
         EXPECT_EQ(reader.view.redraw, c.page != 20);
@@ -194,13 +272,13 @@ TEST_F(ReaderTest, PointerTurnsPages) {
     reader.view.page = 40;
     SDL_SetModState(KMOD_LCTRL);
     SDL_Event press = button_event(SDL_BUTTON_LEFT, 200);
-    reader_event(&reader, pages.data(), &span, &press);
+    reader_event(&reader, &program, pages.data(), &span, &press);
     SDL_SetModState(KMOD_NONE);
     EXPECT_EQ(reader.view.page, 40);
 }
 
 /* The whole loop: the help page is drawn in the window, the page comes back
- * after it, and the page shown last is what read_book gives back. */
+ * after it, and the page shown last is the one the loop was left on. */
 TEST_F(ReaderTest, ReadBookShowsHelpAndReturnsThePageLeft) {
     std::vector<Uint8> page3 = rendered(3);
     SDL_FillRect(SDL_GetVideoSurface(), NULL, 0);
@@ -208,17 +286,270 @@ TEST_F(ReaderTest, ReadBookShowsHelpAndReturnsThePageLeft) {
     for (SDLKey key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_F1, SDLK_ESCAPE})
         push_key(key);
     push_key(SDLK_ESCAPE);
-    EXPECT_EQ(read_book(ctx, pages.data(), &span, "/nonexistent/war.txt"), 3);
+    EXPECT_EQ(loop_over_book("/nonexistent/war.txt"), 3);
     EXPECT_EQ(window_title(), "war.txt [3/40]");
     EXPECT_EQ(screen_difference(screen_pixels(), page3), "");
     EXPECT_EQ(SDL_EnableUNICODE(-1), 0) << "the key translation is left switched on";
 
     push_key(SDLK_F1);
     push_event(SDL_QUIT); /* closing the window leaves from the help page too */
-    EXPECT_EQ(read_book(ctx, pages.data(), &span, "/nonexistent/war.txt"), 1);
+    EXPECT_EQ(loop_over_book("/nonexistent/war.txt"), 1);
     EXPECT_EQ(window_title(), "war.txt [help]");
     std::vector<Uint8> help = screen_pixels();
     EXPECT_NE(screen_difference(help, rendered(1)), "");
+}
+
+SDL_Event pad_event(Uint8 type, Uint8 number, Sint16 value) {
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = type;
+    if (type == SDL_JOYBUTTONDOWN) {
+        event.jbutton.button = number;
+        event.jbutton.state = SDL_PRESSED;
+    } else if (type == SDL_JOYHATMOTION) {
+        event.jhat.value = (Uint8)value;
+    } else {
+        event.jaxis.axis = number;
+        event.jaxis.value = value;
+    }
+    return event;
+}
+
+SDL_Event pad_button(Uint8 button) {
+    return pad_event(SDL_JOYBUTTONDOWN, button, 0);
+}
+SDL_Event pad_hat(Uint8 direction) {
+    return pad_event(SDL_JOYHATMOTION, 0, direction);
+}
+SDL_Event pad_stick(Uint8 axis, Sint16 value) {
+    return pad_event(SDL_JOYAXISMOTION, axis, value);
+}
+SDL_Event closing() {
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = SDL_QUIT;
+    return event;
+}
+
+struct ActionCase {
+    const char *name;
+    SDL_Event event;
+    SDLMod held;
+    Sint32 page;         /* from page 20 of 40 */
+    const char *caption; /* when the book is still shown */
+    int ended;
+};
+
+/* Each action from each kind of input that has it by default, pushed as SDL
+ * events through the program's loop. */
+const ActionCase ACTION_CASES[] = {
+    {"next page: space", key_event(SDLK_SPACE, ' '), KMOD_NONE, 21, nullptr, 0},
+    {"next page: right", key_event(SDLK_RIGHT, 0), KMOD_NONE, 21, nullptr, 0},
+    {"next page: page down", key_event(SDLK_PAGEDOWN, 0), KMOD_NONE, 21, nullptr, 0},
+    {"next page: a press", button_event(SDL_BUTTON_LEFT, 200), KMOD_NONE, 21, nullptr, 0},
+    {"next page: the wheel", button_event(SDL_BUTTON_WHEELDOWN, 10), KMOD_NONE, 21, nullptr, 0},
+    {"next page: button 0", pad_button(0), KMOD_NONE, 21, nullptr, 0},
+    {"next page: the hat", pad_hat(SDL_HAT_RIGHT), KMOD_NONE, 21, nullptr, 0},
+    {"next page: the stick", pad_stick(0, 32767), KMOD_NONE, 21, nullptr, 0},
+    {"ten on: ctrl space", key_event(SDLK_SPACE, 0), KMOD_LCTRL, 30, nullptr, 0},
+    {"ten on: ctrl right", key_event(SDLK_RIGHT, 0), KMOD_RCTRL, 30, nullptr, 0},
+    {"ten on: ctrl page down", key_event(SDLK_PAGEDOWN, 0), KMOD_LCTRL, 30, nullptr, 0},
+    {"ten on: ctrl press", button_event(SDL_BUTTON_LEFT, 100), KMOD_LCTRL, 30, nullptr, 0},
+    {"ten on: ctrl wheel", button_event(SDL_BUTTON_WHEELDOWN, 0), KMOD_LCTRL, 30, nullptr, 0},
+    {"ten on: the hat", pad_hat(SDL_HAT_DOWN), KMOD_NONE, 30, nullptr, 0},
+    {"ten on: the stick", pad_stick(1, 30000), KMOD_NONE, 30, nullptr, 0},
+    {"previous page: backspace", key_event(SDLK_BACKSPACE, 8), KMOD_NONE, 19, nullptr, 0},
+    {"previous page: left", key_event(SDLK_LEFT, 0), KMOD_NONE, 19, nullptr, 0},
+    {"previous page: page up", key_event(SDLK_PAGEUP, 0), KMOD_NONE, 19, nullptr, 0},
+    {"previous page: a press", button_event(SDL_BUTTON_LEFT, 10), KMOD_NONE, 19, nullptr, 0},
+    {"previous page: the wheel", button_event(SDL_BUTTON_WHEELUP, 200), KMOD_NONE, 19, nullptr, 0},
+    {"previous page: button 1", pad_button(1), KMOD_NONE, 19, nullptr, 0},
+    {"previous page: the hat", pad_hat(SDL_HAT_LEFT), KMOD_NONE, 19, nullptr, 0},
+    {"previous page: the stick", pad_stick(0, -32768), KMOD_NONE, 19, nullptr, 0},
+    {"ten back: ctrl backspace", key_event(SDLK_BACKSPACE, 8), KMOD_LCTRL, 10, nullptr, 0},
+    {"ten back: ctrl left", key_event(SDLK_LEFT, 0), KMOD_LCTRL, 10, nullptr, 0},
+    {"ten back: ctrl page up", key_event(SDLK_PAGEUP, 0), KMOD_RCTRL, 10, nullptr, 0},
+    {"ten back: ctrl press", button_event(SDL_BUTTON_LEFT, 0), KMOD_LCTRL, 10, nullptr, 0},
+    {"ten back: ctrl wheel", button_event(SDL_BUTTON_WHEELUP, 0), KMOD_LCTRL, 10, nullptr, 0},
+    {"ten back: the hat", pad_hat(SDL_HAT_UP), KMOD_NONE, 10, nullptr, 0},
+    {"ten back: the stick", pad_stick(1, -30000), KMOD_NONE, 10, nullptr, 0},
+    {"first page", key_event(SDLK_HOME, 0), KMOD_NONE, 1, nullptr, 0},
+    {"last page", key_event(SDLK_END, 0), KMOD_LCTRL, 40, nullptr, 0},
+    {"find", key_event(SDLK_SLASH, '/'), KMOD_NONE, 20, "Find: ", 0},
+    {"go to", key_event(SDLK_4, '4'), KMOD_NONE, 20, "Go to page: 4", 0},
+    {"help: question mark", key_event(SDLK_SLASH, '?'), KMOD_LSHIFT, 20, "war.txt [help]", 0},
+    {"help: F1", key_event(SDLK_F1, 0), KMOD_NONE, 20, "war.txt [help]", 0},
+    {"help: button 7", pad_button(7), KMOD_NONE, 20, "war.txt [help]", 0},
+    {"leave: escape", key_event(SDLK_ESCAPE, 27), KMOD_NONE, 20, nullptr, READER_LEFT},
+    {"leave: closing the window", closing(), KMOD_NONE, 20, nullptr, READER_LEFT},
+    {"leave: button 6", pad_button(6), KMOD_NONE, 20, nullptr, READER_LEFT},
+    {"quit: ctrl q", key_event(SDLK_q, 17), KMOD_LCTRL, 20, nullptr, READER_QUIT},
+    {"no quit without ctrl", key_event(SDLK_q, 'q'), KMOD_NONE, 20, nullptr, 0},
+    {"a button with nothing bound", pad_button(4), KMOD_NONE, 20, nullptr, 0},
+    {"a hat's corner", pad_hat(SDL_HAT_LEFTUP), KMOD_NONE, 20, nullptr, 0},
+    {"another axis", pad_stick(2, 32767), KMOD_NONE, 20, nullptr, 0},
+};
+
+TEST_F(ReaderTest, EveryActionFromEveryKindOfInput) {
+    for (const ActionCase &c : ACTION_CASES) {
+        SCOPED_TRACE(c.name);
+        SDL_Event drain;
+        while (SDL_PollEvent(&drain))
+            ;
+        Reader reader;
+        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        reader.view.page = 20;
+        ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event *>(&c.event)), 0);
+        SDL_Event leave = key_event(SDLK_ESCAPE, 27);
+        if (!c.ended) {
+            /* A screen over the page is closed by Escape; the page is left by it. */
+            if (c.caption)
+                ASSERT_EQ(SDL_PushEvent(&leave), 0);
+            ASSERT_EQ(SDL_PushEvent(&leave), 0);
+        }
+        SDL_SetModState(c.held);
+        /* The caption the screen over the page had, seen before Escape closes it. */
+        std::string seen;
+        if (c.caption) {
+            SDL_Event first;
+            ASSERT_EQ(SDL_PollEvent(&first), 1);
+            reader_event(&reader, &program, pages.data(), &span, &first);
+            reader_show(&reader, &program, pages.data(), &span);
+            seen = window_title();
+        }
+        reader_loop(&reader, &program, pages.data(), &span);
+        SDL_SetModState(KMOD_NONE);
+        EXPECT_EQ(reader.view.page, c.page);
+        EXPECT_EQ(reader.ended, c.ended ? c.ended : READER_LEFT);
+        if (c.caption)
+            EXPECT_EQ(seen, c.caption);
+        else if (!c.ended)
+            EXPECT_EQ(window_title(), "war.txt [" + std::to_string(c.page) + "/40]");
+        EXPECT_EQ(queued_events(), 0);
+    }
+}
+
+/* A gamepad's help page names the gamepad's inputs; the keys' names the keys. */
+TEST_F(ReaderTest, TheHelpPageIsForTheInputThatAskedForIt) {
+    Reader reader;
+    reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+    SDL_Event start = pad_button(7), f1 = key_event(SDLK_F1, 0);
+    reader_event(&reader, &program, pages.data(), &span, &start);
+    EXPECT_EQ(reader.screen, SCREEN_HELP);
+    EXPECT_EQ(reader.help_group, GUIDE_GAMEPAD);
+    reader_show(&reader, &program, pages.data(), &span);
+    std::vector<Uint8> gamepad = screen_pixels();
+    reader_event(&reader, &program, pages.data(), &span, &start);
+    EXPECT_EQ(reader.screen, SCREEN_BOOK) << "any button returns";
+    reader_event(&reader, &program, pages.data(), &span, &f1);
+    EXPECT_EQ(reader.help_group, GUIDE_KEYS);
+    reader_show(&reader, &program, pages.data(), &span);
+    EXPECT_NE(screen_difference(screen_pixels(), gamepad), "");
+}
+
+/* The words of a failed find last until the next input of any kind: a
+ * key, a press that turns no page, a button, the hat. */
+TEST_F(ReaderTest, NotFoundLastsUntilTheNextInput) {
+    const struct {
+        const char *name;
+        SDL_Event event;
+        Sint32 page;
+    } cases[] = {
+        {"a press that turns", button_event(SDL_BUTTON_LEFT, 200), 2},
+        {"the middle button", button_event(SDL_BUTTON_MIDDLE, 200), 1},
+        {"the wheel", button_event(SDL_BUTTON_WHEELDOWN, 200), 2},
+        {"a button", pad_button(0), 2},
+        {"a button bound to nothing", pad_button(5), 1},
+        {"the hat", pad_hat(SDL_HAT_RIGHT), 2},
+        {"an unbound key", key_event(SDLK_UP, 0), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader reader;
+        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        for (const SDL_Event &event : typed("/tolstoy{enter}"))
+            reader_event(&reader, &program, pages.data(), &span, &event);
+        reader_show(&reader, &program, pages.data(), &span);
+        ASSERT_EQ(window_title(), "war.txt [1/40] not found: tolstoy");
+        reader.view.redraw = 0;
+        reader_event(&reader, &program, pages.data(), &span, &c.event);
+        EXPECT_EQ(reader.view.redraw, 1) << "the caption is to be set again";
+        reader_show(&reader, &program, pages.data(), &span);
+        EXPECT_EQ(window_title(), "war.txt [" + std::to_string(c.page) + "/40]");
+    }
+}
+
+/* The designed viewer and the program's loop, event by event, on the keys
+ * the design gives the viewer and the keys it leaves to show the page
+ * again, with and without Ctrl, among events that do nothing: the same page
+ * and the same redraw after each, and the same end. */
+TEST_F(ReaderTest, TheLoopDoesWhatTheViewerDoesWithItsKeys) {
+    const SDLKey keys[] = {SDLK_SPACE,  SDLK_RIGHT,  SDLK_PAGEDOWN, SDLK_BACKSPACE, SDLK_LEFT,
+                           SDLK_PAGEUP, SDLK_HOME,   SDLK_END,      SDLK_UP,        SDLK_DOWN,
+                           SDLK_a,      SDLK_RETURN, SDLK_TAB,      SDLK_F2,        SDLK_ESCAPE};
+    const SDLMod held[] = {KMOD_NONE, KMOD_LCTRL, KMOD_RCTRL, KMOD_LSHIFT, KMOD_LALT};
+    const Uint8 quiet[] = {SDL_KEYUP,       SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_ACTIVEEVENT,
+                           SDL_VIDEOEXPOSE, SDL_USEREVENT,   SDL_JOYBUTTONUP};
+    unsigned state = 12345;
+    auto next = [&state](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    for (int run = 0; run < 40; run++) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ViewState view = {1, 40, 1};
+        Reader reader;
+        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        for (int step = 0; step < 60; step++) {
+            SDL_Event event;
+            memset(&event, 0, sizeof event);
+            unsigned pick = next(20);
+            if (pick < 16) {
+                event.type = SDL_KEYDOWN;
+                event.key.keysym.sym = keys[next(sizeof keys / sizeof keys[0] - (step < 50))];
+            } else if (pick < 19) {
+                event.type = quiet[next(sizeof quiet)];
+            } else {
+                event.type = SDL_QUIT;
+            }
+            SDL_SetModState(held[next(5)]);
+            view.redraw = 0;
+            reader.view.redraw = 0;
+            int viewer_left = view_event(&view, &event);
+            int loop_left = reader_event(&reader, &program, pages.data(), &span, &event);
+            SDL_SetModState(KMOD_NONE);
+            ASSERT_EQ(loop_left, viewer_left) << "step " << step;
+            if (viewer_left)
+                break;
+            ASSERT_EQ(reader.view.page, view.page) << "step " << step;
+            ASSERT_EQ(reader.view.redraw, view.redraw) << "step " << step;
+        }
+    }
+}
+
+/* Through both loops: the same frames and captions for the viewer's keys. */
+TEST_F(ReaderTest, TheLoopShowsTheViewersFrames) {
+    const std::vector<SDLKey> keys = {SDLK_END,  SDLK_BACKSPACE, SDLK_PAGEUP, SDLK_UP,
+                                      SDLK_LEFT, SDLK_a,         SDLK_HOME,   SDLK_SPACE};
+    for (SDLMod held : {KMOD_NONE, KMOD_LCTRL}) {
+        for (size_t last = 0; last < keys.size(); last++) {
+            SCOPED_TRACE("keys up to " + std::to_string(last) + " held " + std::to_string(held));
+            SDL_SetModState(held);
+            for (size_t k = 0; k <= last; k++)
+                push_key(keys[k]);
+            push_key(SDLK_ESCAPE);
+            view_book(ctx, pages.data(), &span);
+            std::string viewer_title = window_title();
+            std::vector<Uint8> viewer = screen_pixels();
+            for (size_t k = 0; k <= last; k++)
+                push_key(keys[k]);
+            push_key(SDLK_ESCAPE);
+            loop_over_book("/nonexistent/war.txt");
+            SDL_SetModState(KMOD_NONE);
+            EXPECT_EQ(window_title(), viewer_title);
+            EXPECT_EQ(screen_difference(screen_pixels(), viewer), "");
+        }
+    }
 }
 
 TEST_F(ReaderTest, RReturnsToTheSavedPlace) {
@@ -228,19 +559,19 @@ TEST_F(ReaderTest, RReturnsToTheSavedPlace) {
     Reader reader;
     reader_begin(&reader, pages.data(), book.c_str());
     SDL_Event r = key_event(SDLK_r, 'r');
-    reader_event(&reader, pages.data(), &span, &r);
+    reader_event(&reader, &program, pages.data(), &span, &r);
     EXPECT_EQ(reader.view.page, 1) << "nothing saved yet";
 
     /* Saved as the offset of a page start, or of any byte within a page. */
     for (Sint32 page : {17, 33}) {
         place_remember(book.c_str(), pages[page] + (page == 33 ? 2 : 0));
         reader_begin(&reader, pages.data(), book.c_str());
-        reader_event(&reader, pages.data(), &span, &r);
+        reader_event(&reader, &program, pages.data(), &span, &r);
         EXPECT_EQ(reader.view.page, page);
     }
     /* The saved place outside the book: its last page. */
     place_remember(book.c_str(), 1 << 30);
-    reader_event(&reader, pages.data(), &span, &r);
+    reader_event(&reader, &program, pages.data(), &span, &r);
     EXPECT_EQ(reader.view.page, 40);
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/lectov_app.h"
+#include "app/window_icon.h"
 
 namespace {
 

@@ -1,15 +1,88 @@
-/* The byte-table conversion of single-byte encodings gives exactly what
- * iconv gives, byte for byte, passed-through bytes included; encodings a
- * table can't stand for are left to iconv. */
+/* The decoders of our own (byte tables, pair tables, UTF-16) give exactly
+ * what iconv gives, byte for byte, passed-through bytes included, over every
+ * code of each encoding; a text sure to pass the bound stops at once; the
+ * copy goes to the next temporary place when one is full, and never has a
+ * name. */
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <stdio.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app_support.h"
 #include "book/book_decode.h"
 #include "book/byte_table.h"
+#include "platform/os.h"
 
 namespace {
+
+struct Decoded {
+    int result = -1;
+    BookDecodeFailure failure = BOOK_DECODE_UNCONVERTIBLE;
+    std::string text;
+};
+
+Decoded decode(const SDL_MemSpan *book, const char *encoding, bool reference, size_t skip = 0,
+               PaginatePoll poll = NULL, void *arg = NULL) {
+    Decoded out;
+    SDL_MMap *file = nullptr;
+    SDL_MemSpan *text = nullptr;
+    out.result =
+        reference ? book_decode_iconv(book, skip, encoding, poll, arg, &file, &text, &out.failure)
+                  : book_decode(book, skip, encoding, poll, arg, &file, &text, &out.failure);
+    if (out.result == 0) {
+        out.text.assign((const char *)text->data, (size_t)text->length);
+        SDL_munmap(text);
+        SDL_mmap_close(file);
+    }
+    return out;
+}
+
+/* A book of the given bytes, mapped as the program maps it. */
+struct MappedBook {
+    TempDir dir;
+    SDL_MemSpan *span = nullptr;
+    explicit MappedBook(const std::string &bytes) {
+        std::string path = dir.file("book.txt", bytes);
+        span = SDL_mmap_mapfile(path.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+        EXPECT_NE(span, nullptr) << SDL_GetError();
+    }
+    ~MappedBook() {
+        SDL_mmap_freefile(span);
+    }
+};
+
+/* "" when book_decode gives what book_decode_iconv gives, else where not. */
+std::string differs_from_iconv(const std::string &bytes, const char *encoding, size_t skip = 0) {
+    MappedBook book(bytes);
+    Decoded ours = decode(book.span, encoding, false, skip);
+    Decoded iconv = decode(book.span, encoding, true, skip);
+    if (ours.result != 0 || iconv.result != 0)
+        return "failed: ours " + std::to_string(ours.result) + " (" + std::to_string(ours.failure) +
+               "), iconv " + std::to_string(iconv.result);
+    if (ours.text == iconv.text)
+        return "";
+    size_t at = 0;
+    while (at < ours.text.size() && at < iconv.text.size() && ours.text[at] == iconv.text[at])
+        at++;
+    char where[160];
+    snprintf(where, sizeof where, "%zu bytes against iconv's %zu, first difference at %zu",
+             ours.text.size(), iconv.text.size(), at);
+    return where;
+}
+
+std::string byte(int b) {
+    return std::string(1, (char)b);
+}
 
 /* Every byte value, alone and in runs, between runs of ASCII long enough
  * for the word-at-a-time copy. */
@@ -23,50 +96,344 @@ std::string every_byte() {
     return text;
 }
 
-std::string decoded(const SDL_MemSpan *book, const char *encoding, bool reference) {
-    SDL_MMap *file = nullptr;
-    SDL_MemSpan *text = nullptr;
-    BookDecodeFailure failure;
-    int result = reference ? book_decode_iconv(book, 0, encoding, &file, &text, &failure)
-                           : book_decode(book, 0, encoding, &file, &text, &failure);
-    EXPECT_EQ(result, 0) << encoding << " failure " << failure;
-    if (result != 0)
-        return "";
-    std::string bytes((const char *)text->data, (size_t)text->length);
-    SDL_munmap(text);
-    SDL_mmap_close(file);
-    return bytes;
+/* Every pair of bytes led by a high byte, each between spaces, and then all
+ * of them run together, where a refused pair leaves its second byte to
+ * begin the next character; then longer codes. */
+std::string every_pair(const std::string &longer) {
+    std::string text = every_byte();
+    for (int lead = 0x80; lead < 0x100; lead++)
+        for (int trail = 0; trail < 0x100; trail++)
+            text += " " + byte(lead) + byte(trail);
+    for (int lead = 0x80; lead < 0x100; lead++)
+        for (int trail = 0; trail < 0x100; trail++)
+            text += byte(lead) + byte(trail);
+    return text + longer + " the end, and a lead cut short: " + byte(0x81);
 }
 
-struct TableCase {
+/* GB18030's four-byte codes, every one. */
+std::string gb18030_fours() {
+    std::string text;
+    for (int a = 0x81; a <= 0xFE; a++)
+        for (int b = 0x30; b <= 0x39; b++)
+            for (int c = 0x81; c <= 0xFE; c++)
+                for (int d = 0x30; d <= 0x39; d++)
+                    text += byte(a) + byte(b) + byte(c) + byte(d);
+    return text;
+}
+
+/* Leading bytes before every pair of bytes: EUC-JP's 0x8F, EUC-TW's 0x8E
+ * with its plane. */
+std::string led_pairs(const std::string &leading) {
+    std::string text;
+    for (int b = 0; b < 0x100; b++)
+        for (int c = 0; c < 0x100; c++)
+            text += leading + byte(b) + byte(c);
+    return text;
+}
+
+std::string euc_tw_planes() {
+    std::string text;
+    for (int plane = 0xA1; plane <= 0xB0; plane++)
+        text += led_pairs(byte(0x8E) + byte(plane));
+    return text;
+}
+
+struct WayCase {
     const char *encoding;
-    bool tabled;
+    const char *way;
+    std::string (*longer)();
 };
 
-const TableCase TABLE_CASES[] = {
-    {"WINDOWS-1252", true},  {"ISO-8859-1", true},        {"KOI8-R", true},
-    {"WINDOWS-1251", true},  {"ISO-8859-5", true},        {"IBM866", true},
-    {"MAC-CYRILLIC", true},  {"ISO-8859-7", true},        {"WINDOWS-1255", false},
-    {"WINDOWS-1258", false}, {"GB18030", false},          {"SHIFT_JIS", false},
-    {"UTF-16LE", false},     {"NO-SUCH-ENCODING", false},
+const WayCase WAY_CASES[] = {
+    {"WINDOWS-1252", "bytes", nullptr},
+    {"ISO-8859-1", "bytes", nullptr},
+    {"KOI8-R", "bytes", nullptr},
+    {"WINDOWS-1251", "bytes", nullptr},
+    {"ISO-8859-5", "bytes", nullptr},
+    {"IBM866", "bytes", nullptr},
+    {"MAC-CYRILLIC", "bytes", nullptr},
+    {"ISO-8859-7", "bytes", nullptr},
+    {"GB18030", "pairs", gb18030_fours},
+    {"GBK", "pairs", nullptr},
+    {"BIG5", "pairs", nullptr},
+    {"SHIFT_JIS", "pairs", nullptr},
+    {"EUC-JP", "pairs", [] { return led_pairs(byte(0x8F)); }},
+    {"EUC-KR", "pairs", nullptr},
+    {"UHC", "pairs", nullptr},
+    {"EUC-TW", "pairs", euc_tw_planes},
+    /* These compose a letter with the accents that follow it, or keep a
+     * state between characters: iconv alone. */
+    {"WINDOWS-1255", "iconv", nullptr},
+    {"WINDOWS-1258", "iconv", nullptr},
+    {"BIG5-HKSCS", "iconv", nullptr},
+    {"ISO-2022-JP", "iconv", nullptr},
 };
 
-TEST(BookDecode, AByteTableConvertsAsIconvDoes) {
+TEST(BookDecode, EveryCodeConvertsAsIconvConvertsIt) {
+    for (const WayCase &c : WAY_CASES) {
+        SCOPED_TRACE(c.encoding);
+        EXPECT_STREQ(book_decode_way(c.encoding), c.way);
+        if (strcmp(c.way, "iconv") == 0)
+            continue;
+        std::string text =
+            strcmp(c.way, "bytes") == 0 ? every_byte() : every_pair(c.longer ? c.longer() : "");
+        EXPECT_EQ(differs_from_iconv(text, c.encoding), "");
+    }
+}
+
+/* ---- UTF-16 ------------------------------------------------------------ */
+
+std::string unit(Uint32 u, bool big) {
+    return big ? byte((int)(u >> 8)) + byte((int)(u & 0xFF))
+               : byte((int)(u & 0xFF)) + byte((int)(u >> 8));
+}
+
+/* Every unit between ASCII ones, every surrogate pair, halves of pairs
+ * before every kind of unit, and runs of ASCII broken at every place of the
+ * vectors' eight units. */
+std::string every_unit(bool big) {
+    std::string text;
+    for (Uint32 u = 0; u < 0x10000; u++)
+        text += unit('a', big) + unit(u, big);
+    for (Uint32 high = 0xD800; high < 0xDC00; high++)
+        for (Uint32 low = 0xDC00; low < 0xE000; low++)
+            text += unit(high, big) + unit(low, big);
+    for (Uint32 half : {0xD800u, 0xDBFFu, 0xDC00u, 0xDFFFu})
+        for (Uint32 next : {0x41u, 0xE9u, 0x4E2Du, 0xD800u, 0xDC00u, 0xFFFFu})
+            text += unit(half, big) + unit(next, big);
+    /* Runs of ASCII and of three-byte characters, each broken by another
+     * kind of unit at every place of the vectors' units. */
+    for (Uint32 first : {(Uint32)'A', 0x4E00u, 0xE000u})
+        for (int at = 0; at < 40; at++)
+            for (Uint32 odd : {0xE9u, 0x4E2Du, 0xD83Du, 0xDC00u, 0x100u, 0x0u, 0x41u})
+                for (int i = 0; i <= at; i++)
+                    text += unit(i == at ? odd : first + (Uint32)(i % 26), big);
+    return text;
+}
+
+struct Utf16Case {
+    const char *name;
+    const char *encoding;
+    bool big;
+    std::string end; /* what the book ends with */
+};
+
+const Utf16Case UTF16_CASES[] = {
+    {"le", "UTF-16LE", false, ""},
+    {"be", "UTF-16BE", true, ""},
+    {"le_odd_byte", "UTF-16LE", false, "x"},
+    {"be_high_half_at_the_end", "UTF-16BE", true, std::string("\xD8\x3D", 2)},
+    {"le_high_half_and_a_byte", "UTF-16LE", false, std::string("\x3D\xD8Z", 3)},
+};
+
+TEST(BookDecode, EveryUtf16UnitConvertsAsIconvConvertsIt) {
+    for (const Utf16Case &c : UTF16_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(book_decode_way(c.encoding), "utf16");
+        EXPECT_EQ(differs_from_iconv(every_unit(c.big) + c.end, c.encoding), "");
+    }
+}
+
+/* Random text of every kind of unit, cut at random: the 64 KiB steps of
+ * the conversion meet halves of pairs and runs of ASCII anywhere. */
+TEST(BookDecode, RandomUtf16ConvertsAsIconvConvertsIt) {
+    std::mt19937 random(7);
+    const Uint32 kinds[][2] = {{0x20, 0x7E},     {0x80, 0x7FF},    {0x4E00, 0x9FFF},
+                               {0xD800, 0xDBFF}, {0xDC00, 0xDFFF}, {0xE000, 0xFFFF},
+                               {0x0A, 0x0A}};
+    for (bool big : {false, true}) {
+        std::string text;
+        while (text.size() < (600u << 10)) {
+            const Uint32 *kind = kinds[random() % 8 < 4 ? 0 : random() % 7];
+            int run = 1 + (int)(random() % 40);
+            for (int i = 0; i < run; i++)
+                text += unit(kind[0] + (Uint32)random() % (kind[1] - kind[0] + 1), big);
+        }
+        EXPECT_EQ(differs_from_iconv(text, big ? "UTF-16BE" : "UTF-16LE"), "") << big;
+    }
+}
+
+/* ---- Bounds, polls and places -------------------------------------------- */
+
+struct Reach {
+    Sint32 furthest = -1;
+    int calls = 0;
+    int abandon_at = -1; /* the call that abandons, counting from 0 */
+};
+
+int reach_poll(void *arg, Sint32 offset, Sint32) {
+    Reach *reach = (Reach *)arg;
+    reach->furthest = offset > reach->furthest ? offset : reach->furthest;
+    return reach->calls++ == reach->abandon_at;
+}
+
+const off_t GIB = 0x40000000;
+
+/* 1 GiB on disk, of which the first letters grow in UTF-8: once they are
+ * converted the text is sure to pass the bound, as every byte left becomes
+ * at least one. The conversion stops there, not at the end. */
+TEST(BookDecode, ATextSureToPassTheBoundStopsAtOnce) {
     TempDir dir;
-    std::string path = dir.file("bytes.txt", every_byte());
+    std::string path = dir.path + "/growing.txt";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, GIB), 0);
+    const char head[] = "Chapter 1\n\nIt begins h\xE9re, caf\xE9.\n";
+    ASSERT_EQ(pwrite(fd, head, sizeof head - 1, 0), (ssize_t)sizeof head - 1);
+    close(fd);
     SDL_MemSpan *book = SDL_mmap_mapfile(path.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
     ASSERT_NE(book, nullptr);
-    for (const TableCase &c : TABLE_CASES) {
-        SCOPED_TRACE(c.encoding);
-        ByteTable table;
-        EXPECT_EQ(byte_table_make(&table, c.encoding) == 0, c.tabled);
-        if (!c.tabled)
-            continue;
-        std::string fast = decoded(book, c.encoding, false);
-        EXPECT_GT(fast.size(), every_byte().size());
-        EXPECT_TRUE(fast == decoded(book, c.encoding, true));
-    }
+    Reach reach;
+    Decoded got = decode(book, "WINDOWS-1252", false, 0, reach_poll, &reach);
+    EXPECT_EQ(got.result, -1);
+    EXPECT_EQ(got.failure, BOOK_DECODE_TOO_LONG);
+    EXPECT_GE(reach.calls, 1);
+    EXPECT_LT(reach.furthest, 1 << 20);
     SDL_mmap_freefile(book);
+}
+
+/* The poll is asked from the start and then every quarter megabyte, with
+ * the offset read so far; a non-zero answer stops the conversion. */
+TEST(BookDecode, ThePollIsAskedAndCanStopIt) {
+    std::string text;
+    while (text.size() < (3u << 20))
+        text += "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7 world.\n";
+    MappedBook book(text);
+    for (bool reference : {false, true}) {
+        SCOPED_TRACE(reference ? "iconv" : "ours");
+        Reach reach;
+        Decoded whole = decode(book.span, "GB18030", reference, 0, reach_poll, &reach);
+        EXPECT_EQ(whole.result, 0);
+        EXPECT_GE(reach.calls, 12);
+        EXPECT_GE(reach.furthest, (Sint32)(text.size() - (512u << 10)));
+        Reach stop;
+        stop.abandon_at = 2;
+        Decoded stopped = decode(book.span, "GB18030", reference, 0, reach_poll, &stop);
+        EXPECT_EQ(stopped.result, -1);
+        EXPECT_EQ(stopped.failure, BOOK_DECODE_ABANDONED);
+        EXPECT_EQ(stop.calls, 3);
+    }
+}
+
+TEST(BookDecode, AnEncodingTheSystemLacksIsSaidToBeMissing) {
+    MappedBook book("~{<:Ky2;~} plain\n");
+    for (const char *encoding : {"HZ-GB-2312", "NO-SUCH-ENCODING"}) {
+        Decoded got = decode(book.span, encoding, false);
+        EXPECT_EQ(got.result, -1) << encoding;
+        EXPECT_EQ(got.failure, BOOK_DECODE_MISSING) << encoding;
+    }
+}
+
+/* The copy is made where it never has a name: nothing appears in the
+ * folder it goes to, so nothing is left there whatever happens, and it is
+ * mapped by its handle, without /proc. */
+TEST(BookDecode, TheCopyNeverHasAName) {
+    MappedBook book(every_byte());
+    TempDir places;
+    const char *saved = getenv("TMPDIR");
+    std::string before = saved ? saved : "";
+    setenv("TMPDIR", places.path.c_str(), 1);
+    char folder[OS_PATH_MAX];
+    HANDLE probe = os_temporary_file(0, folder, sizeof folder);
+    if (probe != INVALID_HANDLE_VALUE)
+        CloseHandle(probe);
+    if (probe == INVALID_HANDLE_VALUE || places.path != folder) {
+        saved ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
+        GTEST_SKIP() << "the first temporary place is " << folder << ", not $TMPDIR (a disk "
+                     << "place comes before one in memory)";
+    }
+    int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, places.path.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE),
+              0);
+    Decoded got = decode(book.span, "KOI8-R", false);
+    char events[4096];
+    ssize_t seen = read(watch, events, sizeof events);
+    close(watch);
+    saved ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(got.result, 0);
+    EXPECT_GT(got.text.size(), every_byte().size());
+    EXPECT_EQ(seen, -1) << "the folder saw a name come and go";
+}
+
+/* In a mount namespace of its own, a child puts small memory file systems
+ * over $TMPDIR, /var/tmp and /tmp (all in memory, so tried in that order),
+ * then converts a book mapped before. */
+enum { PLACES_UNAVAILABLE = 77 };
+
+struct PlacesCase {
+    const char *name;
+    const char *sizes[3]; /* of $TMPDIR, /var/tmp, /tmp */
+    int converts;
+};
+
+const PlacesCase PLACES_CASES[] = {
+    {"tmpdir_full", {"8k", "8m", "8m"}, 1},
+    {"tmpdir_and_var_tmp_full", {"8k", "8k", "8m"}, 1},
+    {"all_full", {"8k", "8k", "8k"}, 0},
+};
+
+int own_mounts() {
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+    if (uid == 0 && unshare(CLONE_NEWNS) == 0)
+        return 0;
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return -1;
+    char map[64];
+    FILE *f = fopen("/proc/self/setgroups", "w");
+    if (f) {
+        fputs("deny", f);
+        fclose(f);
+    }
+    snprintf(map, sizeof map, "0 %u 1", (unsigned)uid);
+    f = fopen("/proc/self/uid_map", "w");
+    if (!f || fputs(map, f) < 0 || fclose(f) != 0)
+        return -1;
+    snprintf(map, sizeof map, "0 %u 1", (unsigned)gid);
+    f = fopen("/proc/self/gid_map", "w");
+    return f && fputs(map, f) >= 0 && fclose(f) == 0 ? 0 : -1;
+}
+
+TEST(BookDecode, AFullPlaceGivesWayToTheNext) {
+    std::string text;
+    while (text.size() < (300u << 10))
+        text += "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7 world.\n";
+    for (const PlacesCase &c : PLACES_CASES) {
+        SCOPED_TRACE(c.name);
+        MappedBook book(text);
+        ChildRun run = run_child(
+            [&] {
+                if (own_mounts() != 0 || mount("none", "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0)
+                    _exit(PLACES_UNAVAILABLE);
+                /* $TMPDIR inside /tmp, mounted after it. */
+                const char *tmpdir = "/tmp/lectov-tmpdir";
+                const char *folders[3] = {"/tmp", "/var/tmp", tmpdir};
+                const char *sizes[3] = {c.sizes[2], c.sizes[1], c.sizes[0]};
+                for (int i = 0; i < 3; i++) {
+                    std::string size = std::string("size=") + sizes[i];
+                    if (i == 2 && mkdir(tmpdir, 0700) != 0)
+                        _exit(PLACES_UNAVAILABLE);
+                    if (mount("lectov-test", folders[i], "tmpfs", 0, size.c_str()) != 0)
+                        _exit(PLACES_UNAVAILABLE);
+                }
+                setenv("TMPDIR", tmpdir, 1);
+                Decoded got = decode(book.span, "GB18030", false);
+                int error = errno;
+                fprintf(stderr, "result %d failure %d errno %s size %zu\n", got.result,
+                        (int)got.failure, got.result ? strerror(error) : "-", got.text.size());
+                _exit(0);
+            },
+            60);
+        if (run.status == PLACES_UNAVAILABLE)
+            GTEST_SKIP() << "no mount namespace of our own here";
+        ASSERT_EQ(run.status, 0) << run.errors;
+        if (c.converts)
+            EXPECT_EQ(run.errors.rfind("result 0 failure ", 0), 0u) << run.errors;
+        else
+            EXPECT_EQ(run.errors,
+                      "result -1 failure 0 errno " + std::string(strerror(ENOSPC)) + " size 0\n");
+    }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
  * the UTF-8 text with iconv. */
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include "book/book_open.h"
 #include "book/read_fault.h"
 #include "book/text_encoding.h"
+#include "text_engine/display_profile.h"
 #include "tests/support/program_command.h"
 
 namespace {
@@ -69,7 +73,7 @@ std::string converted(const std::string &utf8, const char *encoding) {
     return out;
 }
 
-/* A 240 x 264 display of the handheld's 5-6-5 layout, as the renderer has. */
+/* The profile's standard display, as the renderer has. */
 class BookTest : public ::testing::Test {
   protected:
     static SDL_Surface *display;
@@ -79,7 +83,8 @@ class BookTest : public ::testing::Test {
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-        display = SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 264, 16, 0xF800, 0x07E0, 0x001F, 0);
+        const DisplayProfile standard = display_profile_default();
+        display = display_profile_surface(&standard);
         ASSERT_NE(display, nullptr);
         ctx = charactron_open(open_default_font(), display);
         ASSERT_NE(ctx, nullptr);
@@ -149,7 +154,7 @@ struct EncodingCase {
     const char *name;
     const char *text;
     const char *encoding; /* for iconv */
-    const char *mark;     /* byte-order mark written first */
+    std::string mark;     /* byte-order mark written first */
     const char *detected; /* the name the message gives */
 };
 
@@ -166,6 +171,16 @@ const EncodingCase ENCODINGS[] = {
     {"windows1251", RUSSIAN, "WINDOWS-1251", "", "WINDOWS-1251"},
     {"utf16le", SIMPLIFIED, "UTF-16LE", "\xFF\xFE", "UTF-16LE"},
     {"utf16be", RUSSIAN, "UTF-16BE", "\xFE\xFF", "UTF-16BE"},
+    {"utf32le", RUSSIAN, "UTF-32LE", std::string("\xFF\xFE\x00\x00", 4), "UTF-32LE"},
+    {"utf32be", SIMPLIFIED, "UTF-32BE", std::string("\x00\x00\xFE\xFF", 4), "UTF-32BE"},
+    /* Without a mark, by the NUL bytes of their ASCII. */
+    {"utf16le_english_unmarked", QUOTES, "UTF-16LE", "", "UTF-16LE"},
+    {"utf16be_chinese_unmarked", SIMPLIFIED, "UTF-16BE", "", "UTF-16BE"},
+    {"utf16le_japanese_unmarked", JAPANESE, "UTF-16LE", "", "UTF-16LE"},
+    {"utf16be_russian_unmarked", RUSSIAN, "UTF-16BE", "", "UTF-16BE"},
+    /* 7-bit, by their escapes. */
+    {"iso2022jp", JAPANESE, "ISO-2022-JP", "", "ISO-2022-JP"},
+    {"iso2022kr", KOREAN, "ISO-2022-KR", "", "ISO-2022-KR"},
 };
 
 TEST_F(BookTest, AnotherEncodingShowsAsItsUtf8Twin) {
@@ -176,6 +191,319 @@ TEST_F(BookTest, AnotherEncodingShowsAsItsUtf8Twin) {
         std::string path =
             dir.file(std::string(c.name) + ".txt", c.mark + converted(text, c.encoding));
         expect_twins(path, twin, c.detected);
+    }
+}
+
+/* What the detector makes of a book, told apart by what the book holds
+ * and by the reader's locale. */
+struct DetectCase {
+    const char *name;
+    std::string (*make)();
+    const char *locale;
+    const char *convert; /* "" to be read as it is */
+    size_t skip;
+};
+
+/* Windows-1252 text with plenty of letters outside ASCII. */
+std::string western_1252() {
+    return converted(repeated(QUOTES, 6) + repeated(WESTERN, 6), "WINDOWS-1252");
+}
+
+/* A first block of ASCII, then what looks like a byte-order mark. */
+std::string ascii_block_then(const char *mark) {
+    std::string text;
+    while (text.size() < 4096)
+        text += "Plain ASCII comes first, a whole block of it. ";
+    return text.substr(0, 4096) + mark + western_1252();
+}
+
+/* HZ: GB2312 with the high bits cleared between "~{" and "~}". */
+std::string hz_text() {
+    std::string gb = converted(repeated(SIMPLIFIED, 4), "GB2312"), hz;
+    bool inside = false;
+    for (size_t i = 0; i < gb.size(); i++) {
+        bool high = (Uint8)gb[i] >= 0x80;
+        if (high != inside)
+            hz += high ? "~{" : "~}";
+        inside = high;
+        hz += high ? (char)(gb[i] & 0x7F) : gb[i];
+    }
+    return hz + (inside ? "~}" : "");
+}
+
+std::string sixteen_gbk() {
+    return converted("满纸荒唐言一把辛酸泪都云作者痴谁解", "GBK");
+}
+
+std::string eight_cp1251() {
+    return converted("Все счастливые", "WINDOWS-1251");
+}
+
+std::string sixteen_big5() {
+    return converted("滿紙荒唐言一把辛酸淚都云作者痴誰解", "BIG5");
+}
+
+const DetectCase DETECT_CASES[] = {
+    {"utf8", [] { return repeated(SIMPLIFIED); }, "UTF-8", "", 0},
+    {"ascii", [] { return repeated("Plain text.\n"); }, "UTF-8", "", 0},
+    {"gbk", [] { return converted(repeated(SIMPLIFIED), "GBK"); }, "UTF-8", "GB18030", 0},
+    /* A mark counts only at the start of the book. */
+    {"ff_fe_after_an_ascii_block", [] { return ascii_block_then("\xFF\xFE"); }, "UTF-8",
+     "WINDOWS-1252", 0},
+    {"fe_ff_after_an_ascii_block", [] { return ascii_block_then("\xFE\xFF"); }, "UTF-8",
+     "WINDOWS-1252", 0},
+    {"ef_bb_bf_after_an_ascii_block", [] { return ascii_block_then("\xEF\xBB\xBF"); }, "UTF-8",
+     "WINDOWS-1252", 0},
+    {"utf32le_before_utf16le",
+     [] { return std::string("\xFF\xFE\0\0", 4) + converted(RUSSIAN, "UTF-32LE"); }, "UTF-8",
+     "UTF-32LE", 4},
+    {"utf32be", [] { return std::string("\0\0\xFE\xFF", 4) + converted(RUSSIAN, "UTF-32BE"); },
+     "UTF-8", "UTF-32BE", 4},
+    {"utf16le", [] { return "\xFF\xFE" + converted(RUSSIAN, "UTF-16LE"); }, "UTF-8", "UTF-16LE", 2},
+    {"utf16be_unmarked", [] { return converted(repeated(QUOTES), "UTF-16BE"); }, "UTF-8",
+     "UTF-16BE", 0},
+    {"utf16le_chinese_unmarked", [] { return converted(repeated(SIMPLIFIED), "UTF-16LE"); },
+     "UTF-8", "UTF-16LE", 0},
+    {"utf16be_korean_unmarked", [] { return converted(repeated(KOREAN), "UTF-16BE"); }, "UTF-8",
+     "UTF-16BE", 0},
+    /* NUL bytes that are not UTF-16's. */
+    {"a_hole_in_the_file",
+     [] { return "Chapter 1\n\nIt begins here.\n" + std::string(65536, '\0') + "The end.\n"; },
+     "UTF-8", "", 0},
+    {"a_few_nuls_in_gbk",
+     [] { return converted(repeated(SIMPLIFIED), "GBK") + std::string(8, '\0'); }, "UTF-8",
+     "GB18030", 0},
+    {"iso2022jp", [] { return converted(repeated(JAPANESE), "ISO-2022-JP"); }, "UTF-8",
+     "ISO-2022-JP", 0},
+    {"hz", hz_text, "UTF-8", "HZ-GB-2312", 0},
+    {"escapes_in_plain_ascii", [] { return repeated("\x1B[1mbold\x1B[0m text ~ {x}\n"); }, "UTF-8",
+     "", 0},
+    /* Too few letters outside ASCII for the detector: the reader's locale,
+     * or as it is. */
+    {"sixteen_gbk_in_a_gb18030_locale", sixteen_gbk, "GB18030", "GB18030", 0},
+    {"sixteen_gbk_in_a_utf8_locale", sixteen_gbk, "UTF-8", "", 0},
+    {"sixteen_gbk_in_the_c_locale", sixteen_gbk, "ANSI_X3.4-1968", "", 0},
+    {"sixteen_big5_in_a_big5_locale", sixteen_big5, "BIG5", "BIG5", 0},
+    {"sixteen_big5_in_a_utf8_locale", sixteen_big5, "UTF-8", "", 0},
+    {"eight_cp1251_in_a_cp1251_locale", eight_cp1251, "CP1251", "CP1251", 0},
+    {"eight_cp1251_in_a_utf8_locale", eight_cp1251, "UTF-8", "", 0},
+    /* A locale's encoding the book is not in is not taken. */
+    {"sixteen_gbk_in_a_shift_jis_locale", [] { return sixteen_gbk() + "\x80"; }, "SHIFT_JIS", "",
+     0},
+    /* Lone accented letters in English, as War and Peace has them. */
+    {"lone_accents_in_english",
+     [] { return repeated("They talked t\xEAte-\xE0-t\xEAte, said the vicomte.\n", 4); }, "UTF-8",
+     "WINDOWS-1252", 0},
+};
+
+TEST_F(BookTest, TheEncodingIsToldByWhatTheBookHolds) {
+    for (const DetectCase &c : DETECT_CASES) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.file(std::string(c.name) + ".txt", c.make());
+        SDL_MemSpan *span = SDL_mmap_mapfile(path.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+        ASSERT_NE(span, nullptr);
+        TextEncoding encoding;
+        EXPECT_EQ(text_encoding_detect(span, c.locale, NULL, NULL, &encoding), 0);
+        EXPECT_STREQ(encoding.convert, c.convert);
+        EXPECT_EQ(encoding.skip, c.skip);
+        SDL_mmap_freefile(span);
+    }
+}
+
+/* What the detector names but the system cannot convert is said in words,
+ * and the book is shown as it is. */
+TEST_F(BookTest, AnEncodingTheSystemLacksIsNamed) {
+    std::string path = dir.file("hz.txt", hz_text());
+    Opened book = open(path);
+    ASSERT_EQ(book.result, 0) << book.errors;
+    EXPECT_EQ(book.book.decoded, nullptr);
+    EXPECT_EQ(book.errors, "Book " + path +
+                               " is in HZ-GB-2312, which this system cannot convert; shown as "
+                               "it is\nBook has " +
+                               std::to_string(book.book.pages[0]) + " pages\n");
+    book_close(&book.book);
+}
+
+/* The reader's own word for the encoding, over what detection would say. */
+struct NamedCase {
+    const char *name;
+    std::string bytes;
+    const char *encoding;
+    std::string twin; /* "" when the book is read as it is */
+    const char *message;
+};
+
+TEST_F(BookTest, TheReaderCanNameTheEncoding) {
+    const NamedCase cases[] = {
+        {"short_gbk_named", sixteen_gbk(), "GBK", "满纸荒唐言一把辛酸泪都云作者痴谁解",
+         "Book is in GBK, shown as UTF-8\n"},
+        {"utf16le_named_mark_left_out", "\xFF\xFE" + converted(repeated(RUSSIAN), "UTF-16LE"),
+         "UTF-16LE", repeated(RUSSIAN), "Book is in UTF-16LE, shown as UTF-8\n"},
+        {"latin1_named_utf8", converted(repeated(WESTERN), "ISO-8859-1"), "utf8", "", ""},
+        {"named_wrongly", sixteen_gbk(), "NO-SUCH", "",
+         " is in NO-SUCH, which this system cannot convert; shown as it is\n"},
+    };
+    for (const NamedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.file(std::string(c.name) + ".txt", c.bytes);
+        Opened book;
+        ::testing::internal::CaptureStderr();
+        book.result = book_open_as(&book.book, ctx, path.c_str(), c.encoding, NULL, NULL);
+        book.errors = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(book.result, 0) << book.errors;
+        EXPECT_EQ(book.book.decoded == nullptr, c.twin.empty());
+        EXPECT_NE(book.errors.find(c.message), std::string::npos) << book.errors;
+        if (!c.twin.empty()) {
+            Opened twin = open(dir.file(std::string(c.name) + ".utf8.txt", c.twin));
+            EXPECT_EQ(table(book.book.pages), table(twin.book.pages));
+            EXPECT_TRUE(frame(book.book.text, 0) == frame(twin.book.text, 0));
+            book_close(&twin.book);
+        }
+        book_close(&book.book);
+    }
+}
+
+/* The census and the conversion ask the poll as pagination does, and the
+ * stage names what is going on; an answer to stop leaves the book without a
+ * word. */
+struct Asked {
+    std::vector<std::string> stages;
+    int calls = 0;
+    int census_calls = 0; /* before the first stage of conversion or pagination */
+    int abandon_in_converting = 0;
+    int abandon_at = -1;
+};
+
+int ask(void *arg, Sint32 offset, Sint32) {
+    Asked *asked = (Asked *)arg;
+    std::string stage = book_open_stage();
+    if (asked->stages.empty() || asked->stages.back() != stage)
+        asked->stages.push_back(stage);
+    asked->census_calls += asked->stages.size() == 1 && offset == 0;
+    if (asked->abandon_in_converting && stage == "converting")
+        return 1;
+    return asked->calls++ == asked->abandon_at;
+}
+
+TEST_F(BookTest, OpeningAsksThePollAllTheWay) {
+    std::string gbk = dir.file("long-gbk.txt", converted(repeated(SIMPLIFIED, 2000), "GBK"));
+    std::string utf8 = dir.file("long-utf8.txt", repeated(SIMPLIFIED, 6000));
+
+    Asked whole;
+    ::testing::internal::CaptureStderr();
+    Book book;
+    ASSERT_EQ(book_open(&book, ctx, gbk.c_str(), ask, &whole), 0);
+    ::testing::internal::GetCapturedStderr();
+    book_close(&book);
+    EXPECT_EQ(whole.stages, (std::vector<std::string>{"paginating", "converting", "paginating"}));
+    EXPECT_STREQ(book_open_stage(), "paginating");
+
+    Asked converting;
+    converting.abandon_in_converting = 1;
+    Asked census;
+    census.abandon_at = 0;
+    for (auto [path, asked] : {std::pair{gbk, &converting}, std::pair{utf8, &census}}) {
+        SCOPED_TRACE(path);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(book_open(&book, ctx, path.c_str(), ask, asked), -1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_STREQ(book_open_stage(), "paginating");
+    }
+    EXPECT_EQ(census.calls, 1);
+}
+
+/* The census reads a UTF-8 book to its end, a step of 2 MiB at a time, but
+ * stops a book that is sure not to be UTF-8 after the first step. */
+TEST_F(BookTest, TheCensusStopsOnceTheBookIsSureNotToBeUtf8) {
+    std::string gbk = converted(repeated(SIMPLIFIED, 2), "GBK"), utf8 = repeated(SIMPLIFIED, 2);
+    std::string big_gbk, big_utf8;
+    while (big_gbk.size() < (10u << 20))
+        big_gbk += gbk;
+    while (big_utf8.size() < (10u << 20))
+        big_utf8 += utf8;
+    /* Polls at offset 0 before any other stage: the census's steps, and for
+     * the UTF-8 book pagination's first too. */
+    const struct {
+        std::string path;
+        int least, most;
+    } cases[] = {{dir.file("gbk.txt", big_gbk), 1, 1}, {dir.file("utf8.txt", big_utf8), 5, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        Asked asked;
+        asked.abandon_at = 1000000;
+        Book book;
+        ::testing::internal::CaptureStderr();
+        ASSERT_EQ(book_open(&book, ctx, c.path.c_str(), ask, &asked), 0);
+        ::testing::internal::GetCapturedStderr();
+        book_close(&book);
+        EXPECT_GE(asked.census_calls, c.least);
+        EXPECT_LE(asked.census_calls, c.most);
+    }
+}
+
+/* A book is stale once its file's size or time of writing is not what it
+ * was when the book was opened. The times are set apart by a second, as a
+ * rewrite comes later than the opening; one within the same tick of the
+ * file system's clock, at the same size, is not seen. */
+struct StaleCase {
+    const char *name;
+    void (*change)(const std::string &path, const std::string &dir);
+    int stale;
+};
+
+void set_written_later(const std::string &path) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {time(NULL) + 5, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+void rewrite(const std::string &path, const std::string &bytes) {
+    FILE *f = fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+const StaleCase STALE_CASES[] = {
+    {"unchanged", [](const std::string &, const std::string &) {}, 0},
+    {"rewritten_at_the_same_size",
+     [](const std::string &path, const std::string &) {
+         rewrite(path, "Other words");
+         set_written_later(path);
+     },
+     1},
+    {"grown",
+     [](const std::string &path, const std::string &) {
+         FILE *f = fopen(path.c_str(), "ab");
+         fputs(" and more", f);
+         fclose(f);
+     },
+     1},
+    {"cut_short", [](const std::string &path, const std::string &) { truncate(path.c_str(), 5); },
+     1},
+    {"replaced",
+     [](const std::string &path, const std::string &dir) {
+         std::string other = dir + "/other.txt";
+         FILE *f = fopen(other.c_str(), "wb");
+         fputs("Quite another book.\n", f);
+         fclose(f);
+         set_written_later(other);
+         rename(other.c_str(), path.c_str());
+     },
+     1},
+    /* The open file still holds what is shown. */
+    {"removed", [](const std::string &path, const std::string &) { unlink(path.c_str()); }, 0},
+};
+
+TEST_F(BookTest, ABookIsStaleOnceItsFileChanges) {
+    for (const StaleCase &c : STALE_CASES) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.file(std::string(c.name) + ".txt", "A book of a few words.\n");
+        Opened book = open(path);
+        ASSERT_EQ(book.result, 0) << book.errors;
+        EXPECT_EQ(book_stale(&book.book), 0);
+        c.change(path, dir.path);
+        EXPECT_EQ(book_stale(&book.book), c.stale);
+        book_close(&book.book);
     }
 }
 
@@ -302,12 +630,11 @@ TEST_F(BookTest, ABookCutShortWhileDecodedIsSeenChanged) {
             SDL_MMap *file = nullptr;
             SDL_MemSpan *text = nullptr;
             BookDecodeFailure failure = BOOK_DECODE_UNCONVERTIBLE;
-            EXPECT_EQ(book_decode(span, 0, "GB18030", &file, &text, &failure), -1);
+            EXPECT_EQ(book_decode(span, 0, "GB18030", NULL, NULL, &file, &text, &failure), -1);
             EXPECT_EQ(failure, BOOK_DECODE_CHANGED);
         } else {
-            size_t skip;
-            char name[64];
-            text_encoding_detect(span, &skip, name, sizeof name);
+            TextEncoding encoding;
+            text_encoding_detect(span, NULL, NULL, NULL, &encoding);
         }
         EXPECT_EQ(read_fault_seen(), 1);
         read_fault_unwatch();

@@ -33,8 +33,20 @@ import time
 
 WAIT = 20.0  # seconds; generous, since the whole suite may run in parallel
 POLL = 0.01
-WIDTH, HEIGHT = 240, 264
 FONT_SIZE = 2113536
+
+
+def _display_profile():
+    """The designed display's width and height, as text_engine/display_profile.h says."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "text_engine",
+                          "display_profile.h")
+    with open(header) as f:
+        text = f.read()
+    return tuple(int(re.search(r"#define DISPLAY_%s (\d+)" % name, text).group(1))
+                 for name in ("WIDTH", "HEIGHT"))
+
+
+WIDTH, HEIGHT = _display_profile()
 
 
 class Failure(Exception):
@@ -135,6 +147,28 @@ def read_bmp(data):
     return width, abs(height), out
 
 
+def scaled(pixels, width, height, n, root=None):
+    """The frame with each pixel an n x n block; with root (x, y, width, height,
+    border), placed at (x, y) on a screen of that size in the border colour."""
+    rows = []
+    for y in range(height):
+        row = array.array("H")
+        for v in pixels[y * width:(y + 1) * width]:
+            row.extend([v] * n)
+        rows.extend([row] * n)
+    if not root:
+        out = array.array("H")
+        for row in rows:
+            out.extend(row)
+        return out
+    x0, y0, sw, sh, border = root
+    out = array.array("H", [border]) * (sw * sh)
+    for i, row in enumerate(rows):
+        at = (y0 + i) * sw + x0
+        out[at:at + len(row)] = row
+    return out
+
+
 def differences(a, b):
     return [i for i in range(min(len(a), len(b))) if a[i] != b[i]]
 
@@ -142,11 +176,11 @@ def differences(a, b):
 # ---------------------------------------------------------------- the X server
 
 class Xvfb:
-    def __init__(self, stack, workdir):
+    def __init__(self, stack, workdir, screen="320x320x16"):
         read_fd, write_fd = os.pipe()
         self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "320x320x16",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=self.log, stderr=subprocess.STDOUT,
             preexec_fn=_die_with_parent)
@@ -235,18 +269,26 @@ def send_wm_delete(display, window):
 class Lectov:
     """One run of lectov in the X server, with its standard error in a file."""
 
-    def __init__(self, stack, x, program, args, cwd, name="lectov", extra_env=None):
+    def __init__(self, stack, x, program, args, cwd, name="lectov", extra_env=None, user=None):
         self.x = x
         self.errpath = os.path.join(cwd, name + ".stderr")
         self.err = open(self.errpath, "wb")
         self.outpath = os.path.join(cwd, name + ".stdout")
         self.out = open(self.outpath, "wb")
-        # An extra entry of None takes the variable out (DISPLAY, say).
-        run_env = dict(x.env, **(extra_env or {}))
+        # The user's own settings and places never reach a test; an extra
+        # entry of None takes the variable out (DISPLAY, say).
+        run_env = dict(x.env, XDG_CONFIG_HOME=os.path.join(cwd, "config"),
+                       XDG_STATE_HOME=os.path.join(cwd, "state"))
+        run_env.update(extra_env or {})
         run_env = {k: v for k, v in run_env.items() if v is not None}
+        def start():
+            _die_with_parent()
+            if user is not None:
+                os.setgid(user)
+                os.setuid(user)
         self.proc = subprocess.Popen(built(program, *args), cwd=cwd, env=run_env,
                                      stdin=subprocess.DEVNULL, stdout=self.out,
-                                     stderr=self.err, preexec_fn=_die_with_parent)
+                                     stderr=self.err, preexec_fn=start)
         self.window = None
         stack.callback(self.stop)
 
@@ -311,8 +353,11 @@ class Lectov:
         finally:
             self.x.tool("xdotool", "keyup", "Control_L")
 
-    def screen(self):
-        out = subprocess.run(["xwd", "-silent", "-id", str(self.window)], env=self.x.env,
+    def screen(self, root=False):
+        """The window's pixels as xwd reads them; on the whole screen, the
+        root window's, since SDL shows it in a window of its own."""
+        which = ["-root"] if root else ["-id", str(self.window)]
+        out = subprocess.run(["xwd", "-silent"] + which, env=self.x.env,
                              capture_output=True, timeout=WAIT)
         check(out.returncode == 0, "xwd failed")
         return out.stdout
@@ -336,11 +381,12 @@ class Env:
         self.artifacts = os.path.join(opts.artifacts or self.work, case)
         self._x = None
         self._golden = {}
+        self.screen = "320x320x16"  # of the X server, set before its first use
 
     @property
     def x(self):
         if self._x is None:
-            self._x = Xvfb(self.stack, self.work)
+            self._x = Xvfb(self.stack, self.work, self.screen)
         return self._x
 
     def book(self, name, content):
@@ -349,9 +395,9 @@ class Env:
             f.write(content.encode("utf-8") if isinstance(content, str) else content)
         return path
 
-    def lectov(self, *args, program=None, cwd=None, extra_env=None):
+    def lectov(self, *args, program=None, cwd=None, extra_env=None, user=None):
         return Lectov(self.stack, self.x, program or self.opts.lectov, args, cwd or self.work,
-                      extra_env=extra_env)
+                      extra_env=extra_env, user=user)
 
     def render(self, book, page, colours=()):
         """The renderer's frame and the book's page count."""
@@ -370,22 +416,37 @@ class Env:
     def pages(self, book):
         return self.render(book, 1)[1]
 
-    def expect_screen(self, run, book, page, colours=()):
-        """Waits until the window shows exactly the renderer's frame of the page."""
-        golden_bytes = self.render(book, page, colours)[0]
+    def expect_screen(self, run, book, page, colours=(), scale=1, root=None, size=None):
+        """Waits until the window shows exactly the renderer's frame of the page,
+        each pixel a scale x scale block; with root (x, y, width, height, border),
+        the whole screen shows it at (x, y) with the rest in the border colour;
+        with size (width, height), the frame of a display of that size."""
+        options = list(colours) + (["-size", "%dx%d" % size] if size else [])
+        golden_bytes = self.render(book, page, options)[0]
         gw, gh, golden = read_bmp(golden_bytes)
-        check((gw, gh) == (WIDTH, HEIGHT), "renderer frame is %dx%d" % (gw, gh))
+        check((gw, gh) == (size or (WIDTH, HEIGHT)), "renderer frame is %dx%d" % (gw, gh))
+        want = scaled(golden, gw, gh, scale, root)
+        gw, gh = (root[2], root[3]) if root else (gw * scale, gh * scale)
         last = [None]
 
         def probe():
             run.alive()
-            shot = run.screen()
-            w, h, pixels = read_xwd(shot)
+            shot = run.screen(root=bool(root))
+            try:
+                w, h, pixels = read_xwd(shot)
+            except Failure:
+                # While SDL changes between the window and the whole screen,
+                # xwd may read the screen in another depth; it settles.
+                if not root:
+                    raise
+                return False
             last[0] = (shot, w, h, pixels)
-            return (w, h) == (gw, gh) and pixels == golden
+            return (w, h) == (gw, gh) and pixels == want
         try:
             wait_for("page %d of %s on the screen" % (page, os.path.basename(book)), probe)
         except Failure as f:
+            if last[0] is None:
+                raise
             shot, w, h, pixels = last[0]
             os.makedirs(self.artifacts, exist_ok=True)
             stem = os.path.join(self.artifacts, "page%d" % page)
@@ -393,7 +454,7 @@ class Env:
                 out.write(shot)
             with open(stem + "-expected.bmp", "wb") as out:
                 out.write(golden_bytes)
-            diff = differences(pixels, golden)
+            diff = differences(pixels, want)
             first = ", ".join("(%d,%d)" % (i % w, i // w) for i in diff[:5])
             raise Failure("%s: window %dx%d, %d pixels differ, first at %s; kept %s-*"
                           % (f, w, h, len(diff), first, stem))
@@ -611,12 +672,17 @@ def case_failing_books(env):
 
 
 def case_no_arguments(env):
-    """Without books the window opens and the program ends at once with 0."""
-    run = env.lectov()
+    """Without books the window shows the library of the current folder; Escape ends with 0."""
+    empty = os.path.join(env.work, "empty")
+    os.makedirs(empty)
+    run = env.lectov(cwd=empty, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/1]")
+    run.key("Escape")
     run.wait_exit(0)
     err = run.stderr()
     check("Display is (45,24)\n" in err, "no grid size on stderr:\n" + err)
-    check("Book has" not in err, "a book was shown:\n" + err)
+    check("Book has" not in err and "Usage" not in err, "stderr:\n" + err)
 
 
 def case_font_missing(env):
@@ -641,7 +707,7 @@ def case_font_missing(env):
                  os.path.join(cwd, "unifont.bin")):
         os.makedirs(os.path.dirname(font), exist_ok=True)
         shutil.copy2(build_font, font)
-        run = env.lectov(program=program, cwd=cwd)
+        run = env.lectov("missing.txt", program=program, cwd=cwd)
         run.wait_exit(0)
         check("Display is (45,24)\n" in run.stderr(), "no start with %s:\n%s"
               % (font, run.stderr()))
@@ -746,9 +812,10 @@ def case_install(env):
         check(lint.returncode == 0, "metainfo:\n" + lint.stdout + lint.stderr)
     elsewhere = os.path.join(env.work, "elsewhere", "deeper")
     os.makedirs(elsewhere)
-    dummy = dict(os.environ, SDL_VIDEODRIVER="dummy")
-    done = subprocess.run(built(program), cwd=elsewhere, env=dummy, capture_output=True,
-                          text=True, timeout=WAIT)
+    dummy = dict(os.environ, SDL_VIDEODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(env.work, "config"),
+                 XDG_STATE_HOME=os.path.join(env.work, "state"))
+    done = subprocess.run(built(program, "missing.txt"), cwd=elsewhere, env=dummy,
+                          capture_output=True, text=True, timeout=WAIT)
     check(done.returncode == 0 and "Display is (45,24)\n" in done.stderr,
           "installed program: status %d, stderr:\n%s" % (done.returncode, done.stderr))
     # And it shows a book in a window with the installed font.
@@ -783,7 +850,8 @@ def type_text(run, text):
 
 
 def case_find(env):
-    """/ finds text from the next page on, in either case, wrapping; n again; not found."""
+    """/ finds text from the next page on, in either case, wrapping, marked until the next
+    key; n again, N backwards; not found."""
     book = env.book("book.txt", reading_book())
     run = env.lectov(book)
     run.find_window()
@@ -798,10 +866,17 @@ def case_find(env):
     run.wait_title("Find: needle")
     run.key("Return")
     run.wait_title("book.txt [5/30]")
+    # Page 5 with its match marked: the renderer's find from page 1.
+    env.expect_screen(run, book, 1, ("-find", "needle"))
+    run.key("F2")  # any key ends the mark
     env.expect_screen(run, book, 5)
     for page in (12, 20, 5):  # NeedLE matches; the last one wraps to the start
         run.key("n")
         run.wait_title("book.txt [%d/30]" % page)
+    for page in (20, 12):  # backwards: none before page 5, so from the end
+        run.key("N")
+        run.wait_title("book.txt [%d/30]" % page)
+    env.expect_screen(run, book, 20, ("-find-back", "needle"))
     run.key("End")
     run.wait_title("book.txt [30/30]")
     run.key("slash")
@@ -826,13 +901,19 @@ def case_find(env):
 
 
 def case_go_to(env):
-    """Digits open a prompt; Enter goes to that page, clamped to the book."""
-    book = env.book("book.txt", reading_book())
+    """Digits open a prompt; Enter goes to that page, clamped to the book; digits and %
+    go to that share of the book."""
+    text = reading_book()
+    book = env.book("book.txt", text)
+    starts = [0] + [i + 1 for i, c in enumerate(text) if c == "\f"]
+    half = max(k for k, start in enumerate(starts, 1) if start <= len(text) * 50 // 100)
     run = env.lectov(book)
     run.find_window()
     run.wait_title("book.txt [1/30]")
     for keys, shown, page in [(["1", "7"], "17", 17), (["9", "9", "9"], "999", 30),
-                              (["0"], "0", 1), (["2", "x", "5", "BackSpace", "3"], "23", 23)]:
+                              (["0"], "0", 1), (["5", "0", "percent"], "50%", half),
+                              (["1", "0", "0", "percent", "percent", "7"], "100%", 30),
+                              (["2", "x", "5", "BackSpace", "3"], "23", 23)]:
         for k in keys:
             run.key(k)
         run.wait_title("Go to page: " + shown)
@@ -871,7 +952,8 @@ def case_saved_place(env):
         lines = f.read().splitlines()
     check([l.split(" ", 1)[1] for l in lines] == [os.path.realpath(other), os.path.realpath(book)],
           "positions file:\n" + "\n".join(lines))
-    check(os.listdir(os.path.dirname(positions)) == ["positions"], "a temporary file is left")
+    check(sorted(os.listdir(os.path.dirname(positions))) == ["positions", "positions.lock"],
+          "a temporary file is left")
 
     run = env.lectov(book, other, extra_env=xdg)
     run.find_window()
@@ -897,6 +979,132 @@ def case_saved_place(env):
     run.key("Escape")
     run.wait_exit(0)
     check(run.stderr().count("Couldn't save the place") == 1, "stderr:\n" + run.stderr())
+
+
+def case_quit_during_save(env):
+    """A second quit signal while the place is written ends the program, and
+    leaves no temporary file behind: the place is saved whole first."""
+    if EMULATOR or not env.opts.slow_fsync:
+        # The library is preloaded into programs the host runs itself.
+        print("skipped under the emulator")
+        return
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    folder = os.path.join(state, "lectov")
+    options = [o for o in os.environ.get("ASAN_OPTIONS", "").split(":") if o]
+    slow = {"XDG_STATE_HOME": state, "LD_PRELOAD": env.opts.slow_fsync,
+            "ASAN_OPTIONS": ":".join(options + ["verify_asan_link_order=0"])}
+    run = env.lectov(book, extra_env=slow)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("Next")
+    run.wait_title("book.txt [2/30]")
+    run.proc.send_signal(signal.SIGTERM)
+
+    def temporary():
+        names = os.listdir(folder) if os.path.isdir(folder) else []
+        return [n for n in names if n.startswith("positions.") and n != "positions.lock"]
+    wait_for("the temporary file", temporary)
+    run.proc.send_signal(signal.SIGTERM)
+    try:
+        run.proc.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("lectov did not end")
+    check(run.proc.returncode in (-signal.SIGTERM, 128 + signal.SIGTERM),
+          "status %d; stderr:\n%s" % (run.proc.returncode, run.stderr()))
+    left = sorted(os.listdir(folder))
+    check(left == ["positions", "positions.lock"], "left in the state folder: %s" % left)
+    with open(os.path.join(folder, "positions")) as f:
+        saved = f.read()
+    check(re.fullmatch(r"[1-9]\d* %s\n" % re.escape(os.path.realpath(book)), saved),
+          "positions file:\n" + saved)
+
+
+def case_kept_while_reading(env):
+    """A page that has stayed 10 s is saved while reading; a kill -9 later
+    leaves that place, and r finds it in the next run."""
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    positions = os.path.join(state, "lectov", "positions")
+    xdg = {"XDG_STATE_HOME": state}
+    page2 = reading_book().index("\f") + 1  # the text is ASCII: characters are bytes
+    run = env.lectov(book, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    turned = time.monotonic()
+    run.key("Next")
+    run.wait_title("book.txt [2/30]")
+    wait_for("the place saved", lambda: run.alive() and os.path.exists(positions), 10 + WAIT)
+    waited = time.monotonic() - turned
+    check(waited >= 10 - 0.05, "saved %.2f s after the turn" % waited)
+    with open(positions) as f:
+        saved = f.read()
+    check(saved == "%d %s\n" % (page2, os.path.realpath(book)), "positions file:\n" + saved)
+    run.key("Next")
+    run.wait_title("book.txt [3/30]")
+    run.proc.kill()
+    run.proc.wait(WAIT)
+    with open(positions) as f:
+        check(f.read() == saved, "the place changed")
+
+    run = env.lectov(book, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("r")
+    run.wait_title("book.txt [2/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def hard_wrapped(paragraphs):
+    """Paragraphs of made-up words wrapped at 70 columns, a blank line between."""
+    text, seed = [], 7
+    for p in range(paragraphs):
+        line, lines = "", []
+        for _ in range(60 + p % 40):
+            seed = (seed * 1103515245 + 12345) % 2**32
+            word = chr(ord("a") + (seed >> 8) % 26) * (2 + (seed >> 16) % 9)
+            if line and len(line) + 1 + len(word) > 70:
+                lines.append(line)
+                line = ""
+            line = word if not line else line + " " + word
+        text.append("\n".join(lines + [line]) + "\n\n")
+    return "".join(text)
+
+
+def case_reflow(env):
+    """w reflows the book shown, keeping the place, and w again returns to
+    the very page; the choice comes back when the book is opened again."""
+    book = env.book("wrapped.txt", hard_wrapped(30))
+    designed, reflowed = env.pages(book), env.render(book, 1, ("-reflow",))[1]
+    check(reflowed < designed, "reflow made %d pages of %d" % (reflowed, designed))
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("wrapped.txt [1/%d]" % designed)
+    run.key("Next", "Next")
+    run.wait_title("wrapped.txt [3/%d]" % designed)
+    run.key("w")
+    shown = wait_for("the reflowed caption", lambda: run.alive() and re.fullmatch(
+        r"wrapped\.txt \[(\d+)/%d\]" % reflowed, run.title()))
+    page = int(shown.group(1))
+    check(page in (2, 3), "the reflowed page is %d" % page)
+    env.expect_screen(run, book, page, ("-reflow",))
+    run.key("w")
+    run.wait_title("wrapped.txt [3/%d]" % designed)
+    env.expect_screen(run, book, 3)
+    run.key("w")
+    run.wait_title("wrapped.txt [%d/%d]" % (page, reflowed))
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("wrapped.txt [1/%d]" % reflowed)
+    env.expect_screen(run, book, 1, ("-reflow",))
+    run.key("r")
+    run.wait_title("wrapped.txt [%d/%d]" % (page, reflowed))
+    run.key("Escape")
+    run.wait_exit(0)
 
 
 def case_help(env):
@@ -1018,6 +1226,43 @@ def case_paginating(env):
     check("Book has" not in run.stderr(), "a book was shown:\n" + run.stderr())
 
 
+def case_converting(env):
+    """While a book in another encoding is converted the caption says so; Escape, closing or a
+    signal leave it at once."""
+    big = os.path.join(env.work, "big-iso2022.txt")
+    with open(big, "wb") as f:
+        # A 7-bit book named by its escapes and converted by iconv, slow to
+        # convert: its text, then holes to nearly 1 GiB.
+        f.write(("\u543e\u8f29\u306f\u732b\u3067\u3042\u308b\u3002\n" * 400).encode("iso2022_jp"))
+        f.truncate(0x40000000 - 0x100000)
+    small = env.book("small.txt", "A small book.\n")
+    converting = r"^big-iso2022\.txt \[converting \d+%\]$"
+    places = {"TMPDIR": env.work}
+
+    run = env.lectov(big, small, extra_env=places)
+    run.find_window(converting)
+    run.key("Escape")
+    run.wait_title("small.txt [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+    check(run.stderr().count("Book has") == 1 and "Book is in" not in run.stderr(),
+          "stderr:\n" + run.stderr())
+
+    run = env.lectov(big, small, extra_env=places)
+    window = run.find_window(converting)
+    send_wm_delete(env.x.display, window)
+    run.wait_title("small.txt [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(big, small, extra_env=places)
+    run.find_window(converting)
+    run.proc.send_signal(signal.SIGINT)
+    run.wait_exit(128 + signal.SIGINT)
+    check("Book is in" not in run.stderr() and "Book has" not in run.stderr(),
+          "a book was shown:\n" + run.stderr())
+
+
 def case_command_line(env):
     """--help and --version print and exit without a display; ./--help is a book."""
     bare = {"DISPLAY": None, "SDL_VIDEODRIVER": None}
@@ -1026,7 +1271,9 @@ def case_command_line(env):
         for line in f:
             if line.startswith("CMAKE_PROJECT_VERSION:"):
                 version = line.split("=", 1)[1].strip()
-    for args, expect in [(["--help"], "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book...\n"),
+    for args, expect in [(["--help"], "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... book...\n"),
+                         (["-h"], "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... book...\n"),
+                         (["-V"], "lectov %s\n" % version),
                          (["a.txt", "--help"], "Usage: lectov"),
                          (["--version"], "lectov %s\n" % version),
                          (["-fg", "ffffff", "--version", "a.txt"], "lectov %s\n" % version)]:
@@ -1053,6 +1300,494 @@ def case_command_line(env):
     run.key("Escape")
     run.wait_exit(0)
 
+# ---------------------------------------------------------------- the library
+
+LIBRARY = r"^(Library|Recent): "
+
+
+def shelf(env, name, books=(), folders=(), others=()):
+    """A folder of books (name, text), subfolders and other files under the work folder."""
+    top = os.path.join(env.work, name)
+    os.makedirs(top, exist_ok=True)
+    for folder in folders:
+        os.makedirs(os.path.join(top, folder), exist_ok=True)
+    for book, text in books:
+        env.book(os.path.join(name, book), text)
+    for other in others:
+        env.book(os.path.join(name, other), "not a book")
+    return top
+
+
+def expect_library(env, run, lines, selected, ink="000000", paper="ffffff"):
+    """Waits until the window shows the names one a row as the renderer lays
+    them out one a line, the selected row as it lays them out with ink and
+    paper swapped. Screen rows that the 2/3 smoothing mixes from two rows of
+    the grid are passed over."""
+    names = env.book("library-rows-%d.txt" % len(env._golden), "\n".join(lines) + "\n")
+    plain = read_bmp(env.render(names, 1, ["-fg", ink, "-bg", paper])[0])[2]
+    inverted = read_bmp(env.render(names, 1, ["-fg", paper, "-bg", ink])[0])[2]
+    want = {}
+    for y in range(HEIGHT):
+        rows = {(y * 3 // 2) // 16, (y * 3 // 2 + 1) // 16}
+        if selected not in rows:
+            want[y] = plain
+        elif rows == {selected}:
+            want[y] = inverted
+    last = [None]
+
+    def probe():
+        run.alive()
+        pixels = env.screen_pixels(run)
+        last[0] = pixels
+        return all(pixels[y * WIDTH:(y + 1) * WIDTH] == frame[y * WIDTH:(y + 1) * WIDTH]
+                   for y, frame in want.items())
+    try:
+        wait_for("the library rows %r, row %d selected" % (lines[:3], selected), probe)
+    except Failure as f:
+        bad = [y for y, frame in want.items()
+               if last[0][y * WIDTH:(y + 1) * WIDTH] != frame[y * WIDTH:(y + 1) * WIDTH]]
+        raise Failure("%s: screen rows %s differ" % (f, bad[:10]))
+
+
+def case_library_lists(env):
+    """A folder named is listed: ../, folders, books, each in natural order; the keys move."""
+    top = shelf(env, "shelf", books=[("Ch 10.txt", "ten"), ("ch 9.txt", "nine"),
+                                     ("b.TXT", "bee"), (".hidden.txt", "no"),
+                                     ("sub/c.txt", "sea")],
+                folders=["sub", ".secret", "Sub 2"], others=["notes.md", "x.txt.bak"])
+    state = {"XDG_STATE_HOME": os.path.join(env.work, "state")}
+    run = env.lectov(top, extra_env=state)
+    run.find_window(LIBRARY)
+    rows = ["../", "sub/", "Sub 2/", "b.TXT", "ch 9.txt", "Ch 10.txt"]
+    run.wait_title("Library: ../ [1/6]")
+    expect_library(env, run, rows, 0)
+    steps = [  # key, title after it
+        ("Down", "sub/ [2/6]"), ("Down", "Sub 2/ [3/6]"), ("End", "Ch 10.txt [6/6]"),
+        ("Down", "Ch 10.txt [6/6]"), ("Home", "../ [1/6]"), ("Up", "../ [1/6]"),
+        ("Next", "Ch 10.txt [6/6]"), ("Prior", "../ [1/6]"), ("Down", "sub/ [2/6]"),
+    ]
+    for key, title in steps:
+        run.key(key)
+        run.wait_title("Library: " + title)
+    expect_library(env, run, rows, 1)
+    for key in ("Right", "Return"):
+        run.key(key)  # into sub/
+        run.wait_title("Library: ../ [1/2]")
+        expect_library(env, run, ["../", "c.txt"], 0)
+        run.key("Left" if key == "Right" else "BackSpace")
+        run.wait_title("Library: sub/ [2/6]")  # the folder just left selected
+    run.key("Down", "Down")
+    run.wait_title("Library: b.TXT [4/6]")
+    run.key("Return")  # back up through ../ as well
+    run.wait_title("b.TXT [1/1]")
+    run.key("Escape")
+    run.wait_title("Library: b.TXT [4/6]")
+    run.key("Home", "Return")
+    run.wait_title("Library: shelf/ [%d/%d]" % library_place(env.work, "shelf"))
+    run.key("Escape")
+    run.wait_exit(0)
+    check("Book has" in run.stderr(), "stderr:\n" + run.stderr())
+
+
+def library_place(folder, name):
+    """Where name/ stands in the library's list of folder, and how many entries it has."""
+    entries = [e for e in os.listdir(folder) if not e.startswith(".")]
+    folders = sorted(e for e in entries if os.path.isdir(os.path.join(folder, e)))
+    books = [e for e in entries if os.path.isfile(os.path.join(folder, e))
+             and e.lower().endswith(".txt")]
+    check(all(re.fullmatch(r"[a-z-]+", e) for e in folders), "folders: %s" % folders)
+    return 2 + folders.index(name), 1 + len(folders) + len(books)
+
+
+def case_library_typing(env):
+    """Letters select the next entry starting with them; Tab shows the recent books."""
+    top = shelf(env, "shelf", books=[("Apple.txt", "a"), ("apricot.txt", "a"),
+                                     ("banana.txt", "b"), ("Berry.txt", "b")],
+                folders=["alpha"])
+    run = env.lectov(top, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/6]")
+    for text, title in [("a", "alpha/ [2/6]"), ("a", "Apple.txt [3/6]"),
+                        ("B", "banana.txt [5/6]")]:
+        time.sleep(1.1)  # a pause ends the prefix typed before
+        type_text(run, text)
+        run.wait_title("Library: " + title)
+    time.sleep(1.1)
+    type_text(run, "apr")
+    run.wait_title("Library: apricot.txt [4/6]")
+    time.sleep(1.1)
+    type_text(run, "bb")  # one letter again steps on
+    run.wait_title("Library: Berry.txt [6/6]")
+    run.key("Tab")
+    run.wait_title("Recent: [0/0]")
+    expect_library(env, run, ["No books read yet."], -1)
+    run.key("Tab")
+    run.wait_title("Library: Berry.txt [6/6]")
+    send_wm_delete(env.x.display, run.window)
+    run.wait_exit(0)
+
+
+def case_library_reading(env):
+    """A book opens at its saved place, Escape comes back to it selected; without
+    arguments the folder of the book read last; books named keep the designed flow."""
+    top = shelf(env, "shelf", books=[("thirty.txt", paged_book(30)),
+                                     ("other.txt", paged_book(5))])
+    thirty = os.path.join(top, "thirty.txt")
+    state = {"XDG_STATE_HOME": os.path.join(env.work, "state")}
+    run = env.lectov(top, extra_env=state)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/3]")
+    run.key("End", "Return")
+    run.wait_title("thirty.txt [1/30]")  # no place saved yet
+    env.expect_screen(run, thirty, 1)
+    run.key("Next", "Next", "Next")
+    run.wait_title("thirty.txt [4/30]")
+    run.key("Escape")
+    run.wait_title("Library: thirty.txt [3/3]")
+    expect_library(env, run, ["../", "other.txt", "thirty.txt"], 2)
+    run.key("Return")
+    run.wait_title("thirty.txt [4/30]")
+    env.expect_screen(run, thirty, 4)
+    run.key("Next")
+    send_wm_delete(env.x.display, run.window)  # leaves the book, as Escape does
+    run.wait_title("Library: thirty.txt [3/3]")
+    run.key("Tab")
+    run.wait_title("Recent: thirty.txt [1/1]")
+    run.key("Return")
+    run.wait_title("thirty.txt [5/30]")
+    run.key("Escape")
+    run.wait_title("Recent: thirty.txt [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # No argument: the folder of the book read last, the book selected.
+    elsewhere = os.path.join(env.work, "elsewhere")
+    os.makedirs(elsewhere)
+    run = env.lectov(cwd=elsewhere, extra_env=state)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: thirty.txt [3/3]")
+    send_wm_delete(env.x.display, run.window)
+    run.wait_exit(0)
+    check("Usage" not in run.stderr(), "a usage line:\n" + run.stderr())
+    # Nothing read yet: the current folder, in the colours asked for.
+    run = env.lectov("-fg", "ffff00", "-bg", "000080", cwd=top,
+                     extra_env={"XDG_STATE_HOME": os.path.join(env.work, "fresh")})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/3]")
+    expect_library(env, run, ["../", "other.txt", "thirty.txt"], 0, "ffff00", "000080")
+    run.key("Escape")
+    run.wait_exit(0)
+    # Books named: each in turn from page 1, as always; a folder among them is
+    # a library that Escape leaves for the next.
+    run = env.lectov(thirty, top, os.path.join(top, "other.txt"), extra_env=state)
+    run.find_window()
+    run.wait_title("thirty.txt [1/30]")
+    run.key("Escape")
+    run.wait_title("Library: ../ [1/3]")
+    run.key("Escape")
+    run.wait_title("other.txt [1/5]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_library_pointer(env):
+    """A tap on a row opens it; the wheel moves; a tap below the list does nothing."""
+    top = shelf(env, "shelf", books=[("a.txt", paged_book(2)), ("b.txt", "bee")],
+                folders=["sub"])
+    run = env.lectov(top, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/4]")
+
+    def row_y(row):  # the middle of a row of the grid, on the screen
+        return (row * 16 + 8) * 2 // 3
+    click(run, 120, row_y(3), 5)
+    run.wait_title("Library: sub/ [2/4]")
+    click(run, 120, row_y(3), 5)
+    click(run, 120, row_y(3), 4)
+    click(run, 120, row_y(3), 5)
+    run.wait_title("Library: a.txt [3/4]")
+    click(run, 120, row_y(10), 1)  # below the last entry
+    click(run, 120, row_y(1), 1)  # sub/
+    run.wait_title("Library: ../ [1/1]")
+    click(run, 20, row_y(0), 1)  # ../
+    run.wait_title("Library: sub/ [2/4]")
+    click(run, 200, row_y(3), 1)
+    run.wait_title("b.txt [1/1]")
+    run.key("Escape")
+    run.wait_title("Library: b.txt [4/4]")
+    run.key("question")
+    run.wait_title("Library [help]")
+    run.key("Escape")  # any key returns
+    run.wait_title("Library: b.txt [4/4]")
+    run.key("F1")
+    run.wait_title("Library [help]")
+    click(run, 120, 100, 1)
+    run.wait_title("Library: b.txt [4/4]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_library_bad_folders(env):
+    """Unreadable folders, folders gone while shown, names that are not UTF-8 and
+    100,000 entries are told in the caption and never end the program."""
+    top = shelf(env, "shelf", books=[("a.txt", "a"), ("inner/b.txt", "b")],
+                folders=["inner", "gone", "locked"])
+    if EMULATOR and os.geteuid() == 0:
+        # Root reads every folder, and the emulator's sysroot is root's own,
+        # so the program cannot be run as another user there.
+        print("unreadable folders skipped under the emulator as root")
+        os.rmdir(os.path.join(top, "locked"))
+        library_gone_folders(env, top, os.path.join(env.work, "state"), None, 4)
+    else:
+        library_unreadable(env, top)
+    library_odd_and_large(env)
+
+
+def library_unreadable(env, top):
+    os.chmod(env.work, 0o755)
+    for folder in ("", "inner", "gone"):
+        os.chmod(os.path.join(top, folder), 0o755)
+    os.chmod(os.path.join(top, "locked"), 0)
+    nobody = 65534 if os.geteuid() == 0 else None
+    state = os.path.join(env.work, "state")
+    os.makedirs(state, mode=0o777)
+    os.chmod(state, 0o777)
+    run = env.lectov(top, extra_env={"XDG_STATE_HOME": state}, user=nobody)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/5]")
+    run.key("Down", "Down", "Down")
+    run.wait_title("Library: locked/ [4/5]")
+    run.key("Return")
+    run.wait_title("Library: locked/ [4/5] can't read locked/: Permission denied")
+    run.key("Up")  # the message lasts until the next key
+    run.wait_title("Library: inner/ [3/5]")
+    run.key("Escape")
+    run.wait_exit(0)
+    library_gone_folders(env, top, state, nobody, 5)
+    os.chmod(os.path.join(top, "locked"), 0o700)
+
+    # Started in an unreadable folder: its way out alone, and why.
+    os.chmod(os.path.join(top, "locked"), 0)
+    run = env.lectov(os.path.join(top, "locked"), extra_env={"XDG_STATE_HOME": state},
+                     user=nobody)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/1] can't read locked/: Permission denied")
+    run.key("Return")
+    run.wait_title("Library: locked/ [2/3]")
+    run.key("Escape")
+    run.wait_exit(0)
+    os.chmod(os.path.join(top, "locked"), 0o700)
+
+
+def library_gone_folders(env, top, state, user, count):
+    """Folders gone while shown: told, and the nearest folder above shown."""
+    run = env.lectov(top, extra_env={"XDG_STATE_HOME": state}, user=user)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/%d]" % count)
+    os.rmdir(os.path.join(top, "gone"))
+    run.key("Down", "Return")
+    run.wait_title("Library: gone/ [2/%d] can't read gone/: No such file or directory" % count)
+    run.key("Down", "Right")
+    run.wait_title("Library: ../ [1/2]")
+    os.unlink(os.path.join(top, "inner", "b.txt"))
+    os.rmdir(os.path.join(top, "inner"))
+    run.key("End", "Return")  # the book and its folder gone: the folder above
+    run.wait_title("Library: ../ [1/%d] can't read inner/: No such file or directory"
+                   % (count - 2))
+    check("Couldn't mmap %s/inner/b.txt" % top in run.stderr(), "stderr:\n" + run.stderr())
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def library_odd_and_large(env):
+    state = os.path.join(env.work, "state")
+    os.makedirs(state, mode=0o777, exist_ok=True)
+    # A name that is not UTF-8 is shown with U+FFFD and opens.
+    odd = shelf(env, "odd", books=[("empty.txt", "")])
+    env.book(b"odd/caf\xe9.txt".decode("utf-8", "surrogateescape"), "Caf\u00e9.\n")
+    run = env.lectov(odd, extra_env={"XDG_STATE_HOME": state})
+    run.find_window(LIBRARY)
+    run.key("Down")
+    run.wait_title("Library: caf\ufffd.txt [2/3]")
+    run.key("Return")
+    run.wait_title("caf\ufffd.txt [1/1]")
+    run.key("Escape")
+    run.wait_title("Library: caf\ufffd.txt [2/3]")
+    # A book that cannot be shown is told in the caption too.
+    run.key("Down", "Return")
+    run.wait_title("Library: empty.txt [3/3] can't open empty.txt")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # 100,000 books: as many as a list holds, and the caption says so.
+    big = shelf(env, "big")
+    folder = os.open(big, os.O_RDONLY)
+    try:
+        for i in range(100000):
+            os.close(os.open("%d.txt" % i, os.O_WRONLY | os.O_CREAT, 0o600, dir_fd=folder))
+    finally:
+        os.close(folder)
+    run = env.lectov(big, extra_env={"XDG_STATE_HOME": state})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/65537] (more not listed)")
+    run.key("End")
+    title = wait_for("the last entry", lambda: run.alive() and re.match(
+        r"^Library: \d+\.txt \[65537/65537\] \(more not listed\)$", run.title()))
+    check(title, "title %r" % run.title())
+    run.key("Escape")
+    run.wait_exit(0)
+    check("Folder %s holds more than 65536 books and folders; 65536 are listed\n" % big
+          in run.stderr(), "stderr:\n" + run.stderr())
+
+
+def last_row_top():
+    """The first row of the window that the grid's last row reaches, once the
+    canvas (3/2 of the window, rows of 16 pixels) is scaled by 2/3 with
+    smoothing, which blends one row of the window above it."""
+    rows = HEIGHT * 3 // 2 // 16
+    return (rows - 1) * 16 * 2 // 3 - 1
+
+
+def wait_caption_row(run, golden, width, top, bottom, root=False):
+    """Waits until the screen is the golden frame but for the caption drawn
+    over the rows from top to bottom; the title is set before the frame
+    reaches the screen, so the frame before may show a moment longer."""
+    def probe():
+        run.alive()
+        try:
+            shot = read_xwd(run.screen(root=root))[2]
+        except Failure:
+            if not root:
+                raise
+            return False  # the screen still changing over, as in expect_screen
+        rows = {i // width for i in differences(shot, golden)}
+        check(rows, "the page shows without the caption drawn over it")
+        return min(rows) >= top and max(rows) < bottom
+    wait_for("the caption over the last row", probe)
+
+
+def case_scale(env):
+    """-scale 3: every pixel of the frame a 3 x 3 block; a press counts where it
+    lands on the frame."""
+    env.screen = "1024x1024x16"
+    book = env.book("book.txt", reading_book())
+    run = env.lectov("-scale", "3", book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    env.expect_screen(run, book, 1, scale=3)
+    third = WIDTH // 3
+    for x, page in [(third * 3, 2), (third * 3 + 2, 3), (third * 3 - 1, 2), (0, 1),
+                    (WIDTH * 3 - 1, 2)]:
+        click(run, x, 130, 1)
+        run.wait_title("book.txt [%d/30]" % page)
+    env.expect_screen(run, book, 2, scale=3)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_fullscreen(env):
+    """-fullscreen and F11: the frame at the largest whole scale that fits,
+    centred on the paper colour; F11 goes back to the window and again."""
+    env.screen = "1024x1024x16"
+    book = env.book("book.txt", reading_book())
+    paper = ["-bg", "fff8e0"]
+    n = min(1024 // WIDTH, 1024 // HEIGHT)
+    whole = ((1024 - WIDTH * n) // 2, (1024 - HEIGHT * n) // 2, 1024, 1024, rgb565("fff8e0"))
+    run = env.lectov("-fullscreen", "-status", "off", *paper, book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    env.expect_screen(run, book, 1, paper, scale=n, root=whole)
+    run.key("Right")
+    run.wait_title("book.txt [2/30]")
+    env.expect_screen(run, book, 2, paper, scale=n, root=whole)
+    run.key("F11")
+    # Without a window manager nothing gives the window back its focus.
+    wait_for("the window again", lambda: read_xwd(run.screen())[0:2] == (WIDTH, HEIGHT))
+    run.find_window()
+    env.expect_screen(run, book, 2, paper)
+    run.key("F11")
+    env.expect_screen(run, book, 2, paper, scale=n, root=whole)
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # On the whole screen the caption is drawn over the page's last row for a
+    # while: the frame differs there only, then is the page again.
+    run = env.lectov("-fullscreen", *paper, book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    golden = scaled(read_bmp(env.render(book, 1, paper)[0])[2], WIDTH, HEIGHT, n, whole)
+    wait_caption_row(run, golden, 1024, whole[1] + last_row_top() * n, whole[1] + HEIGHT * n,
+                     root=True)
+    env.expect_screen(run, book, 1, paper, scale=n, root=whole)
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_other_size(env):
+    """-size 320x240: the grid that fills it, the renderer's frame of that size at
+    scale 1 and, block for block, at scale 2."""
+    env.screen = "1024x1024x16"
+    book = env.book("book.txt", reading_book())
+    for scale in (1, 2):
+        run = env.lectov("-size", "320x240", "-scale", str(scale), book)
+        run.find_window()
+        run.wait_title("book.txt [1/30]")
+        env.expect_screen(run, book, 1, scale=scale, size=(320, 240))
+        run.key("Right")
+        run.wait_title("book.txt [2/30]")
+        env.expect_screen(run, book, 2, scale=scale, size=(320, 240))
+        run.key("Escape")
+        run.wait_exit(0)
+        check(run.stderr().startswith("Display is (60,22)\n"), "stderr:\n" + run.stderr())
+
+
+def case_status_line(env):
+    """-status on: the caption over the last row after each change, for two seconds."""
+    book = env.book("book.txt", reading_book())
+    run = env.lectov("-status", "on", book)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    for page in (1, 2):
+        golden = read_bmp(env.render(book, page)[0])[2]
+        started = time.monotonic()
+        wait_caption_row(run, golden, WIDTH, last_row_top(), HEIGHT)
+        env.expect_screen(run, book, page)
+        check(time.monotonic() - started > 1.0, "the caption went too soon")
+        if page == 1:
+            run.key("Right")
+            run.wait_title("book.txt [2/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_config_file(env):
+    """lectov.conf: its keys and colours, a bad line told, the command line over it."""
+    env.screen = "1024x1024x16"
+    config = os.path.join(env.work, "settings")
+    os.makedirs(os.path.join(config, "lectov"))
+    with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+        f.write("# mine\nbind x last-page\nbind ctrl+b first-page\npaper 000080\n"
+                "ink ffff00\nscale 2\nbind q jump\n")
+    book = env.book("book.txt", reading_book())
+    run = env.lectov(book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("x")
+    run.wait_title("book.txt [30/30]")
+    colours = ["-fg", "ffff00", "-bg", "000080"]
+    env.expect_screen(run, book, 30, colours, scale=2)
+    run.ctrl_key("b", "book.txt [1/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+    check(run.stderr().startswith('lectov.conf:7: no action is named "jump"\n'),
+          "stderr:\n" + run.stderr())
+    run = env.lectov("-scale", "1", "-bg", "ffffff", book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    env.expect_screen(run, book, 1, ["-fg", "ffff00"])
+    run.key("Escape")
+    run.wait_exit(0)
+
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
@@ -1070,6 +1805,7 @@ def main():
     p.add_argument("--mandir", default="share/man")
     p.add_argument("--emulator", action="append", default=[],
                    help="one word of the command that runs built programs (cross builds)")
+    p.add_argument("--slow-fsync", help="a library that makes fsync slow, to preload")
     p.add_argument("case", choices=sorted(CASES))
     opts = p.parse_args()
     EMULATOR[:] = opts.emulator

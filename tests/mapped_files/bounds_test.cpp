@@ -1,11 +1,14 @@
 // The 1 GiB bound on spans whose length the library works out, on sparse files.
 #include "tests/mapped_files/mmap_fixture.h"
+#include "tests/support/system_test.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -57,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapFileBound,
 struct RestBoundCase {
     const char *what;
     Uint64 size;
-    Uint64 offset;
+    Uint64 offset; // in view steps
     bool maps;
 };
 
@@ -67,10 +70,11 @@ TEST_P(RestBound, NegativeLength) {
     const RestBoundCase &c = GetParam();
     SDL_MMap *mmap = SDL_mmap_open(sparse_file("big", c.size).c_str(), SDL_MMAP_READ, 0);
     ASSERT_NE(mmap, nullptr) << sdl_error();
-    SDL_MemSpan *span = SDL_mmap(mmap, -1, SDL_MMAP_READ, c.offset);
+    Uint64 offset = c.offset * view_step();
+    SDL_MemSpan *span = SDL_mmap(mmap, -1, SDL_MMAP_READ, offset);
     if (c.maps) {
         ASSERT_NE(span, nullptr) << sdl_error();
-        EXPECT_EQ((Uint64)span->length, c.size - c.offset * SDL_mmap_pagesize());
+        EXPECT_EQ((Uint64)span->length, c.size - offset * SDL_mmap_pagesize());
         EXPECT_EQ(SDL_munmap(span), 0);
     } else {
         EXPECT_EQ(span, nullptr);
@@ -106,7 +110,7 @@ TEST_F(MmapTest, LengthWithLowWordAllOnes) {
 // low word.
 struct FarSpanCase {
     const char *what;
-    Uint64 offset; // bytes, a multiple of the page size
+    Uint64 offset; // bytes, a multiple of the allocation granularity
     bool maps;     // else refused for want of address space
 };
 
@@ -115,6 +119,11 @@ class FarSpan : public MmapTest, public testing::WithParamInterface<FarSpanCase>
 // Whether the system's own mmap shows the bytes at offset of the file: qemu's
 // user-mode emulation (7.2 at least) cuts a 32-bit guest's offsets to 32 bits.
 bool system_maps_at(const std::string &name, Uint64 offset) {
+#ifdef _WIN32
+    (void)name;
+    (void)offset;
+    return true;
+#else
     int fd = open(name.c_str(), O_RDONLY);
     void *view = mmap(nullptr, 3, PROT_READ, MAP_SHARED, fd, (off_t)offset);
     bool right = view != MAP_FAILED && memcmp(view, "far", 3) == 0;
@@ -122,6 +131,7 @@ bool system_maps_at(const std::string &name, Uint64 offset) {
         munmap(view, 3);
     close(fd);
     return right;
+#endif
 }
 
 TEST_P(FarSpan, ShowsItsOwnBytesOrIsRefused) {
@@ -130,10 +140,7 @@ TEST_P(FarSpan, ShowsItsOwnBytesOrIsRefused) {
     std::string name = sparse_file("far", size);
     if (file_size(name) != size)
         GTEST_SKIP() << "no sparse file beyond 4 GiB here";
-    int fd = open(name.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(pwrite(fd, "far", 3, (off_t)c.offset), 3);
-    close(fd);
+    ASSERT_TRUE(write_file_at(name, c.offset, "far"));
     if (c.maps && !system_maps_at(name, c.offset))
         GTEST_SKIP() << "the system's mmap does not reach offset " << c.offset;
     SDL_MMap *mmap = SDL_mmap_open(name.c_str(), SDL_MMAP_READ, 0);
@@ -146,7 +153,7 @@ TEST_P(FarSpan, ShowsItsOwnBytesOrIsRefused) {
         EXPECT_EQ(SDL_munmap(span), 0);
     } else {
         EXPECT_EQ(span, nullptr);
-        EXPECT_EQ(sdl_error(), "Windows error: " + std::string(strerror(ENOMEM)));
+        EXPECT_EQ(sdl_error(), system_error(SYSTEM_NO_ADDRESS_SPACE));
     }
     SDL_mmap_close(mmap);
 }
@@ -157,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FarSpan,
     testing::Values(FarSpanCase{"past_4_gib", (Uint64)1 << 32, true},
                     FarSpanCase{"whole_file_from_the_start", 0, WIDE_ADDRESSES},
-                    FarSpanCase{"across_4_gib", ((Uint64)1 << 32) - SDL_mmap_pagesize(), true}),
+                    FarSpanCase{"across_4_gib", ((Uint64)1 << 32) - 65536, true}),
     [](const testing::TestParamInfo<FarSpanCase> &info) { return std::string(info.param.what); });
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 static int failures = 0;
 
@@ -18,8 +17,8 @@ static void check(int condition, const char *what) {
 }
 
 int main(int argc, char **argv) {
-    char dir[] = "/tmp/mmap_consumerXXXXXX";
-    char path[64];
+    /* In the test's own working folder, which only this test writes to. */
+    const char *path = "c_consumer.book";
     const char text[] = "Hello from C";
     SDL_MMap *mmap;
     SDL_MemSpan *span;
@@ -27,10 +26,7 @@ int main(int argc, char **argv) {
     (void)argc;
     (void)argv;
 
-    if (mkdtemp(dir) == NULL)
-        return 2;
-    snprintf(path, sizeof path, "%s/book", dir);
-
+    remove(path);
     check(_SDL_mmap_ok(SDL_MMAP_MAJOR_VERSION, SDL_MMAP_MINOR_VERSION, SDL_MMAP_PATCHLEVEL),
           "version check");
     check(SDL_mmap_linked_version()->major == 1, "major version");
@@ -66,8 +62,7 @@ int main(int argc, char **argv) {
     check(SDL_munmap(NULL) == -1 && strcmp(SDL_GetError(), "NULL memory span") == 0,
           "null span refused");
 
-    unlink(path);
-    rmdir(dir);
+    remove(path);
     if (failures == 0)
         printf("c_consumer: all checks passed\n");
     return failures == 0 ? 0 : 1;

@@ -1,5 +1,6 @@
 // Bytes through spans: reading, writing back, flushing bounds and truncation.
 #include "tests/mapped_files/mmap_fixture.h"
+#include "tests/support/system_test.h"
 
 #include <cstring>
 
@@ -34,15 +35,16 @@ TEST_F(MmapTest, SpanReadsARealBook) {
 
 TEST_F(MmapTest, WrittenAndFlushedIsInTheFile) {
     Uint32 page = SDL_mmap_pagesize();
-    std::string content = pattern(4 * page);
+    Uint32 step = view_step();
+    std::string content = pattern((2 * step + 2) * page);
     std::string name = write_file("book", content);
     SDL_MMap *mmap = SDL_mmap_open(name.c_str(), SDL_MMAP_READ | SDL_MMAP_WRITE, 0);
     ASSERT_NE(mmap, nullptr) << sdl_error();
-    SDL_MemSpan *span = SDL_mmap(mmap, 2 * page, SDL_MMAP_READ | SDL_MMAP_WRITE, 1);
+    SDL_MemSpan *span = SDL_mmap(mmap, 2 * page, SDL_MMAP_READ | SDL_MMAP_WRITE, step);
     ASSERT_NE(span, nullptr) << sdl_error();
     memcpy(span->data + page + 5, "written", 7);
     EXPECT_EQ(SDL_mmap_flush(span, 1, 12), 0) << sdl_error();
-    content.replace(2 * page + 5, 7, "written");
+    content.replace((step + 1) * page + 5, 7, "written");
     // Read through a descriptor of our own, not the mapping.
     EXPECT_EQ(read_file(name), content);
     EXPECT_EQ(SDL_munmap(span), 0);
@@ -207,7 +209,7 @@ TEST_F(MmapTest, TruncateOfReadOnlyFileFails) {
     SDL_MMap *mmap = SDL_mmap_open(name.c_str(), SDL_MMAP_READ, 0);
     ASSERT_NE(mmap, nullptr);
     EXPECT_EQ(SDL_mmap_truncate(mmap, 10), -1);
-    EXPECT_EQ(sdl_error(), "Windows error: Permission denied");
+    EXPECT_EQ(sdl_error(), system_error(system_read_only_resize()));
     EXPECT_EQ(file_size(name), 5000u);
     Uint64 size = 0;
     EXPECT_EQ(SDL_mmap_len(mmap, &size), 0);
@@ -221,7 +223,7 @@ TEST_F(MmapTest, TruncateToLowWordAllOnes) {
     SDL_MMap *mmap = SDL_mmap_open(name.c_str(), SDL_MMAP_READ | SDL_MMAP_WRITE, 0);
     ASSERT_NE(mmap, nullptr);
     int result = SDL_mmap_truncate(mmap, 0x1FFFFFFFFu);
-    if (result != 0 && sdl_error() == "Windows error: File too large")
+    if (result != 0 && sdl_error() == system_error(SYSTEM_FILE_TOO_LARGE))
         GTEST_SKIP() << "no sparse file of 8 GiB here";
     EXPECT_EQ(result, 0) << sdl_error();
     EXPECT_EQ(file_size(name), 0x1FFFFFFFFu);
@@ -233,7 +235,7 @@ TEST_F(MmapTest, TruncateToNegativeFilePositionFails) {
     SDL_MMap *mmap = SDL_mmap_open(name.c_str(), SDL_MMAP_READ | SDL_MMAP_WRITE, 0);
     ASSERT_NE(mmap, nullptr);
     EXPECT_EQ(SDL_mmap_truncate(mmap, UINT64_MAX), -1);
-    EXPECT_EQ(sdl_error(), "Windows error: Invalid argument");
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_INVALID_ARGUMENT));
     EXPECT_EQ(file_size(name), 3u);
     SDL_mmap_close(mmap);
 }

@@ -1,6 +1,7 @@
 // Every refusal of the system, made to happen through the layer's fault
 // injection and seen through the library's own code.
 #include "tests/mapped_files/mmap_fixture.h"
+#include "tests/support/system_test.h"
 
 #include <errno.h>
 #include <string.h>
@@ -43,8 +44,7 @@ TEST_P(FaultTable, IsReported) {
     SDL_SetError("untouched");
     int result = c.scenario(*this);
     EXPECT_EQ(result, -1);
-    std::string expected =
-        c.error != nullptr ? c.error : std::string("Windows error: ") + strerror((int)c.code);
+    std::string expected = c.error != nullptr ? c.error : system_error(c.code);
     EXPECT_EQ(sdl_error(), expected);
     EXPECT_EQ(open_descriptors(), descriptors) << "a handle was left open";
 }
@@ -184,16 +184,16 @@ TEST_F(Faults, ReopeningRefusedLeavesNeitherHandle) {
     ASSERT_EQ(SDL_munmap(SDL_mmap(mmap, -1, SDL_MMAP_READ, 0)), 0);
     wince_fail_next(WINCE_CREATE_FILE, EMFILE);
     EXPECT_EQ(SDL_mmap_truncate(mmap, 100), -1);
-    EXPECT_EQ(sdl_error(), "Windows error: Too many open files");
+    EXPECT_EQ(sdl_error(), system_error(EMFILE));
     EXPECT_EQ(mmap->file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(mmap->mapping, INVALID_HANDLE_VALUE);
     EXPECT_EQ(open_descriptors(), descriptors);
 
     EXPECT_EQ(SDL_mmap(mmap, 10, SDL_MMAP_READ, 0), nullptr);
-    EXPECT_EQ(sdl_error(), "Windows error: Bad file descriptor");
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_NO_FILE_TO_MAP));
     Uint64 size = 0;
     EXPECT_EQ(SDL_mmap_len(mmap, &size), -1);
-    EXPECT_EQ(sdl_error(), "Windows error: Bad file descriptor");
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_BAD_HANDLE));
     EXPECT_EQ(mmap->spans, 0);
 
     EXPECT_EQ(SDL_mmap_truncate(mmap, 100), 0) << sdl_error();

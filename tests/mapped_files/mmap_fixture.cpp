@@ -1,36 +1,40 @@
 #include "tests/mapped_files/mmap_fixture.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <ftw.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "tests/support/system_test.h"
+
+namespace fs = std::filesystem;
+
 void MmapTest::SetUp() {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/mmapXXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    dir = pattern;
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    ASSERT_FALSE(error) << error.message();
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && dir.empty(); attempt++) {
+        fs::path candidate = base / ("mmap" + std::to_string(seed()));
+        if (fs::create_directory(candidate, error))
+            dir = candidate.string();
+    }
+    ASSERT_FALSE(dir.empty());
     wince_fail_clear();
     SDL_ClearError();
 }
 
-static int remove_entry(const char *name, const struct stat *, int, struct FTW *) {
-    return remove(name);
-}
-
 void MmapTest::TearDown() {
     wince_fail_clear();
+    std::error_code error;
     if (!dir.empty())
-        nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+        fs::remove_all(dir, error);
 }
 
+// By hand: fs::path would take the name's bytes in its own narrow encoding,
+// not the program's code page.
 std::string MmapTest::path(const std::string &name) const {
-    return dir + "/" + name;
+    return dir + (char)fs::path::preferred_separator + name;
 }
 
 std::string MmapTest::write_file(const std::string &name, const std::string &bytes) const {
@@ -42,11 +46,10 @@ std::string MmapTest::write_file(const std::string &name, const std::string &byt
 }
 
 std::string MmapTest::sparse_file(const std::string &name, uint64_t size) const {
-    std::string full = path(name);
-    int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(fd, 0) << full;
-    EXPECT_EQ(ftruncate(fd, (off_t)size), 0) << full;
-    close(fd);
+    std::string full = write_file(name, "");
+    std::error_code error;
+    fs::resize_file(full, size, error);
+    EXPECT_FALSE(error) << full << ": " << error.message();
     return full;
 }
 
@@ -58,23 +61,25 @@ std::string read_file(const std::string &path) {
 }
 
 uint64_t file_size(const std::string &path) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0)
-        return UINT64_MAX;
-    return (uint64_t)status.st_size;
+    std::error_code error;
+    uint64_t size = fs::file_size(path, error);
+    return error ? UINT64_MAX : size;
+}
+
+Uint32 view_step() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwAllocationGranularity / SDL_mmap_pagesize();
 }
 
 int open_descriptors() {
-    DIR *fds = opendir("/proc/self/fd");
-    if (fds == nullptr)
-        return -1;
-    int count = 0;
-    while (readdir(fds) != nullptr)
-        count++;
-    closedir(fds);
-    return count;
+    return open_handles();
 }
 
 std::string sdl_error() {
     return SDL_GetError();
+}
+
+std::string system_error(DWORD code) {
+    return "Windows error: " + system_text(code);
 }

@@ -30,8 +30,13 @@ class MmapTest : public testing::Test {
 
 std::string read_file(const std::string &path);
 uint64_t file_size(const std::string &path);
-// Number of descriptors this process holds open.
+// Pages from one possible view offset to the next: the system's allocation
+// granularity (64 KiB) in pages of SDL_mmap_pagesize().
+Uint32 view_step();
+// Number of descriptors (handles) this process holds open.
 int open_descriptors();
 std::string sdl_error();
+// What set_system_error makes of the system's code.
+std::string system_error(DWORD code);
 
 #endif

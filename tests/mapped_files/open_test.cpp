@@ -1,5 +1,6 @@
 // Open flags and access hints: what each combination sets up or refuses.
 #include "tests/mapped_files/mmap_fixture.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MmapTest, MissingFileReadOnlyFailsWithSystemError) {
     int before = open_descriptors();
     EXPECT_EQ(SDL_mmap_open(path("absent").c_str(), SDL_MMAP_READ, SDL_MMAP_NORMAL), nullptr);
-    EXPECT_EQ(sdl_error(), "Windows error: No such file or directory");
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_NO_SUCH_FILE));
     EXPECT_EQ(file_size(path("absent")), UINT64_MAX);
     EXPECT_EQ(open_descriptors(), before);
 }
@@ -90,7 +91,7 @@ TEST_F(MmapTest, PathIsKeptInUtf16) {
     std::u16string kept;
     for (const WCHAR *unit = mmap->path; *unit != 0; unit++)
         kept += (char16_t)*unit;
-    std::string prefix = dir + "/";
+    std::string prefix = path("");
     EXPECT_EQ(kept, std::u16string(prefix.begin(), prefix.end()) + u"b\u00e9");
     SDL_mmap_close(mmap);
 }

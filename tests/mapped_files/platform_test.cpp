@@ -1,13 +1,20 @@
-// What the platform layer promises beyond plain POSIX calls: it opens only
-// regular files without blocking, mapping objects take their file over, and
-// views end where the file ended when their mapping object was made.
+// What the platform layer promises and the library relies on, on every
+// system: mapping objects take their file over, views outlive them, write
+// access is needed all the way down, and the system's texts come untrimmed.
+// Beyond that the POSIX stand-in opens only regular files, without blocking,
+// and its views end where the file ended when their mapping object was made;
+// Windows refuses to cut a mapped file short.
 #include "tests/mapped_files/mmap_fixture.h"
+#include "tests/support/system_test.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -26,6 +33,7 @@ class Platform : public MmapTest {
     }
 };
 
+#ifndef _WIN32
 struct NotAFile {
     const char *what;
     Uint16 flags;
@@ -57,16 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.what) + (info.param.flags & SDL_MMAP_WRITE ? "_rw" : "_r");
     });
 
+#endif
+
 TEST_F(Platform, MissingFileReportsHostText) {
     EXPECT_EQ(SDL_mmap_open(path("absent").c_str(), SDL_MMAP_READ, SDL_MMAP_NORMAL), nullptr);
-    EXPECT_EQ(sdl_error(), "Windows error: No such file or directory");
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_NO_SUCH_FILE));
 }
 
 TEST_F(Platform, EmptyFileCannotBeMapped) {
     HANDLE file = open_file(write_file("empty", ""), GENERIC_READ);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
-    EXPECT_EQ(GetLastError(), (DWORD)ENODATA);
+    EXPECT_EQ(GetLastError(), SYSTEM_EMPTY_FILE);
     CloseHandle(file);
 }
 
@@ -82,6 +92,7 @@ TEST_F(Platform, ClosingTheMappingObjectReleasesTheFile) {
     EXPECT_EQ(open_descriptors(), before);
 }
 
+#ifndef _WIN32
 TEST_F(Platform, ViewEndsWhereTheFileEndedWhenMapped) {
     Uint32 page = SDL_mmap_pagesize();
     std::string name = write_file("growing", std::string(page, 'a'));
@@ -100,6 +111,7 @@ TEST_F(Platform, ViewEndsWhereTheFileEndedWhenMapped) {
     EXPECT_FALSE(UnmapViewOfFile(view));
     CloseHandle(mapping);
 }
+#endif
 
 TEST_F(Platform, ViewOutlivesItsMappingObject) {
     std::string name = write_file("book", "kept");
@@ -130,12 +142,14 @@ TEST_P(MappingAccess, WriteNeedsWriteAllTheWayDown) {
     HANDLE mapping = CreateFileMappingW(file, nullptr, c.protect, 0, 0, nullptr);
     EXPECT_EQ(mapping != nullptr, c.mapping_made);
     if (mapping == nullptr) {
-        EXPECT_EQ(GetLastError(), (DWORD)EACCES);
+        EXPECT_EQ(GetLastError(), SYSTEM_ACCESS_DENIED);
         CloseHandle(file);
         return;
     }
     void *view = MapViewOfFile(mapping, c.view_access, 0, 0, 0);
-    EXPECT_EQ(view != nullptr, c.view_made);
+    if (c.view_access != 0 || !system_grants_view_without_access()) {
+        EXPECT_EQ(view != nullptr, c.view_made);
+    }
     if (view != nullptr)
         UnmapViewOfFile(view);
     CloseHandle(mapping);
@@ -154,14 +168,50 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlatformMessages, TextIsTheHostsUntrimmed) {
     WCHAR *text = nullptr;
-    DWORD units = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                 nullptr, ENOENT, LANG_USER_DEFAULT, (LPWSTR)&text, 0, nullptr);
+    DWORD units =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                       SYSTEM_NO_SUCH_FILE, LANG_USER_DEFAULT, (LPWSTR)&text, 0, nullptr);
     ASSERT_NE(text, nullptr);
-    std::string expected = "No such file or directory";
+    std::string expected = system_text(SYSTEM_NO_SUCH_FILE);
     ASSERT_EQ(units, expected.size());
     EXPECT_EQ(std::string(text, text + units), expected);
     EXPECT_EQ(text[units], 0);
+#ifdef _WIN32
+    // Windows ends its texts with a line break, which is kept.
+    EXPECT_EQ(expected.substr(expected.size() - 2), "\r\n");
+#endif
     LocalFree(text);
 }
+
+#ifdef _WIN32
+// Windows will not cut short a file while a view of it is mapped; the library
+// refuses to truncate while spans live before it ever asks.
+TEST_F(Platform, MappedFileCannotBeCutShort) {
+    std::string name = write_file("book", std::string(3 * 4096, 'x'));
+    HANDLE file = CreateFileW(wide(name).data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE mapping = (CreateFileMappingW)(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    void *view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(SetFilePointer(file, 10, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_FALSE(SetEndOfFile(file));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_USER_MAPPED_FILE);
+    EXPECT_EQ(file_size(name), 3u * 4096);
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    CloseHandle(file);
+}
+
+// A folder is no file to map.
+TEST_F(Platform, FolderIsRefusedAtTheOpen) {
+    std::filesystem::create_directory(path("folder"));
+    int before = open_descriptors();
+    EXPECT_EQ(SDL_mmap_open(path("folder").c_str(), SDL_MMAP_READ, SDL_MMAP_NORMAL), nullptr);
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_ACCESS_DENIED));
+    EXPECT_EQ(open_descriptors(), before);
+}
+#endif
 
 } // namespace

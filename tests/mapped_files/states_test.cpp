@@ -1,5 +1,6 @@
 // The file state and the mapped state, and what each operation does in them.
 #include "tests/mapped_files/mmap_fixture.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -10,7 +11,8 @@ class States : public MmapTest {
     void SetUp() override {
         MmapTest::SetUp();
         page = SDL_mmap_pagesize();
-        content = std::string(3 * page + 100, 'a');
+        step = view_step();
+        content = std::string(3 * step * page + 100, 'a');
         for (size_t i = 0; i < content.size(); i++)
             content[i] = (char)('a' + i % 26);
         name = write_file("book", content);
@@ -29,6 +31,7 @@ class States : public MmapTest {
     }
 
     Uint32 page = 0;
+    Uint32 step = 0; // pages from one view offset to the next
     std::string content, name;
     SDL_MMap *mmap = nullptr;
 };
@@ -59,14 +62,14 @@ TEST_F(States, MappedStateLengthFailsWithSystemError) {
     ASSERT_TRUE(in_mapped_state());
     Uint64 size = 77;
     EXPECT_EQ(SDL_mmap_len(mmap, &size), -1);
-    EXPECT_EQ(sdl_error(), "Windows error: Bad file descriptor");
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_BAD_HANDLE));
     EXPECT_EQ(size, 77u);
     EXPECT_EQ(SDL_mmap(mmap, -1, SDL_MMAP_READ, 0), nullptr);
-    EXPECT_EQ(sdl_error(), "Windows error: Bad file descriptor");
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_BAD_HANDLE));
     // A known length still maps through the mapping object that was kept.
-    SDL_MemSpan *span = SDL_mmap(mmap, 5, SDL_MMAP_READ, 1);
+    SDL_MemSpan *span = SDL_mmap(mmap, 5, SDL_MMAP_READ, step);
     ASSERT_NE(span, nullptr) << sdl_error();
-    EXPECT_EQ(std::string((const char *)span->data, 5), content.substr(page, 5));
+    EXPECT_EQ(std::string((const char *)span->data, 5), content.substr(step * page, 5));
     EXPECT_EQ(SDL_munmap(span), 0);
 }
 
@@ -74,13 +77,13 @@ TEST_F(States, SpansShareOneMappingObject) {
     SDL_MemSpan *first = SDL_mmap(mmap, -1, SDL_MMAP_READ, 0);
     ASSERT_NE(first, nullptr) << sdl_error();
     HANDLE mapping = mmap->mapping;
-    SDL_MemSpan *second = SDL_mmap(mmap, 100, SDL_MMAP_READ, 2);
+    SDL_MemSpan *second = SDL_mmap(mmap, 100, SDL_MMAP_READ, 2 * step);
     ASSERT_NE(second, nullptr) << sdl_error();
     EXPECT_EQ(mmap->mapping, mapping);
     EXPECT_EQ(mmap->spans, 2);
     EXPECT_EQ(first->owner, mmap);
     EXPECT_EQ(second->owner, mmap);
-    EXPECT_EQ(std::string((const char *)second->data, 100), content.substr(2 * page, 100));
+    EXPECT_EQ(std::string((const char *)second->data, 100), content.substr(2 * step * page, 100));
     EXPECT_EQ(SDL_munmap(first), 0);
     EXPECT_EQ(SDL_munmap(second), 0);
     EXPECT_EQ(mmap->spans, 0);
@@ -90,7 +93,7 @@ TEST_F(States, SpansShareOneMappingObject) {
 
 struct RestCase {
     const char *what;
-    Uint64 offset;
+    Uint64 offset; // in view steps
     Sint64 length; // -1: "File too large to fit in address space"
 };
 
@@ -98,7 +101,8 @@ class RestOfFile : public States, public testing::WithParamInterface<RestCase> {
 
 TEST_P(RestOfFile, NegativeLengthMapsToTheEnd) {
     const RestCase &c = GetParam();
-    SDL_MemSpan *span = SDL_mmap(mmap, -1, SDL_MMAP_READ, c.offset);
+    Uint64 offset = c.offset * step;
+    SDL_MemSpan *span = SDL_mmap(mmap, -1, SDL_MMAP_READ, offset);
     if (c.length < 0) {
         EXPECT_EQ(span, nullptr);
         EXPECT_EQ(sdl_error(), "File too large to fit in address space");
@@ -106,11 +110,11 @@ TEST_P(RestOfFile, NegativeLengthMapsToTheEnd) {
         return;
     }
     ASSERT_NE(span, nullptr) << sdl_error();
-    Sint64 expected = (Sint64)content.size() - (Sint64)(c.offset * page);
+    Sint64 expected = (Sint64)content.size() - (Sint64)(offset * page);
     EXPECT_EQ(span->length, expected);
-    EXPECT_EQ(span->offset, c.offset);
+    EXPECT_EQ(span->offset, offset);
     EXPECT_EQ(span->pagesize, page);
-    EXPECT_EQ(std::string((const char *)span->data, span->length), content.substr(c.offset * page));
+    EXPECT_EQ(std::string((const char *)span->data, span->length), content.substr(offset * page));
     EXPECT_EQ(SDL_munmap(span), 0);
 }
 
@@ -122,7 +126,22 @@ INSTANTIATE_TEST_SUITE_P(Table, RestOfFile,
                              return std::string(info.param.what);
                          });
 
+// Windows maps views only at multiples of its allocation granularity, and the
+// stand-in does as Windows does: another offset is the system's refusal.
+TEST_F(States, OffsetBetweenViewStepsIsRefusedBySystem) {
+    ASSERT_GT(step, 1u);
+    EXPECT_EQ(SDL_mmap(mmap, 10, SDL_MMAP_READ, 1), nullptr);
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_MAP_ALIGNMENT));
+    EXPECT_TRUE(in_mapped_state()) << "the mapping object made before the view stays";
+    EXPECT_EQ(mmap->spans, 0);
+    SDL_MemSpan *span = SDL_mmap(mmap, 10, SDL_MMAP_READ, step);
+    ASSERT_NE(span, nullptr) << sdl_error();
+    EXPECT_EQ(SDL_munmap(span), 0);
+}
+
 TEST_F(States, ViewFlagsZeroIsRefusedBySystem) {
+    if (system_grants_view_without_access())
+        GTEST_SKIP() << "this system makes a view that was asked for no access";
     EXPECT_EQ(SDL_mmap(mmap, 10, 0, 0), nullptr);
     EXPECT_EQ(sdl_error().rfind("Windows error: ", 0), 0u) << sdl_error();
     EXPECT_EQ(mmap->spans, 0);
@@ -130,7 +149,7 @@ TEST_F(States, ViewFlagsZeroIsRefusedBySystem) {
 
 TEST_F(States, WriteViewOfReadOnlyFileIsRefused) {
     EXPECT_EQ(SDL_mmap(mmap, 10, SDL_MMAP_READ | SDL_MMAP_WRITE, 0), nullptr);
-    EXPECT_EQ(sdl_error(), "Windows error: Permission denied");
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_ACCESS_DENIED));
     EXPECT_TRUE(in_mapped_state()) << "the mapping object made before the view stays";
     EXPECT_EQ(mmap->spans, 0);
 }
@@ -139,7 +158,7 @@ TEST_F(States, EmptyFileIsRefusedAtTheMapping) {
     SDL_MMap *empty = SDL_mmap_open(write_file("empty", "").c_str(), SDL_MMAP_READ, 0);
     ASSERT_NE(empty, nullptr) << sdl_error();
     EXPECT_EQ(SDL_mmap(empty, -1, SDL_MMAP_READ, 0), nullptr);
-    EXPECT_EQ(sdl_error(), "Windows error: No data available");
+    EXPECT_EQ(sdl_error(), system_error(SYSTEM_EMPTY_FILE));
     EXPECT_NE(empty->file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(empty->mapping, INVALID_HANDLE_VALUE);
     SDL_mmap_close(empty);

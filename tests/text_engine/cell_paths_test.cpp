@@ -16,6 +16,7 @@
 #include "text_engine/canvas_fill.h"
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_cell.h"
+#include "text_engine/display_profile.h"
 #include "text_engine/glyph_blit.h"
 
 namespace {
@@ -112,21 +113,26 @@ class CellPaths : public testing::Test {
 
 TEST_F(CellPaths, CellsMatchOnEveryFormatInkAndByte) {
     // Every byte column of a sheet row of each region, and glyph codes at
-    // random over the whole sheet, at cell positions and off them.
+    // random over the whole sheet, at cell positions and off them, all
+    // wholly inside the standard display's canvas.
+    const DisplayProfile standard = display_profile_default();
+    const int columns = display_profile_columns(&standard), rows = display_profile_rows(&standard);
+    const int last_x = standard.width * 3 / 2 - 7, last_y = standard.height * 3 / 2 - 15;
     std::vector<Cell> cells;
     std::mt19937 random(5);
     for (Uint32 column = 0; column < 256; ++column) {
-        cells.push_back({0x4E00 | column, (int)(column % 45) * 8, (int)(column % 24) * 16});
-        cells.push_back({0x14E00 | column, (int)(random() % 353), (int)(random() % 381)});
+        cells.push_back({0x4E00 | column, (int)(column % columns) * 8, (int)(column % rows) * 16});
+        cells.push_back({0x14E00 | column, (int)(random() % last_x), (int)(random() % last_y)});
     }
     for (int i = 0; i < 300; ++i)
         cells.push_back(
-            {(Uint32)(random() % 0x20000), (int)(random() % 353), (int)(random() % 381)});
+            {(Uint32)(random() % 0x20000), (int)(random() % last_x), (int)(random() % last_y)});
     for (const Format &f : FORMATS)
         for (const std::vector<Uint8> *font : {&build_font(), &noise_font()}) {
-            Scene scene = open_scene(f, 240, 264, *font);
+            Scene scene = open_scene(f, standard.width, standard.height, *font);
             ASSERT_NE(scene.ctx, nullptr) << f.name;
-            set_bytes(scene.ctx->canvas, noise(scene.ctx->canvas->pitch * 396, f.bits));
+            set_bytes(scene.ctx->canvas,
+                      noise(scene.ctx->canvas->pitch * scene.ctx->canvas->h, f.bits));
             for (size_t i = 0; i < cells.size(); ++i) {
                 if (i % 61 == 0)
                     charactron_setcolor(scene.ctx, 1, INKS[(i / 61) % 5]);
@@ -168,8 +174,70 @@ TEST_F(CellPaths, CellsCutByTheCanvasEdgesOrAClipRectangleMatch) {
     }
 }
 
+// Where the blit of both halves of a wide glyph, the right one dx across,
+// and the direct way leave different canvas bytes, or "". covers: whether
+// glyph_blit_wide must draw them itself.
+std::string compare_wide(Charactron *ctx, const Cell &cell, int dx, bool covers) {
+    std::vector<Uint8> before = bytes_of(ctx->canvas);
+    charactron_blit_cell(ctx, cell.glyph, cell.x, cell.y);
+    charactron_blit_cell(ctx, cell.glyph ^ 0x10000, cell.x + dx, cell.y);
+    std::vector<Uint8> blitted = bytes_of(ctx->canvas);
+    set_bytes(ctx->canvas, before);
+    if (covers) {
+        if (glyph_blit_wide(ctx, cell.glyph, cell.x, cell.y, dx) < 0)
+            return "the direct way did not cover the glyph";
+    } else {
+        charactron_draw_wide(ctx, cell.glyph, cell.x, cell.y, dx);
+    }
+    std::vector<Uint8> direct = bytes_of(ctx->canvas);
+    if (direct == blitted)
+        return "";
+    size_t i = 0;
+    while (direct[i] == blitted[i])
+        ++i;
+    return "byte " + std::to_string(i % ctx->canvas->pitch) + " of row " +
+           std::to_string(i / ctx->canvas->pitch) + ": blits " + std::to_string(blitted[i]) +
+           ", direct " + std::to_string(direct[i]);
+}
+
+TEST_F(CellPaths, BothHalvesOfAWideGlyphMatchTwoBlits) {
+    // A canvas 150 x 75 of noise; glyphs in both directions, whole, cut by
+    // its edges or a clip rectangle (left to the cells' way), on every
+    // format (only 16 bits is drawn both halves at once).
+    const Cell CELLS[] = {{0x4E00, 16, 0},   {0x9F8D, 0, 20},  {0x14E00, 134, 59},
+                          {0xAC00, 140, 10}, {0x3042, 24, -5}, {0x4E2D, 8, 70},
+                          {0xFF01, -8, 30},  {0x4E00, 142, 0}, {0x6587, 143, 40}};
+    const SDL_Rect CLIPS[] = {{0, 0, 150, 75}, {20, 10, 30, 23}};
+    const DisplayProfile SMALL = {100, 50, 16};
+    for (const Format &f : FORMATS)
+        for (const std::vector<Uint8> *font : {&build_font(), &noise_font()}) {
+            Scene scene = open_scene(f, SMALL.width, SMALL.height, *font);
+            ASSERT_NE(scene.ctx, nullptr) << f.name;
+            Charactron *ctx = scene.ctx;
+            set_bytes(ctx->canvas, noise(ctx->canvas->pitch * ctx->canvas->h, 9));
+            int n = 0;
+            for (const SDL_Rect &clip : CLIPS) {
+                SDL_Rect c = clip;
+                SDL_SetClipRect(ctx->canvas, &c);
+                for (const Cell &cell : CELLS)
+                    for (int dx : {8, -8}) {
+                        charactron_setcolor(ctx, 1, INKS[n++ % 5]);
+                        const int left = dx < 0 ? cell.x + dx : cell.x;
+                        const bool covers =
+                            f.bits == 16 && left >= clip.x && left + 16 <= clip.x + clip.w;
+                        ASSERT_EQ(compare_wide(ctx, cell, dx, covers), "")
+                            << f.name << " glyph " << std::hex << cell.glyph << std::dec << " at "
+                            << cell.x << "," << cell.y << " dx " << dx << ", clip at " << clip.x
+                            << "," << clip.y;
+                    }
+            }
+            close_scene(scene);
+        }
+}
+
 TEST_F(CellPaths, ThePaletteAndTheKeyAreReadAtEveryCell) {
-    Scene scene = open_scene(FORMATS[0], 240, 264, noise_font());
+    const DisplayProfile standard = display_profile_default();
+    Scene scene = open_scene(FORMATS[0], standard.width, standard.height, noise_font());
     ASSERT_NE(scene.ctx, nullptr);
     Charactron *ctx = scene.ctx;
     // The ink changed behind the engine's back, then the key turned off: the
@@ -177,9 +245,12 @@ TEST_F(CellPaths, ThePaletteAndTheKeyAreReadAtEveryCell) {
     SDL_Color green = {0, 255, 0, 0};
     SDL_SetColors(ctx->glyphs, &green, 0, 1);
     EXPECT_EQ(compare_cell(ctx, {0x4E00, 16, 32}, true), "");
+    EXPECT_EQ(compare_wide(ctx, {0x4E02, 40, 32}, 8, true), "");
     SDL_SetColorKey(ctx->glyphs, 0, 0);
     EXPECT_EQ(compare_cell(ctx, {0x4E01, 24, 32}, false), "");
     EXPECT_EQ(glyph_blit_cell(ctx, 0x4E01, 24, 32), -1);
+    EXPECT_EQ(glyph_blit_wide(ctx, 0x4E03, 56, 32, 8), -1);
+    EXPECT_EQ(compare_wide(ctx, {0x4E03, 56, 32}, 8, false), "");
     close_scene(scene);
 }
 

@@ -45,8 +45,8 @@ TEST_F(GridTest, OpensOnStandardDisplayWithWhiteCanvas) {
     EXPECT_EQ(ctx->row, 0);
     EXPECT_EQ(ctx->cells_left, 45);
     EXPECT_EQ(ctx->paper, white);
-    for (int y = 0; y < 396; ++y)
-        for (int x = 0; x < 360; ++x)
+    for (int y = 0; y < ctx->canvas->h; ++y)
+        for (int x = 0; x < ctx->canvas->w; ++x)
             ASSERT_EQ(surface_pixel(ctx->canvas, x, y), white) << x << "," << y;
 }
 
@@ -290,8 +290,8 @@ TEST_F(GridTest, PresentCoversTheWholeDisplay) {
     charactron_present(ctx);
 
     Uint32 blue_pixel = SDL_MapRGB(display->format, 0, 0, 255);
-    for (int y = 0; y < 264; ++y)
-        for (int x = 0; x < 240; ++x)
+    for (int y = 0; y < display->h; ++y)
+        for (int x = 0; x < display->w; ++x)
             ASSERT_EQ(surface_pixel(display, x, y), blue_pixel) << x << "," << y;
     EXPECT_EQ(canvas_bytes(ctx), before);
 }

@@ -1,5 +1,7 @@
 #include "tests/text_engine/font_support.h"
 
+#include "text_engine/display_profile.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -77,10 +79,12 @@ bool cell_is(const Charactron *ctx, int column, int row, Uint32 pixel) {
 SDL_Surface *standard_display() {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO) < 0)
         return nullptr;
+    const DisplayProfile standard = display_profile_default();
     SDL_Surface *screen = SDL_GetVideoSurface();
-    if (screen && screen->w == 240 && screen->h == 264 && screen->format->BitsPerPixel == 16)
+    if (screen && screen->w == standard.width && screen->h == standard.height &&
+        screen->format->BitsPerPixel == standard.depth)
         return screen;
-    return SDL_SetVideoMode(240, 264, 16, SDL_SWSURFACE);
+    return SDL_SetVideoMode(standard.width, standard.height, standard.depth, SDL_SWSURFACE);
 }
 
 Charactron *open_quietly(const Uint8 *font, SDL_Surface *display) {

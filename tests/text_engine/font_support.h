@@ -35,7 +35,8 @@ bool cell_shows(const Charactron *ctx, int column, int row, const HexGlyph &glyp
 // Whether the canvas cell holds nothing but the given pixel value.
 bool cell_is(const Charactron *ctx, int column, int row, Uint32 pixel);
 
-// Opens SDL video on the dummy driver with the standard 240 x 264 x 16 window.
+// Opens SDL video on the dummy driver with the display profile's standard
+// window (240 x 264 x 16).
 SDL_Surface *standard_display();
 
 // charactron_open with its grid size line taken off stderr.

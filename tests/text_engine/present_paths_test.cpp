@@ -1,8 +1,10 @@
 // The direct 2/3 present (present_two_thirds) against the way through
 // zoomSurface and SDL's blit (present_zoom_surface), frame for frame: every
 // display format the program meets, inks and papers, pages of English,
-// Chinese and right-to-left text, canvases of noise and of flat blocks, odd
-// sizes, a clipped display, and one context reused for all of them.
+// Chinese, distinct wide glyphs and right-to-left text, canvases of noise and
+// of flat blocks, the display sizes the profile takes and odd ones, a clipped
+// display, pages of paper and ink with other colours among them, and one
+// context reused for all of them.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "tests/text_engine/display_formats.h"
 #include "tests/text_engine/font_support.h"
 #include "text_engine/charactron.h"
+#include "text_engine/display_profile.h"
 #include "text_engine/present_two_thirds.h"
 
 namespace {
@@ -77,6 +80,18 @@ std::string chinese_text(unsigned seed) {
     return text;
 }
 
+// Han characters one after another, no two the same on a page.
+std::string wide_glyphs_text(unsigned seed) {
+    std::string text;
+    for (Uint32 i = 0; i < 1400; ++i) {
+        Uint32 cp = 0x4E00 + (seed * 131 + i * 7919) % 0x51A6;
+        text += (char)(0xE0 | (cp >> 12));
+        text += (char)(0x80 | ((cp >> 6) & 0x3F));
+        text += (char)(0x80 | (cp & 0x3F));
+    }
+    return text;
+}
+
 // The middle page's worth of a shared book, or "" when the books are absent.
 std::string book_middle(const char *name) {
     std::ifstream in(std::string(LECTOV_SHARED_BOOKS) + "/" + name, std::ios::binary);
@@ -91,10 +106,19 @@ std::string book_middle(const char *name) {
     return text.substr(middle, 4000);
 }
 
-enum Content { ENGLISH, CHINESE, RIGHT_TO_LEFT, NOISE, BLOCKS, WAR_AND_PEACE, HONGLOUMENG };
+enum Content {
+    ENGLISH,
+    CHINESE,
+    WIDE_GLYPHS,
+    RIGHT_TO_LEFT,
+    NOISE,
+    BLOCKS,
+    WAR_AND_PEACE,
+    HONGLOUMENG
+};
 
-const char *const CONTENT_NAMES[] = {"english", "chinese",       "right_to_left", "noise",
-                                     "blocks",  "war_and_peace", "hongloumeng"};
+const char *const CONTENT_NAMES[] = {"english", "chinese", "wide_glyphs",   "right_to_left",
+                                     "noise",   "blocks",  "war_and_peace", "hongloumeng"};
 
 void lay_out(Charactron *ctx, const std::string &text, int direction) {
     ctx->direction = (Sint8)direction;
@@ -135,6 +159,9 @@ bool draw(Charactron *ctx, Content content, unsigned seed) {
         return true;
     case CHINESE:
         lay_out(ctx, chinese_text(seed), 0);
+        return true;
+    case WIDE_GLYPHS:
+        lay_out(ctx, wide_glyphs_text(seed), 0);
         return true;
     case RIGHT_TO_LEFT:
         lay_out(ctx, english_text(seed) + chinese_text(seed), -1);
@@ -209,6 +236,12 @@ Scene open_scene(const Format &f, int w, int h) {
     return scene;
 }
 
+// The standard display of the profile in the format.
+Scene open_standard(const Format &f) {
+    const DisplayProfile standard = display_profile_default();
+    return open_scene(f, standard.width, standard.height);
+}
+
 void close_scene(Scene &scene) {
     charactron_free(scene.ctx);
     SDL_FreeSurface(scene.display);
@@ -225,7 +258,7 @@ class PresentPaths : public testing::Test {
 
 TEST_F(PresentPaths, FramesMatchOnEveryFormatInkPaperAndPage) {
     for (const Format &f : FORMATS) {
-        Scene scene = open_scene(f, 240, 264);
+        Scene scene = open_standard(f);
         ASSERT_NE(scene.ctx, nullptr) << f.name;
         unsigned seed = 1;
         for (const Colours &c : COLOURS) {
@@ -267,17 +300,26 @@ TEST_F(PresentPaths, FramesMatchOnOddSizes) {
 
 TEST_F(PresentPaths, FramesMatchInsideAClipRectangle) {
     // From an odd column the fours of the 3-to-2 step fall out of line, and
-    // every pixel is sampled alone.
-    const SDL_Rect CLIPS[] = {
-        {10, 20, 100, 50}, {1, 3, 200, 100}, {0, 0, 240, 1}, {239, 263, 5, 5}, {300, 0, 5, 5}};
+    // every pixel is sampled alone. The last ones reach past the display.
+    const DisplayProfile standard = display_profile_default();
+    const Sint16 w = (Sint16)standard.width, h = (Sint16)standard.height;
+    const SDL_Rect CLIPS[] = {{10, 20, 100, 50},
+                              {1, 3, 200, 100},
+                              {0, 0, (Uint16)w, 1},
+                              {(Sint16)(w - 1), (Sint16)(h - 1), 5, 5},
+                              {(Sint16)(w + 60), 0, 5, 5}};
     for (const Format &f : {FORMATS[0], FORMATS[1], FORMATS[4], FORMATS[6]}) {
-        Scene scene = open_scene(f, 240, 264);
+        Scene scene = open_standard(f);
         ASSERT_NE(scene.ctx, nullptr);
         for (SDL_Rect clip : CLIPS) {
             SDL_SetClipRect(scene.display, &clip);
             fill_noise(scene.ctx->canvas, clip.x + 1);
             EXPECT_TRUE(frames_match(scene.ctx))
                 << f.name << " clip at " << clip.x << "," << clip.y;
+            charactron_clear(scene.ctx);
+            draw(scene.ctx, CHINESE, clip.y + 2);
+            EXPECT_TRUE(frames_match(scene.ctx))
+                << f.name << " clip at " << clip.x << "," << clip.y << ", chinese";
         }
         SDL_SetClipRect(scene.display, NULL);
         fill_noise(scene.ctx->canvas, 99);
@@ -300,8 +342,97 @@ TEST_F(PresentPaths, TheVideoSurfaceTakesTheDirectPath) {
     charactron_free(ctx);
 }
 
+TEST_F(PresentPaths, FramesMatchOnTheSizesTheProfileTakes) {
+    // The handheld's, the handhelds' 320 x 240 and 640 x 480, odd widths and
+    // heights, the smallest and the largest the profile takes; all in the
+    // profile's 5-6-5 and all in fours from paper and ink.
+    const char *const SIZES[] = {"240x264", "320x240", "640x480", "321x241",
+                                 "11x11",   "682x11",  "11x300",  "682x4096"};
+    for (const char *size : SIZES) {
+        DisplayProfile profile;
+        ASSERT_EQ(display_profile_parse(size, &profile), 0) << size;
+        Scene scene;
+        scene.display = display_profile_surface(&profile);
+        ASSERT_NE(scene.display, nullptr) << size;
+        scene.ctx = open_quietly(build_font().data(), scene.display);
+        ASSERT_NE(scene.ctx, nullptr) << size;
+        const bool largest = profile.width * profile.height > 1000000;
+        const Content CONTENTS[] = {ENGLISH, CHINESE, WIDE_GLYPHS, RIGHT_TO_LEFT, NOISE, BLOCKS};
+        unsigned seed = 7;
+        for (Content content : CONTENTS) {
+            if (largest && content != CHINESE && content != NOISE)
+                continue;
+            charactron_clear(scene.ctx);
+            draw(scene.ctx, content, ++seed);
+            EXPECT_TRUE(frames_match(scene.ctx)) << size << " " << CONTENT_NAMES[content];
+            EXPECT_STREQ(present_two_thirds_way(scene.ctx), "direct in fours, paper and ink")
+                << size;
+        }
+        close_scene(scene);
+    }
+}
+
+TEST_F(PresentPaths, PagesOfPaperAndInkWithOtherColoursMatch) {
+    // Each way a page's canvas holds more than the context's paper and ink:
+    // a third colour in a few places, text in an ink set after it was drawn,
+    // a paper set after the clear; and a page whose two colours differ in
+    // the top bit alone, and one whose ink is its paper.
+    const SDL_Color BLACK = {0, 0, 0, 0}, WHITE = {255, 255, 255, 0}, RED = {200, 0, 0, 0};
+    const SDL_Color TOP_BIT = {128, 0, 0, 0}, BLUE = {0, 0, 255, 0};
+    for (const Format &f : {FORMATS[0], FORMATS[1], FORMATS[2]}) {
+        Scene scene = open_standard(f);
+        ASSERT_NE(scene.ctx, nullptr);
+        Charactron *ctx = scene.ctx;
+        SDL_Surface *canvas = ctx->canvas;
+
+        charactron_clear(ctx);
+        draw(ctx, CHINESE, 1);
+        const Uint32 red = SDL_MapRGB(canvas->format, 200, 0, 0);
+        for (int y = 0; y < canvas->h; y += 37) {
+            SDL_Rect dot = {(Sint16)(y % canvas->w), (Sint16)y, 3, 1};
+            SDL_FillRect(canvas, &dot, red);
+        }
+        EXPECT_TRUE(frames_match(ctx)) << f.name << " a third colour";
+
+        // A line of glyphs in another ink over the page: the rows it crosses
+        // hold both inks; the present before it knew only the first.
+        charactron_clear(ctx);
+        draw(ctx, WIDE_GLYPHS, 2);
+        EXPECT_TRUE(frames_match(ctx)) << f.name << " one ink";
+        charactron_setcolor(ctx, 1, RED);
+        ctx->row = 5;
+        ctx->column = 0;
+        ctx->cells_left = (Sint8)ctx->columns;
+        for (Sint32 cp : {0x4E00, 0x41, 0x9F8D, 0x67, 0x3042})
+            charactron_putc(ctx, cp);
+        EXPECT_TRUE(frames_match(ctx)) << f.name << " two inks";
+
+        charactron_setcolor(ctx, 1, BLACK);
+        charactron_clear(ctx);
+        draw(ctx, ENGLISH, 4);
+        charactron_setcolor(ctx, 0, BLUE);
+        EXPECT_TRUE(frames_match(ctx)) << f.name << " a paper set after the clear";
+
+        charactron_setcolor(ctx, 0, BLACK);
+        charactron_setcolor(ctx, 1, TOP_BIT);
+        charactron_clear(ctx);
+        draw(ctx, CHINESE, 5);
+        EXPECT_TRUE(frames_match(ctx)) << f.name << " colours apart in the top bit";
+
+        charactron_setcolor(ctx, 0, WHITE);
+        charactron_setcolor(ctx, 1, WHITE);
+        charactron_clear(ctx);
+        draw(ctx, WIDE_GLYPHS, 6);
+        EXPECT_TRUE(frames_match(ctx)) << f.name << " ink on paper of its colour";
+        EXPECT_STREQ(present_two_thirds_way(ctx), "direct in fours");
+        close_scene(scene);
+    }
+}
+
 TEST_F(PresentPaths, DisplaysWithAPaletteGoThroughZoomSurface) {
-    SDL_Surface *display = SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 264, 8, 0, 0, 0, 0);
+    const DisplayProfile standard = display_profile_default();
+    SDL_Surface *display =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, standard.width, standard.height, 8, 0, 0, 0, 0);
     ASSERT_NE(display, nullptr);
     Charactron *ctx = open_quietly(build_font().data(), display);
     ASSERT_NE(ctx, nullptr);
@@ -315,6 +446,7 @@ TEST_F(PresentPaths, DisplaysWithAPaletteGoThroughZoomSurface) {
     std::vector<Uint8> before = frame(display);
     EXPECT_EQ(present_two_thirds(ctx), -1);
     EXPECT_EQ(frame(display), before) << "nothing is drawn when the display is not covered";
+    EXPECT_STREQ(present_two_thirds_way(ctx), "zoomSurface");
 
     charactron_present(ctx);
     std::vector<Uint8> shown = frame(display);

@@ -1,0 +1,33 @@
+/* The caption drawn in the window, for where no title bar shows it (a
+ * framebuffer, the whole screen): the last row of the grid, in inverted
+ * colours, for a while after each change of the caption. */
+#ifndef APP_STATUS_LINE_H
+#define APP_STATUS_LINE_H
+
+#include <SDL.h>
+
+#include "text_engine/charactron.h"
+
+#define STATUS_LINE_MS 2000
+#define STATUS_LINE_TEXT 1024
+
+typedef struct StatusLine {
+    int enabled;
+    char caption[STATUS_LINE_TEXT]; /* the caption last set */
+    Uint32 changed;                 /* ticks when it last changed */
+    int drawn;                      /* the frame on the screen carries it */
+} StatusLine;
+
+/* Notes the caption of the frame about to be shown; 1 when the frame is to
+ * carry it. */
+int status_line_update(StatusLine *line, const char *caption, Uint32 now);
+
+/* 1 when the frame on the screen carries the line and its time is up. */
+int status_line_expired(const StatusLine *line, Uint32 now);
+
+/* Draws caption over the last row of the canvas, ink and paper swapped;
+ * the end of a caption too long for the row is kept. The cursor is left on
+ * that row. */
+void status_line_draw(Charactron *ctx, const char *caption);
+
+#endif

@@ -1,0 +1,277 @@
+/* Whole small files, stamps, locks and temporary files on Windows. */
+#include "platform/windows_os.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* Opened to be read whole: a folder, a pipe or a device at the path is
+ * refused before anything is read from it, and opening never waits. */
+static HANDLE os_open_regular(const char *path, DWORD access, DWORD share, DWORD disposition) {
+    wchar_t *wide = os_wide(path);
+    if (!wide)
+        return INVALID_HANDLE_VALUE;
+    HANDLE file = CreateFileW(wide, access, share, NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        /* A folder is refused as access denied; it is no file to read. */
+        DWORD attributes = GetFileAttributesW(wide);
+        int folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        free(wide);
+        errno = folder ? EINVAL : os_errno_from(code);
+        return INVALID_HANDLE_VALUE;
+    }
+    free(wide);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(file);
+        errno = EINVAL;
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+int os_read_file(const char *path, size_t limit, char **bytes, size_t *size) {
+    HANDLE file = os_open_regular(
+        path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(file, &length) || (uint64_t)length.QuadPart > limit) {
+        int saved = (uint64_t)length.QuadPart > limit ? EFBIG : os_errno_from_last_error();
+        CloseHandle(file);
+        errno = saved;
+        return -1;
+    }
+    /* The file may grow while it is read: one byte beyond the limit tells. */
+    size_t capacity = (size_t)length.QuadPart + 1, used = 0;
+    char *buffer = (char *)malloc(capacity + 1);
+    int saved = ENOMEM;
+    while (buffer) {
+        if (used == capacity) {
+            if (used > limit) {
+                saved = EFBIG;
+                break;
+            }
+            capacity = capacity * 2 < limit + 1 ? capacity * 2 : limit + 1;
+            char *grown = (char *)realloc(buffer, capacity + 1);
+            if (!grown)
+                break;
+            buffer = grown;
+        }
+        DWORD want = capacity - used > (1u << 30) ? (1u << 30) : (DWORD)(capacity - used);
+        DWORD got = 0;
+        if (!ReadFile(file, buffer + used, want, &got, NULL)) {
+            saved = os_errno_from_last_error();
+            break;
+        }
+        if (got == 0) {
+            if (used > limit) {
+                saved = EFBIG;
+                break;
+            }
+            CloseHandle(file);
+            buffer[used] = '\0';
+            *bytes = buffer;
+            *size = used;
+            return 0;
+        }
+        used += got;
+    }
+    free(buffer);
+    CloseHandle(file);
+    errno = saved;
+    return -1;
+}
+
+static int os_write_all(HANDLE file, const void *bytes, size_t size) {
+    const char *at = (const char *)bytes;
+    while (size > 0) {
+        DWORD want = size > (1u << 30) ? (1u << 30) : (DWORD)size;
+        DWORD wrote = 0;
+        if (!WriteFile(file, at, want, &wrote, NULL)) {
+            os_errno_from_last_error();
+            return -1;
+        }
+        if (wrote == 0) {
+            errno = EIO;
+            return -1;
+        }
+        at += wrote;
+        size -= wrote;
+    }
+    return 0;
+}
+
+/* A name no other run of the program is using at the same time. */
+static void os_unique_name(wchar_t *out, size_t units, const wchar_t *folder, const wchar_t *stem) {
+    static LONG counter;
+    LONG n = InterlockedIncrement(&counter);
+    _snwprintf(out, units, L"%ls%ls.%lu-%ld-%lu", folder, stem,
+               (unsigned long)GetCurrentProcessId(), (long)n, (unsigned long)GetTickCount());
+    out[units - 1] = L'\0';
+}
+
+/* The bytes go to a temporary file beside the old one, flushed, then moved
+ * over it in one step (MoveFileExW replacing, written through). The
+ * temporary file is opened to be deleted when closed until the move, so
+ * that a process ended before it leaves nothing behind. */
+int os_replace_file(const char *path, const void *bytes, size_t size) {
+    wchar_t *target = os_wide(path);
+    if (!target)
+        return -1;
+    wchar_t temporary[OS_PATH_MAX + 64];
+    os_unique_name(temporary, sizeof temporary / sizeof *temporary, target, L"");
+    HANDLE file = CreateFileW(temporary, GENERIC_WRITE | DELETE, 0, NULL, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        os_errno_from_last_error();
+        free(target);
+        return -1;
+    }
+    int result = -1;
+    int saved = 0;
+    if (os_write_all(file, bytes, size) != 0)
+        saved = errno;
+    else if (!FlushFileBuffers(file))
+        saved = os_errno_from_last_error();
+    CloseHandle(file);
+    if (saved == 0 &&
+        MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        result = 0;
+    else if (saved == 0)
+        saved = os_errno_from_last_error();
+    if (result != 0)
+        DeleteFileW(temporary);
+    free(target);
+    if (result != 0)
+        errno = saved;
+    return result;
+}
+
+/* FILETIME counts 100 ns from 1601; the seam counts nanoseconds from 1970. */
+#define OS_FILETIME_TO_EPOCH 116444736000000000LL
+
+int os_file_stamp(const char *path, OsFileStamp *stamp) {
+    wchar_t *wide = os_wide(path);
+    if (!wide)
+        return -1;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    BOOL got = GetFileAttributesExW(wide, GetFileExInfoStandard, &data);
+    free(wide);
+    if (!got) {
+        os_errno_from_last_error();
+        return -1;
+    }
+    stamp->size = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+    int64_t ticks = (int64_t)(((uint64_t)data.ftLastWriteTime.dwHighDateTime << 32) |
+                              data.ftLastWriteTime.dwLowDateTime);
+    stamp->modified = (ticks - OS_FILETIME_TO_EPOCH) * 100;
+    return 0;
+}
+
+struct OsLock {
+    HANDLE file;
+};
+
+/* LockFileEx on the file's first byte; the system lets go when the handle
+ * closes, as it does when the process ends. */
+OsLock *os_lock(const char *path, int wait_ms) {
+    HANDLE file =
+        os_open_regular(path, GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE)
+        return NULL;
+    for (int waited = 0;; waited += 5) {
+        OVERLAPPED at;
+        memset(&at, 0, sizeof at);
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            break;
+        DWORD code = GetLastError();
+        if (code != ERROR_LOCK_VIOLATION || waited >= wait_ms) {
+            CloseHandle(file);
+            errno = code == ERROR_LOCK_VIOLATION ? ETIMEDOUT : os_errno_from(code);
+            return NULL;
+        }
+        Sleep(5);
+    }
+    OsLock *lock = (OsLock *)malloc(sizeof *lock);
+    if (!lock) {
+        CloseHandle(file);
+        errno = ENOMEM;
+        return NULL;
+    }
+    lock->file = file;
+    return lock;
+}
+
+void os_unlock(OsLock *lock) {
+    if (!lock)
+        return;
+    CloseHandle(lock->file);
+    free(lock);
+}
+
+/* GetTempPathW's folder, then the folder of the user's local state. */
+static int os_temporary_folder(int place, wchar_t *out, size_t units) {
+    if (place == 0) {
+        DWORD got = GetTempPathW((DWORD)units, out);
+        return got > 0 && got < units ? 0 : -1;
+    }
+    if (place == 1) {
+        DWORD got = GetEnvironmentVariableW(L"LOCALAPPDATA", out, (DWORD)units);
+        if (got == 0 || got + 9 >= units)
+            return -1;
+        wcscat(out, L"\\lectov\\");
+        CreateDirectoryW(out, NULL);
+        return 0;
+    }
+    return -1;
+}
+
+/* Nobody else may open it (no sharing), and the system deletes it when its
+ * last handle closes, which the end of the process does however it ends. */
+HANDLE os_temporary_file(int place, char *folder, size_t folder_size) {
+    wchar_t where[OS_PATH_MAX];
+    if (place < 0 || os_temporary_folder(place, where, OS_PATH_MAX) != 0) {
+        errno = ENOENT;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (folder && os_narrow(where, folder, folder_size) != 0) {
+        errno = ENAMETOOLONG;
+        return INVALID_HANDLE_VALUE;
+    }
+    for (int attempt = 0; attempt < 16; attempt++) {
+        wchar_t name[OS_PATH_MAX + 64];
+        os_unique_name(name, sizeof name / sizeof *name, where, L"lectov");
+        HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, NULL, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            os_errno_from_last_error();
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    errno = EEXIST;
+    return INVALID_HANDLE_VALUE;
+}
+
+int os_write_file(HANDLE file, const void *bytes, size_t size) {
+    if (file == INVALID_HANDLE_VALUE || file == NULL) {
+        errno = EBADF;
+        return -1;
+    }
+    return os_write_all(file, bytes, size);
+}
+
+/* A hint that is not taken here: the writes find room as they go. */
+int os_reserve_file(HANDLE file, uint64_t size) {
+    (void)file;
+    (void)size;
+    errno = EOPNOTSUPP;
+    return -1;
+}

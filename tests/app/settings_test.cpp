@@ -1,0 +1,301 @@
+/* The configuration file: each setting, bad lines told once with the rest
+ * applied, a missing file, and the command line over the file. */
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/lectov_main.h"
+#include "app/settings.h"
+#include "app_support.h"
+
+namespace {
+
+Input key(int code, int modifiers = 0) {
+    Input input = {};
+    input.kind = INPUT_KEY;
+    input.code = code;
+    input.modifiers = modifiers;
+    return input;
+}
+
+int action_of(const Settings &s, int screen, Input input) {
+    return bindings_find(&s.bindings, screen, &input);
+}
+
+struct LineCase {
+    const char *line;
+    const char *why; /* "" for a good line */
+    std::function<bool(const Settings &)> holds;
+};
+
+bool defaults(const Settings &s) {
+    Settings d;
+    settings_default(&d);
+    return memcmp(&s, &d, sizeof s) == 0;
+}
+
+const LineCase LINE_CASES[] = {
+    {"", "", defaults},
+    {"   \t  ", "", defaults},
+    {"# a comment", "", defaults},
+    {"  # bind x quit", "", defaults},
+    {"scale 3", "", [](const Settings &s) { return s.scale == 3; }},
+    {"  scale\t 8  \r", "", [](const Settings &s) { return s.scale == 8; }},
+    {"scale 9", "scale takes a whole number from 1 to 8", defaults},
+    {"scale 0", "scale takes a whole number from 1 to 8", defaults},
+    {"scale 2x", "scale takes a whole number from 1 to 8", defaults},
+    {"scale", "scale takes one value", defaults},
+    {"scale 2 3", "scale takes one value", defaults},
+    {"fullscreen on", "", [](const Settings &s) { return s.fullscreen == 1; }},
+    {"fullscreen yes", "fullscreen takes on or off", defaults},
+    {"reflow on", "", [](const Settings &s) { return s.reflow == 1; }},
+    {"reflow off", "", [](const Settings &s) { return s.reflow == 0; }},
+    {"status on", "", [](const Settings &s) { return s.status == STATUS_ON; }},
+    {"status off", "", [](const Settings &s) { return s.status == STATUS_OFF; }},
+    {"status auto", "status takes on or off", defaults},
+    {"size 320x240", "",
+     [](const Settings &s) { return s.display.width == 320 && s.display.height == 240; }},
+    {"size 320X240", "", [](const Settings &s) { return s.display.width == 320; }},
+    {"size 4x4", "\"4x4\" is not a size WxH that the grid fits", defaults},
+    {"size 320", "\"320\" is not a size WxH that the grid fits", defaults},
+    {"ink ff8000", "",
+     [](const Settings &s) {
+         return s.ink_set && s.ink.r == 255 && s.ink.g == 128 && s.ink.b == 0 && !s.paper_set;
+     }},
+    {"paper 000080", "", [](const Settings &s) { return s.paper_set && s.paper.b == 128; }},
+    {"ink ff8000zz", "\"ff8000zz\" is not six hexadecimal digits", defaults},
+    {"paper #000080", "\"#000080\" is not six hexadecimal digits", defaults},
+    {"encoding GB18030", "", [](const Settings &s) { return strcmp(s.encoding, "GB18030") == 0; }},
+    {"encoding", "encoding takes one value", defaults},
+    {"bind x next-page", "",
+     [](const Settings &s) { return action_of(s, SCREEN_BOOK, key('x')) == ACTION_NEXT_PAGE; }},
+    {"bind page down last-page", "",
+     [](const Settings &s) {
+         return action_of(s, SCREEN_BOOK, key(SDLK_PAGEDOWN)) == ACTION_LAST_PAGE &&
+                action_of(s, SCREEN_BOOK, key(SDLK_PAGEDOWN, INPUT_CTRL)) == ACTION_FORWARD_TEN;
+     }},
+    {"bind ctrl+f find", "",
+     [](const Settings &s) {
+         return action_of(s, SCREEN_BOOK, key('f', INPUT_CTRL)) == ACTION_FIND &&
+                action_of(s, SCREEN_BOOK, key('f')) == ACTION_NONE;
+     }},
+    {"bind N find-again", "",
+     [](const Settings &s) { return action_of(s, SCREEN_BOOK, key('N')) == ACTION_FIND_AGAIN; }},
+    {"bind f12 fullscreen", "",
+     [](const Settings &s) {
+         return action_of(s, SCREEN_PROMPT, key(SDLK_F12)) == ACTION_FULLSCREEN;
+     }},
+    {"bind tab accept", "",
+     [](const Settings &s) { return action_of(s, SCREEN_PROMPT, key(SDLK_TAB)) == ACTION_ACCEPT; }},
+    {"bind joy-button 2 help", "",
+     [](const Settings &s) {
+         Input pad = {INPUT_JOY_BUTTON, 2, 0, 0};
+         return action_of(s, SCREEN_BOOK, pad) == ACTION_HELP;
+     }},
+    {"bind joy-hat up first-page", "",
+     [](const Settings &s) {
+         Input hat = {INPUT_JOY_HAT, SDL_HAT_UP, 0, 0};
+         return action_of(s, SCREEN_BOOK, hat) == ACTION_FIRST_PAGE;
+     }},
+    {"bind x jump", "no action is named \"jump\"", defaults},
+    {"bind xyzzy next-page", "no key is named \"xyzzy\"", defaults},
+    {"bind joy-hat north next-page", "no key is named \"joy-hat north\"", defaults},
+    {"bind next-page", "bind takes a key and an action", defaults},
+    {"bind", "bind takes a key and an action", defaults},
+    {"colour 000000", "no setting is named \"colour\"", defaults},
+    {"Scale 2", "no setting is named \"Scale\"", defaults},
+};
+
+/* Key names are SDL's, which it has once video is up. */
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        SDL_Quit();
+    }
+};
+
+TEST_F(SettingsTest, EachLine) {
+    for (const LineCase &c : LINE_CASES) {
+        SCOPED_TRACE(std::string("\"") + c.line + "\"");
+        Settings settings;
+        settings_default(&settings);
+        char why[256] = "";
+        EXPECT_EQ(settings_line(&settings, c.line, why, sizeof why), c.why[0] ? -1 : 0);
+        EXPECT_STREQ(why, c.why);
+        EXPECT_TRUE(c.holds(settings));
+    }
+}
+
+std::string told(Settings *settings, const std::string &text) {
+    ::testing::internal::CaptureStderr();
+    settings_text(settings, text.data(), text.size(), "lectov.conf");
+    return ::testing::internal::GetCapturedStderr();
+}
+
+/* Each bad line once, by its number; every good line applies, before and
+ * after the bad ones, the last of two settings winning. */
+TEST_F(SettingsTest, BadLinesAreToldOnceAndTheRestApplies) {
+    Settings settings;
+    settings_default(&settings);
+    std::string text = "# lectov\n"
+                       "scale 2\n"
+                       "scale nine\n"
+                       "bind q quit\n"
+                       "\n"
+                       "ink 12345\n"
+                       "paper fff8e0\r\n"
+                       "scale 3\n"
+                       "turbo on\n" +
+                       std::string(600, 'x') + "\n" + std::string("fullscreen on\0off\n", 18) +
+                       "status off";
+    EXPECT_EQ(told(&settings, text), "lectov.conf:3: scale takes a whole number from 1 to 8\n"
+                                     "lectov.conf:6: \"12345\" is not six hexadecimal digits\n"
+                                     "lectov.conf:9: no setting is named \"turbo\"\n"
+                                     "lectov.conf:10: the line is too long\n"
+                                     "lectov.conf:11: the line holds a NUL byte\n");
+    EXPECT_EQ(settings.scale, 3);
+    EXPECT_EQ(action_of(settings, SCREEN_ANY, key('q')), ACTION_QUIT);
+    EXPECT_FALSE(settings.ink_set);
+    EXPECT_TRUE(settings.paper_set);
+    EXPECT_EQ(settings.paper.g, 0xF8);
+    EXPECT_EQ(settings.fullscreen, 0);
+    EXPECT_EQ(settings.status, STATUS_OFF) << "a last line without a line feed";
+}
+
+/* The user's file, found through XDG_CONFIG_HOME, is only read. */
+class ConfigFile : public SettingsTest {
+  protected:
+    TempDir dir;
+    std::string previous;
+    bool had = false;
+
+    void SetUp() override {
+        SettingsTest::SetUp();
+        const char *value = getenv("XDG_CONFIG_HOME");
+        had = value != nullptr;
+        previous = value ? value : "";
+        setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+        mkdir((dir.path + "/lectov").c_str(), 0700);
+    }
+    void TearDown() override {
+        if (had)
+            setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        SettingsTest::TearDown();
+    }
+    std::string path() {
+        return dir.path + "/lectov/lectov.conf";
+    }
+    std::string read(Settings *settings) {
+        settings_default(settings);
+        ::testing::internal::CaptureStderr();
+        settings_read(settings);
+        return ::testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(ConfigFile, MissingTooLargeOrNotAFile) {
+    Settings settings;
+    EXPECT_EQ(read(&settings), "") << "no file is no error";
+    EXPECT_TRUE(defaults(settings));
+
+    dir.file("lectov/lectov.conf", "scale 4\nsize 320x240\n");
+    struct stat before;
+    ASSERT_EQ(stat(path().c_str(), &before), 0);
+    EXPECT_EQ(read(&settings), "");
+    EXPECT_EQ(settings.scale, 4);
+    EXPECT_EQ(settings.display.width, 320);
+    struct stat after;
+    ASSERT_EQ(stat(path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    EXPECT_EQ(after.st_size, before.st_size);
+
+    dir.file("lectov/lectov.conf", std::string(SETTINGS_FILE_MAX + 1, '#'));
+    EXPECT_EQ(read(&settings), "lectov.conf: larger than 65536 bytes; not read\n");
+    EXPECT_TRUE(defaults(settings));
+
+    unlink(path().c_str());
+    mkdir(path().c_str(), 0700);
+    EXPECT_EQ(read(&settings), "lectov.conf: not a regular file; not read\n");
+}
+
+/* The window's options on the command line over the file's, wherever they
+ * stand; a bad value on the command line is told and leaves the file's. */
+TEST_F(ConfigFile, TheCommandLineWins) {
+    dir.file("lectov/lectov.conf", "scale 2\nsize 320x240\nstatus off\nfullscreen on\n");
+    const struct {
+        std::vector<std::string> args;
+        int scale, width, status;
+        std::string told;
+    } cases[] = {
+        {{}, 2, 320, STATUS_OFF, ""},
+        {{"-scale", "3"}, 3, 320, STATUS_OFF, ""},
+        {{"a.txt", "-size", "160x128", "b.txt"}, 2, 160, STATUS_OFF, ""},
+        {{"-status", "on", "-scale", "1"}, 1, 320, STATUS_ON, ""},
+        {{"-scale", "9"}, 2, 320, STATUS_OFF, "Invalid scale \"9\"\n"},
+        {{"-size", "1x1", "-status", "maybe"},
+         2,
+         320,
+         STATUS_OFF,
+         "Invalid size \"1x1\"\nInvalid status \"maybe\"\n"},
+        {{"-fg", "-scale", "3"}, 2, 320, STATUS_OFF, ""},
+        {{"a.txt", "-scale"}, 2, 320, STATUS_OFF, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        Settings settings;
+        read(&settings);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "lectov");
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStderr();
+        command_line_window(&settings, (int)args.size(), argv.data());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.told);
+        EXPECT_EQ(settings.scale, c.scale);
+        EXPECT_EQ(settings.display.width, c.width);
+        EXPECT_EQ(settings.status, c.status);
+        EXPECT_EQ(settings.fullscreen, 1);
+    }
+}
+
+/* Through start-up: the file's colours hold from the first book, an option
+ * of the command line changes them for the books after it, and its keys
+ * and window are the program's. */
+TEST_F(ConfigFile, StartUpAppliesTheFile) {
+    SDL_Quit();
+    dir.file("lectov/lectov.conf", "ink 102030\npaper f0e0d0\nbind x last-page\nscale 2\n");
+    /* A book not there, so that the arguments show no library. */
+    std::vector<std::string> args = {"lectov", "-bg", "000000", "missing.txt"};
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    Program program;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(lectov_start(&program, (int)argv.size(), argv.data()), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Display is (45,24)\n");
+    SDL_Color ink = program.ctx->glyphs->format->palette->colors[0];
+    EXPECT_EQ(ink.r, 0x10);
+    EXPECT_EQ(ink.b, 0x30);
+    EXPECT_EQ(program.ctx->paper, SDL_MapRGB(program.ctx->canvas->format, 0xF0, 0xE0, 0xD0));
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 2 * DISPLAY_WIDTH);
+    EXPECT_EQ(action_of(program.settings, SCREEN_BOOK, key('x')), ACTION_LAST_PAGE);
+    lectov_arguments(&program, (int)argv.size(), argv.data());
+    EXPECT_EQ(program.ctx->paper, SDL_MapRGB(program.ctx->canvas->format, 0, 0, 0));
+    lectov_finish(&program);
+}
+
+} // namespace
