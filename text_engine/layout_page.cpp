@@ -274,12 +274,21 @@ static inline Uint64 layout_stray_bytes(const LayoutMasks *masks, Uint32 at) {
  * followed by a line feed reads as the line feed, the two bytes as one (a
  * line feed after a tab or carriage return stays marked, but the lines and
  * words take it with that byte). */
-static void layout_masks_pair(LayoutMasks *masks, Uint32 done, Uint32 blocks) {
+static void layout_masks_pair(LayoutMasks *masks, Uint32 done, Uint32 blocks, Uint64 others_any) {
     Uint64 *const line_feeds = masks->rows[BYTE_MASKS_LINE_FEEDS];
     const Uint64 *const tabs_returns = masks->rows[BYTE_MASKS_TABS_RETURNS];
     const Uint64 *const spaces = masks->rows[BYTE_MASKS_SPACES];
     const Uint64 *const words = masks->rows[BYTE_MASKS_WORDS];
-    for (Uint32 k = done > 0 ? done - 1 : 0; k < done + blocks; k++) {
+    Uint32 last = done + blocks;
+    if (others_any == 0) {
+        /* None of the new blocks has a byte to look at; only the block before
+         * them may still pair its last byte with their first line feed. No
+         * more than LAYOUT_MASKS_AHEAD are sorted at a time, and clearing
+         * that many takes a few stores where a length of blocks took a loop. */
+        memset(masks->zeros + done, 0, LAYOUT_MASKS_AHEAD * sizeof(Uint64));
+        last = done;
+    }
+    for (Uint32 k = done > 0 ? done - 1 : 0; k < last; k++) {
         Uint64 tabs = layout_row(tabs_returns, k), feeds = layout_row(line_feeds, k);
         Uint64 others = ~(layout_row(words, k) | layout_row(spaces, k) | feeds | tabs);
         if ((tabs | others) == 0) {
@@ -306,16 +315,20 @@ static void layout_masks_add(LayoutMasks *masks, Uint32 blocks) {
     Uint32 done = masks->sorted / 64;
     Uint64 *const rows[BYTE_MASKS_SORTS] = {masks->rows[0] + done, masks->rows[1] + done,
                                             masks->rows[2] + done, masks->rows[3] + done};
-    masks->sort(masks->bytes + masks->base + masks->sorted, blocks, rows, BYTE_MASKS_SORTS);
+    Uint64 others =
+        masks->sort(masks->bytes + masks->base + masks->sorted, blocks, rows, BYTE_MASKS_SORTS);
 #if SDL_BYTEORDER == SDL_BIG_ENDIAN
     for (int sort = 0; sort < BYTE_MASKS_SORTS; sort++)
         for (Uint32 k = done; k < done + blocks; k++)
             masks->rows[sort][k] = SDL_SwapLE64(masks->rows[sort][k]);
 #endif
     masks->sorted += 64 * blocks;
-    if (masks->reflow)
+    if (masks->reflow) {
+        /* A line feed joined to the next line is a byte of no sort now. */
         layout_masks_reflow(masks, done, blocks);
-    layout_masks_pair(masks, done, blocks);
+        others = ~0ull;
+    }
+    layout_masks_pair(masks, done, blocks, others);
 }
 
 /* The blocks wholly behind scan are done with: the rest move to the front. */
@@ -355,6 +368,22 @@ static int layout_masks_sort(LayoutMasks *masks, Uint32 scan, Uint32 limit) {
     return 1;
 }
 
+/* layout_masks_at's masks, when the blocks they come from are sorted. */
+static inline void layout_masks_load(const LayoutMasks *masks, Uint32 scan, Uint64 *words,
+                                     Uint64 *spaces, Uint64 *line_feeds) {
+    const Uint32 off = scan - masks->base;
+    const Uint32 at = off / 8, shift = off % 8;
+    *words = layout_mask_load(masks->rows[BYTE_MASKS_WORDS], at) >> shift;
+    *spaces = layout_mask_load(masks->rows[BYTE_MASKS_SPACES], at) >> shift;
+    *line_feeds = layout_mask_load(masks->rows[BYTE_MASKS_LINE_FEEDS], at) >> shift;
+}
+
+/* Whether the 64 bytes from scan need more blocks sorted before they are
+ * read: when one beyond them is not sorted yet. */
+static inline int layout_masks_short(const LayoutMasks *masks, Uint32 scan) {
+    return scan - masks->base + 128 > masks->sorted;
+}
+
 /* The masks of the 64 bytes from scan (which never moves back), as
  * utf8_plain_masks64 would give them there, except that up to 7 of the top
  * bits may read clear in all three, as for a byte that is none of the three
@@ -363,14 +392,9 @@ static int layout_masks_sort(LayoutMasks *masks, Uint32 scan, Uint32 limit) {
  * layout_page_steps); 0 when fewer than 64 bytes are left before limit. */
 static inline int layout_masks_at(LayoutMasks *masks, Uint32 scan, Uint32 limit, Uint64 *words,
                                   Uint64 *spaces, Uint64 *line_feeds) {
-    /* A block beyond the 64 bytes from scan is sorted before they are read. */
-    if (scan - masks->base + 128 > masks->sorted && !layout_masks_sort(masks, scan, limit))
+    if (layout_masks_short(masks, scan) && !layout_masks_sort(masks, scan, limit))
         return 0;
-    const Uint32 off = scan - masks->base;
-    const Uint32 at = off / 8, shift = off % 8;
-    *words = layout_mask_load(masks->rows[BYTE_MASKS_WORDS], at) >> shift;
-    *spaces = layout_mask_load(masks->rows[BYTE_MASKS_SPACES], at) >> shift;
-    *line_feeds = layout_mask_load(masks->rows[BYTE_MASKS_LINE_FEEDS], at) >> shift;
+    layout_masks_load(masks, scan, words, spaces, line_feeds);
     return 1;
 }
 
@@ -395,9 +419,11 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
         Uint64 words, spaces, line_feeds;
         Uint32 cells, taken;
         /* Sorting more blocks may have found the first pair. */
-        if (!layout_masks_at(masks, at, limit, &words, &spaces, &line_feeds) ||
-            (!paired && masks->paired) ||
-            layout_plain_line(paired ? page->bytes + at : NULL, columns, words, spaces, line_feeds,
+        if (layout_masks_short(masks, at) &&
+            (!layout_masks_sort(masks, at, limit) || (!paired && masks->paired)))
+            break;
+        layout_masks_load(masks, at, &words, &spaces, &line_feeds);
+        if (layout_plain_line(paired ? page->bytes + at : NULL, columns, words, spaces, line_feeds,
                               &drawn, &cells, &taken) != LAYOUT_LINE_TAKEN)
             break;
         at += taken;

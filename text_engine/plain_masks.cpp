@@ -12,14 +12,18 @@
 #define PLAIN_MASKS_X86 1
 #endif
 
-static void plain_masks_portable(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[],
-                                 int sorts) {
+static Uint64 plain_masks_portable(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[],
+                                   int sorts) {
+    Uint64 others = 0;
     for (Uint32 k = 0; k < blocks; k++) {
         Uint64 masks[BYTE_MASKS_SORTS];
         utf8_plain_masks64(bytes + 64 * k, masks);
         for (int sort = 0; sort < sorts; sort++)
             rows[sort][k] = masks[sort];
+        others |= ~(masks[BYTE_MASKS_WORDS] | masks[BYTE_MASKS_SPACES] |
+                    (sorts > 2 ? masks[BYTE_MASKS_LINE_FEEDS] : 0));
     }
+    return others;
 }
 
 #if PLAIN_MASKS_X86
@@ -55,11 +59,12 @@ static inline Uint64 plain_masks_tabs_returns16(const Uint8 *bytes) {
 }
 
 /* Inlined into its two callers with sorts a constant. */
-static inline __attribute__((always_inline)) void
+static inline __attribute__((always_inline)) Uint64
 plain_masks_sse2_sorts(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], const int sorts) {
     Uint64 *const words = rows[BYTE_MASKS_WORDS], *const space_row = rows[BYTE_MASKS_SPACES];
     Uint64 *const feed_row = sorts > 2 ? rows[BYTE_MASKS_LINE_FEEDS] : NULL;
     Uint64 *const tab_row = sorts > 2 ? rows[BYTE_MASKS_TABS_RETURNS] : NULL;
+    Uint64 others = 0;
     for (Uint32 k = 0; k < blocks; k++, bytes += 64) {
         Uint64 shown = 0, spaces = 0, line_feeds = 0;
         plain_masks16(bytes, 0, sorts, &shown, &spaces, &line_feeds);
@@ -68,18 +73,21 @@ plain_masks_sse2_sorts(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], 
         plain_masks16(bytes + 48, 48, sorts, &shown, &spaces, &line_feeds);
         words[k] = shown & ~spaces;
         space_row[k] = spaces;
-        if (sorts <= 2)
-            continue;
-        feed_row[k] = line_feeds;
-        tab_row[k] = ~(shown | line_feeds) ? plain_masks_tabs_returns16(bytes) : 0;
+        /* line_feeds stays 0 for two sorts. */
+        Uint64 outside = ~(shown | line_feeds);
+        others |= outside;
+        if (sorts > 2)
+            feed_row[k] = line_feeds;
+        if (sorts > 2)
+            tab_row[k] = outside ? plain_masks_tabs_returns16(bytes) : 0;
     }
+    return others;
 }
 
-static void plain_masks_sse2(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int sorts) {
+static Uint64 plain_masks_sse2(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int sorts) {
     if (sorts > 2)
-        plain_masks_sse2_sorts(bytes, blocks, rows, BYTE_MASKS_SORTS);
-    else
-        plain_masks_sse2_sorts(bytes, blocks, rows, 2);
+        return plain_masks_sse2_sorts(bytes, blocks, rows, BYTE_MASKS_SORTS);
+    return plain_masks_sse2_sorts(bytes, blocks, rows, 2);
 }
 
 __attribute__((target("avx2"))) static inline Uint64 plain_masks_equal32(__m256i block,
@@ -109,34 +117,39 @@ plain_masks_tabs_returns32(const Uint8 *bytes) {
     return plain_masks_equal32(low, '\r') | plain_masks_equal32(high, '\r') << 32;
 }
 
-__attribute__((target("avx2"))) static inline __attribute__((always_inline)) void
+__attribute__((target("avx2"))) static inline __attribute__((always_inline)) Uint64
 plain_masks_avx2_sorts(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], const int sorts) {
     Uint64 *const words = rows[BYTE_MASKS_WORDS], *const space_row = rows[BYTE_MASKS_SPACES];
     Uint64 *const feed_row = sorts > 2 ? rows[BYTE_MASKS_LINE_FEEDS] : NULL;
     Uint64 *const tab_row = sorts > 2 ? rows[BYTE_MASKS_TABS_RETURNS] : NULL;
+    Uint64 others = 0;
     for (Uint32 k = 0; k < blocks; k++, bytes += 64) {
         Uint64 shown = 0, spaces = 0, line_feeds = 0;
         plain_masks32(bytes, 0, sorts, &shown, &spaces, &line_feeds);
         plain_masks32(bytes + 32, 32, sorts, &shown, &spaces, &line_feeds);
         words[k] = shown & ~spaces;
         space_row[k] = spaces;
-        if (sorts <= 2)
-            continue;
-        feed_row[k] = line_feeds;
-        tab_row[k] = ~(shown | line_feeds) ? plain_masks_tabs_returns32(bytes) : 0;
+        /* line_feeds stays 0 for two sorts. */
+        Uint64 outside = ~(shown | line_feeds);
+        others |= outside;
+        if (sorts > 2)
+            feed_row[k] = line_feeds;
+        if (sorts > 2)
+            tab_row[k] = outside ? plain_masks_tabs_returns32(bytes) : 0;
     }
+    return others;
 }
 
-__attribute__((target("avx2"))) static void plain_masks_avx2(const Uint8 *bytes, Uint32 blocks,
-                                                             Uint64 *const rows[], int sorts) {
+__attribute__((target("avx2"))) static Uint64 plain_masks_avx2(const Uint8 *bytes, Uint32 blocks,
+                                                               Uint64 *const rows[], int sorts) {
     if (sorts > 2)
-        plain_masks_avx2_sorts(bytes, blocks, rows, BYTE_MASKS_SORTS);
-    else
-        plain_masks_avx2_sorts(bytes, blocks, rows, 2);
+        return plain_masks_avx2_sorts(bytes, blocks, rows, BYTE_MASKS_SORTS);
+    return plain_masks_avx2_sorts(bytes, blocks, rows, 2);
 }
 
-__attribute__((target("avx512bw"))) static void
+__attribute__((target("avx512bw"))) static Uint64
 plain_masks_avx512(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int sorts) {
+    Uint64 others = 0;
     for (Uint32 k = 0; k < blocks; k++, bytes += 64) {
         __m512i block = _mm512_loadu_si512((const void *)bytes);
         __m512i up = _mm512_add_epi8(block, _mm512_set1_epi8(1));
@@ -144,12 +157,17 @@ plain_masks_avx512(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int 
         Uint64 s = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(' '));
         rows[BYTE_MASKS_WORDS][k] = shown & ~s;
         rows[BYTE_MASKS_SPACES][k] = s;
-        if (sorts <= 2)
+        if (sorts <= 2) {
+            others |= ~shown;
             continue;
-        rows[BYTE_MASKS_LINE_FEEDS][k] = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\n'));
+        }
+        Uint64 line_feeds = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\n'));
+        rows[BYTE_MASKS_LINE_FEEDS][k] = line_feeds;
         rows[BYTE_MASKS_TABS_RETURNS][k] = _mm512_cmpeq_epi8_mask(
             _mm512_or_si512(block, _mm512_set1_epi8(4)), _mm512_set1_epi8('\r'));
+        others |= ~(shown | line_feeds);
     }
+    return others;
 }
 #endif
 

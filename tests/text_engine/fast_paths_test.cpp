@@ -85,8 +85,10 @@ TEST(FastScanner, AsciiRunStopsAtTheFirstByteOutsideTheRange) {
 }
 
 TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
-    // Every byte value in every position, then random blocks, one to four
-    // blocks to a call.
+    // Every byte value in every position, then random blocks, then blocks of
+    // printable ASCII, spaces and line feeds with one other byte in half of
+    // them (where the masks must say there is none, or just that one), one
+    // to four blocks to a call.
     std::mt19937 random(11);
     std::vector<Uint8> bytes(5 * 64);
     int variants = 0;
@@ -95,18 +97,34 @@ TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
         if (masks == nullptr)
             continue;
         ++variants;
-        for (int round = 0; round < 256 + 2000; ++round) {
+        for (int round = 0; round < 256 + 2000 + 1000; ++round) {
             for (size_t i = 0; i < bytes.size(); ++i)
                 bytes[i] = round < 256 ? (Uint8)(round + i * 97) : (Uint8)random();
             // Every sort, or the first two alone.
             Uint32 blocks = 1 + round % 4;
+            if (round >= 256 + 2000) {
+                for (size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = random() % 8 == 0 ? "\n "[random() % 2] : 0x21 + random() % 94;
+                if (round % 2)
+                    bytes[random() % (64 * blocks)] = (Uint8)random();
+            }
             int sorts = round % 3 ? BYTE_MASKS_SORTS : 2;
             Uint64 rows[BYTE_MASKS_SORTS][5];
             Uint64 *const row_of[BYTE_MASKS_SORTS] = {rows[0], rows[1], rows[2], rows[3]};
             for (int sort = 0; sort < BYTE_MASKS_SORTS; ++sort)
                 for (Uint32 k = 0; k <= blocks; ++k)
                     rows[sort][k] = 0x5A5A;
-            masks(bytes.data(), blocks, row_of, sorts);
+            Uint64 others = masks(bytes.data(), blocks, row_of, sorts);
+            // The bytes outside printable ASCII and the space (and the line
+            // feed with every sort), from the reference masks.
+            Uint64 outside = 0;
+            for (Uint32 k = 0; k < blocks; ++k) {
+                Uint64 plain[BYTE_MASKS_SORTS];
+                utf8_plain_masks64(bytes.data() + 64 * k, plain);
+                outside |= ~(plain[BYTE_MASKS_WORDS] | plain[BYTE_MASKS_SPACES] |
+                             (sorts > 2 ? plain[BYTE_MASKS_LINE_FEEDS] : 0));
+            }
+            ASSERT_EQ(others, outside) << "variant " << which << " round " << round;
             for (Uint32 k = 0; k <= blocks; ++k) {
                 Uint64 plain[BYTE_MASKS_SORTS];
                 utf8_plain_masks64(bytes.data() + 64 * k, plain);
