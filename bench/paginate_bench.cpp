@@ -5,10 +5,13 @@
 // of those characters replaced by U+FFFD, the glyph they are drawn with), and
 // any book files named on the command line, each read into the heap and
 // mapped as the program maps it. A shared book that is not there is skipped.
+// It prints the processor and the kind of plain-text masks pagination uses,
+// the widest the processor runs unless --masks names another.
 //
-//     paginate_bench [benchmark flags] [book file...]
+//     paginate_bench [--masks=avx512|avx2|sse2|portable] [benchmark flags] [book file...]
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include "platform/os.h"
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
+#include "text_engine/plain_masks.h"
 
 namespace {
 
@@ -386,9 +390,45 @@ std::string processor_name() {
     return "unknown";
 }
 
+// The names --masks= takes, in the order plain_masks_variant numbers them.
+const char *const MASKS_NAMES[PLAIN_MASKS_VARIANTS] = {"portable", "sse2", "avx2", "avx512"};
+
+// Takes --masks=NAME out of the arguments. Returns -1 for a kind this
+// processor does not run.
+int choose_masks(int *argc, char **argv) {
+    int kept = 1, result = 0;
+    for (int i = 1; i < *argc; i++) {
+        if (strncmp(argv[i], "--masks=", 8) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        int which = 0;
+        while (which < PLAIN_MASKS_VARIANTS && strcmp(argv[i] + 8, MASKS_NAMES[which]) != 0)
+            which++;
+        PlainMasks64 masks = which < PLAIN_MASKS_VARIANTS ? plain_masks_variant(which) : nullptr;
+        if (masks == nullptr)
+            result = -1;
+        plain_masks_choose(masks);
+    }
+    *argc = kept;
+    return result;
+}
+
+const char *masks_name() {
+    for (int which = 0; which < PLAIN_MASKS_VARIANTS; which++)
+        if (plain_masks_variant(which) == plain_masks_chosen())
+            return MASKS_NAMES[which];
+    return "unknown";
+}
+
 int main(int argc, char **argv) {
+    if (choose_masks(&argc, argv) < 0) {
+        fprintf(stderr, "paginate_bench: this processor does not run those masks\n");
+        return 2;
+    }
     benchmark::AddCustomContext("processor", processor_name());
     benchmark::AddCustomContext("census", utf8_census_kind());
+    benchmark::AddCustomContext("plain-text masks", masks_name());
     benchmark::Initialize(&argc, argv);
     // Initialize has taken its own flags out; what is left are book files.
     for (int i = 1; i < argc; i++) {

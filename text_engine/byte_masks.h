@@ -6,6 +6,8 @@
  *       0x21..0x7E, of masks[BYTE_MASKS_SPACES] when it is a space, of
  *       masks[BYTE_MASKS_LINE_FEEDS] when it is a line feed and of
  *       masks[BYTE_MASKS_TABS_RETURNS] when it is a tab or a carriage return.
+ *   byte_masks_high64(bytes)
+ *       64 bytes: bit i set when byte i is 0x80 or above.
  *   byte_masks_run(bytes, floor)
  *       BYTE_MASKS_RUN_BLOCK bytes: how many of them, from the first, lie in
  *       floor + 1 .. 0x7E (all of them: BYTE_MASKS_RUN_BLOCK); floor is below
@@ -35,6 +37,9 @@
 static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
     byte_masks_plain64_sse2(bytes, masks);
 }
+static inline Uint64 byte_masks_high64(const Uint8 *bytes) {
+    return byte_masks_high64_sse2(bytes);
+}
 static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
     return byte_masks_run_sse2(bytes, floor);
 }
@@ -45,6 +50,9 @@ static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
 static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
     byte_masks_plain64_neon(bytes, masks);
 }
+static inline Uint64 byte_masks_high64(const Uint8 *bytes) {
+    return byte_masks_high64_neon(bytes);
+}
 static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
     return byte_masks_run_neon(bytes, floor);
 }
@@ -53,6 +61,9 @@ static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
 #define BYTE_MASKS_RUN_BLOCK BYTE_MASKS_RUN_BLOCK_SWAR
 static inline void byte_masks_plain64(const Uint8 *bytes, Uint64 masks[BYTE_MASKS_SORTS]) {
     byte_masks_plain64_swar(bytes, masks);
+}
+static inline Uint64 byte_masks_high64(const Uint8 *bytes) {
+    return byte_masks_high64_swar(bytes);
 }
 static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
     return byte_masks_run_swar(bytes, floor);

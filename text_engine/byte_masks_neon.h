@@ -51,9 +51,23 @@ static inline void byte_masks_plain64_neon(const Uint8 *bytes, Uint64 masks[BYTE
                                byte_masks_inside_neon(b2, ' '), byte_masks_inside_neon(b3, ' '));
     masks[BYTE_MASKS_SPACES] = byte_masks_equal64_neon(b0, b1, b2, b3, ' ');
     masks[BYTE_MASKS_LINE_FEEDS] = byte_masks_equal64_neon(b0, b1, b2, b3, '\n');
+    /* Most blocks hold nothing but printable ASCII and line feeds. */
     const uint8x16_t four = vdupq_n_u8(4);
-    masks[BYTE_MASKS_TABS_RETURNS] = byte_masks_equal64_neon(
-        vorrq_u8(b0, four), vorrq_u8(b1, four), vorrq_u8(b2, four), vorrq_u8(b3, four), '\r');
+    masks[BYTE_MASKS_TABS_RETURNS] =
+        ~(masks[BYTE_MASKS_WORDS] | masks[BYTE_MASKS_SPACES] | masks[BYTE_MASKS_LINE_FEEDS])
+            ? byte_masks_equal64_neon(vorrq_u8(b0, four), vorrq_u8(b1, four), vorrq_u8(b2, four),
+                                      vorrq_u8(b3, four), '\r')
+            : 0;
+}
+
+static inline Uint64 byte_masks_high64_neon(const Uint8 *bytes) {
+    uint8x16_t b0 = vld1q_u8(bytes), b1 = vld1q_u8(bytes + 16);
+    uint8x16_t b2 = vld1q_u8(bytes + 32), b3 = vld1q_u8(bytes + 48);
+    const uint8x16_t zero = vdupq_n_u8(0);
+    return byte_masks_pack64_neon(vcltq_s8(vreinterpretq_s8_u8(b0), vreinterpretq_s8_u8(zero)),
+                                  vcltq_s8(vreinterpretq_s8_u8(b1), vreinterpretq_s8_u8(zero)),
+                                  vcltq_s8(vreinterpretq_s8_u8(b2), vreinterpretq_s8_u8(zero)),
+                                  vcltq_s8(vreinterpretq_s8_u8(b3), vreinterpretq_s8_u8(zero)));
 }
 
 /* Four bits for each byte, in order: narrowing the block's 16-bit lanes by

@@ -31,6 +31,13 @@ static inline void byte_masks_plain64_scalar(const Uint8 *bytes, Uint64 masks[BY
     masks[BYTE_MASKS_TABS_RETURNS] = t;
 }
 
+static inline Uint64 byte_masks_high64_scalar(const Uint8 *bytes) {
+    Uint64 high = 0;
+    for (int i = 0; i < 64; i++)
+        high |= (Uint64)(bytes[i] >> 7) << i;
+    return high;
+}
+
 static inline Uint32 byte_masks_run_scalar(const Uint8 *bytes, Uint8 floor) {
     Uint32 n = 0;
     while (n < BYTE_MASKS_RUN_BLOCK_SCALAR && bytes[n] > floor && bytes[n] < 0x7F)

@@ -36,6 +36,14 @@ static inline void byte_masks_plain64_sse2(const Uint8 *bytes, Uint64 masks[BYTE
     masks[BYTE_MASKS_TABS_RETURNS] = t;
 }
 
+static inline Uint64 byte_masks_high64_sse2(const Uint8 *bytes) {
+    Uint64 high = 0;
+    for (int i = 0; i < 64; i += 16)
+        high |= (Uint64)(Uint16)_mm_movemask_epi8(_mm_loadu_si128((const __m128i *)(bytes + i)))
+                << i;
+    return high;
+}
+
 static inline Uint32 byte_masks_run_sse2(const Uint8 *bytes, Uint8 floor) {
     unsigned inside = byte_masks_inside_sse2(_mm_loadu_si128((const __m128i *)bytes), floor);
     return inside == 0xFFFF ? BYTE_MASKS_RUN_BLOCK_SSE2 : (Uint32)__builtin_ctz(~inside);

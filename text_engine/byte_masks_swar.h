@@ -56,12 +56,24 @@ static inline void byte_masks_plain64_swar(const Uint8 *bytes, Uint64 masks[BYTE
         w |= byte_masks_pack_swar(byte_masks_inside_swar(word, ' ')) << i;
         s |= byte_masks_pack_swar(byte_masks_equal_swar(word, ' ')) << i;
         l |= byte_masks_pack_swar(byte_masks_equal_swar(word, '\n')) << i;
-        t |= byte_masks_pack_swar(byte_masks_equal_swar(word | 4 * BYTE_MASKS_ONES, '\r')) << i;
     }
+    /* Most blocks hold nothing but printable ASCII and line feeds. */
+    if (~(w | s | l))
+        for (int i = 0; i < 64; i += 8) {
+            Uint64 word = byte_masks_load_swar(bytes + i) | 4 * BYTE_MASKS_ONES;
+            t |= byte_masks_pack_swar(byte_masks_equal_swar(word, '\r')) << i;
+        }
     masks[BYTE_MASKS_WORDS] = w;
     masks[BYTE_MASKS_SPACES] = s;
     masks[BYTE_MASKS_LINE_FEEDS] = l;
     masks[BYTE_MASKS_TABS_RETURNS] = t;
+}
+
+static inline Uint64 byte_masks_high64_swar(const Uint8 *bytes) {
+    Uint64 high = 0;
+    for (int i = 0; i < 64; i += 8)
+        high |= byte_masks_pack_swar(byte_masks_load_swar(bytes + i) & BYTE_MASKS_HIGH) << i;
+    return high;
 }
 
 static inline Uint32 byte_masks_run_swar(const Uint8 *bytes, Uint8 floor) {

@@ -22,6 +22,13 @@ typedef struct LayoutMasks {
     Uint32 base;
     Uint32 sorted;
     Uint64 rows[BYTE_MASKS_SORTS][LAYOUT_MASKS_BLOCKS];
+    int paired; /* some tab or carriage return reads as the line feed after it */
+    /* Bytes that a word holds without a cell: tabs and carriage returns as
+     * designed (unless read with a line feed), bytes from 0x80 up that the
+     * scanner passes over alone. The blocks past LAYOUT_MASKS_BLOCKS let
+     * LAYOUT_MASKS_AHEAD of them be cleared at once wherever the new ones
+     * begin. */
+    Uint64 zeros[LAYOUT_MASKS_BLOCKS + LAYOUT_MASKS_AHEAD];
     /* With reflow: the text's length and font, and where the line that the
      * sorted bytes end in begins, whether it is printable ASCII and spaces so
      * far (not when it began before the masks did) and whether it has words. */

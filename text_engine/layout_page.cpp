@@ -80,12 +80,15 @@ static inline int layout_long_word_test(LayoutPage *page) {
     return 0;
 }
 
-/* Takes a run of printable ASCII word characters (0x21..0x7E) at scan, each
- * counted one cell: the same steps as for each character in turn, with the
- * long-word test made where the width first exceeds the line. */
-static inline int layout_ascii_word(LayoutPage *page, Uint32 run) {
+/* Takes the run of printable ASCII word characters (0x21..0x7E) at scan,
+ * each counted one cell, as far as the first that makes the word wider than
+ * the line: the same steps as for each character in turn, with the long-word
+ * test made there. The run is read no further, so that a turn inside a long
+ * word costs no more than a line. */
+static inline int layout_ascii_word(LayoutPage *page) {
     Uint32 room = (Uint32)(page->ctx->columns - page->width);
-    Uint32 take = run <= room ? run : room + 1;
+    Uint32 end = page->limit - page->scan > room + 1 ? page->scan + room + 1 : page->limit;
+    Uint32 take = utf8_ascii_run(page->bytes, page->scan, end, ' ');
     page->scan += take;
     page->width += (Sint32)take;
     page->word_end = page->scan;
@@ -109,22 +112,30 @@ static inline int layout_code_point(LayoutPage *page, Sint32 cp) {
 }
 
 /* The separator steps for a plain word of width cells, ended by the
- * separator at scan, while its putrun only counts. scan moves past the
- * separator. Returns -1 when the page is full; the page end is then scan. */
-static inline int layout_counted_word(LayoutPage *page, Uint32 *scan, Uint32 width,
-                                      Uint8 separator) {
+ * separator of size bytes after it, while its putrun only counts. scan
+ * moves past the separator. Returns -1 when the page is full; the page end
+ * is then scan. */
+static inline int layout_counted_word(LayoutPage *page, Uint32 *scan, Uint32 width, Uint8 separator,
+                                      Uint32 size) {
     Charactron *ctx = page->ctx;
     if (ctx->cells_left < (Sint32)width && layout_newline(page) < 0)
         return -1;
     charactron_advance(ctx, (int)width);
     page->drawn += (Sint32)width;
-    *scan += width + 1;
+    *scan += width + size;
     if (separator == '\n')
         return page->drawn != 0 ? layout_newline(page) : 0;
     if (ctx->cells_left < 2)
         return layout_newline(page);
     layout_blank_cell(ctx);
     return 0;
+}
+
+/* Whether the line feed of the masks at bytes is a tab or carriage return
+ * read with the line feed after it, two bytes (layout_masks_pair); not a
+ * carriage return alone that reflow reads as a line feed. */
+static inline int layout_paired(const Uint8 *bytes, int line_feed) {
+    return line_feed && bytes[0] != '\n' && bytes[1] == '\n';
 }
 
 /* What became of a line taken whole. */
@@ -142,9 +153,14 @@ enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 }
  * the line is read from masks of its bytes: the cells it uses go to *cells
  * and the bytes it takes, with what ends it, to *taken; the newline is the
  * caller's. A line with other bytes, or one word wider than the line, is left
- * to the word-by-word steps. *drawn is the page's drawn. */
-static inline int layout_plain_line(Uint32 columns, Uint64 words, Uint64 spaces, Uint64 line_feeds,
-                                    Sint32 *drawn, Uint32 *cells, Uint32 *taken) {
+ * to the word-by-word steps. *drawn is the page's drawn. A tab or carriage
+ * return just before a line feed reads as the line feed (layout_masks_pair),
+ * whose two bytes it takes: the word it ends counts it no cell, and the
+ * steps put it with the word and consume the line feed after it; bytes are
+ * the line's, or null when the masks have no such pairs. */
+static inline int layout_plain_line(const Uint8 *bytes, Uint32 columns, Uint64 words, Uint64 spaces,
+                                    Uint64 line_feeds, Sint32 *drawn, Uint32 *cells,
+                                    Uint32 *taken) {
     /* columns is at most 62: the mask holds the line and one byte. */
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
     if (((words | spaces | line_feeds) & line) != line)
@@ -185,7 +201,7 @@ static inline int layout_plain_line(Uint32 columns, Uint64 words, Uint64 spaces,
     }
 
     *cells = end;
-    *taken = at + 1;
+    *taken = at + 1 + (bytes != NULL && layout_paired(bytes + at, (int)(line_feeds >> at & 1)));
     return LAYOUT_LINE_TAKEN;
 }
 
@@ -195,6 +211,7 @@ void layout_masks_start(LayoutMasks *masks) {
     masks->limit = 0;
     masks->base = 0;
     masks->sorted = 0;
+    masks->paired = 0;
     masks->reflow = NULL;
     masks->length = 0;
     masks->font = NULL;
@@ -208,6 +225,7 @@ void layout_masks_start(LayoutMasks *masks) {
 static void layout_masks_restart(LayoutMasks *masks, Uint32 base) {
     masks->base = base;
     masks->sorted = 0;
+    masks->paired = 0;
     masks->line_start = LAYOUT_LINE_UNKNOWN;
 }
 
@@ -234,19 +252,83 @@ static inline Uint64 layout_mask_load(const Uint64 *mask, Uint32 at) {
     return SDL_SwapLE64(word);
 }
 
+/* Block k of a row, stored as little-endian bytes. */
+static inline Uint64 layout_row(const Uint64 *row, Uint32 k) {
+    return SDL_SwapLE64(row[k]);
+}
+
+/* Of the 64 bytes from at (before the limit, as the byte after them is),
+ * those that the scanner passes over alone: bytes from 0x80 up with none
+ * such beside them, which begin no sequence and continue none. */
+static inline Uint64 layout_stray_bytes(const LayoutMasks *masks, Uint32 at) {
+    const Uint8 *bytes = masks->bytes;
+    Uint64 high = byte_masks_high64(bytes + at);
+    Uint64 before = at > 0 ? bytes[at - 1] >> 7 : 0;
+    Uint64 after = at + 64 < masks->limit ? bytes[at + 64] >> 7 : 1;
+    return high & ~(high << 1 | before) & ~(high >> 1 | after << 63);
+}
+
+/* The line feeds and zeros of the blocks [done, done + blocks) just sorted,
+ * and of the block before them, whose last byte waited for them. A tab or
+ * carriage return that takes no cell (with reflow, a carriage return)
+ * followed by a line feed reads as the line feed, the two bytes as one (a
+ * line feed after a tab or carriage return stays marked, but the lines and
+ * words take it with that byte). */
+static void layout_masks_pair(LayoutMasks *masks, Uint32 done, Uint32 blocks, Uint64 others_any) {
+    Uint64 *const line_feeds = masks->rows[BYTE_MASKS_LINE_FEEDS];
+    const Uint64 *const tabs_returns = masks->rows[BYTE_MASKS_TABS_RETURNS];
+    const Uint64 *const spaces = masks->rows[BYTE_MASKS_SPACES];
+    const Uint64 *const words = masks->rows[BYTE_MASKS_WORDS];
+    Uint32 last = done + blocks;
+    if (others_any == 0) {
+        /* None of the new blocks has a byte to look at; only the block before
+         * them may still pair its last byte with their first line feed. No
+         * more than LAYOUT_MASKS_AHEAD are sorted at a time, and clearing
+         * that many takes a few stores where a length of blocks took a loop. */
+        memset(masks->zeros + done, 0, LAYOUT_MASKS_AHEAD * sizeof(Uint64));
+        last = done;
+    }
+    for (Uint32 k = done > 0 ? done - 1 : 0; k < last; k++) {
+        Uint64 tabs = layout_row(tabs_returns, k), feeds = layout_row(line_feeds, k);
+        Uint64 others = ~(layout_row(words, k) | layout_row(spaces, k) | feeds | tabs);
+        if ((tabs | others) == 0) {
+            /* Most text has none. */
+            masks->zeros[k] = 0;
+            continue;
+        }
+        /* With reflow a tab is a space, and a carriage return alone a line
+         * feed or a space. */
+        Uint64 zero = tabs & ~layout_row(spaces, k) & ~feeds;
+        Uint64 next = k + 1 < done + blocks ? layout_row(line_feeds, k + 1) & 1 : 0;
+        /* Of the block before, only its last byte was waiting for this one. */
+        Uint64 pairs = zero & (k < done ? next << 63 : feeds >> 1 | next << 63);
+        line_feeds[k] = SDL_SwapLE64(feeds | pairs);
+        masks->paired |= pairs != 0;
+        zero &= ~pairs;
+        if (others != 0)
+            zero |= others & layout_stray_bytes(masks, masks->base + 64 * k);
+        masks->zeros[k] = SDL_SwapLE64(zero);
+    }
+}
+
 static void layout_masks_add(LayoutMasks *masks, Uint32 blocks) {
     Uint32 done = masks->sorted / 64;
     Uint64 *const rows[BYTE_MASKS_SORTS] = {masks->rows[0] + done, masks->rows[1] + done,
                                             masks->rows[2] + done, masks->rows[3] + done};
-    masks->sort(masks->bytes + masks->base + masks->sorted, blocks, rows, BYTE_MASKS_SORTS);
+    Uint64 others =
+        masks->sort(masks->bytes + masks->base + masks->sorted, blocks, rows, BYTE_MASKS_SORTS);
 #if SDL_BYTEORDER == SDL_BIG_ENDIAN
     for (int sort = 0; sort < BYTE_MASKS_SORTS; sort++)
         for (Uint32 k = done; k < done + blocks; k++)
             masks->rows[sort][k] = SDL_SwapLE64(masks->rows[sort][k]);
 #endif
     masks->sorted += 64 * blocks;
-    if (masks->reflow)
+    if (masks->reflow) {
+        /* A line feed joined to the next line is a byte of no sort now. */
         layout_masks_reflow(masks, done, blocks);
+        others = ~0ull;
+    }
+    layout_masks_pair(masks, done, blocks, others);
 }
 
 /* The blocks wholly behind scan are done with: the rest move to the front. */
@@ -254,6 +336,7 @@ static void layout_masks_slide(LayoutMasks *masks, Uint32 scan) {
     Uint32 behind = (scan - masks->base) / 64, kept = masks->sorted / 64 - behind;
     for (int sort = 0; sort < BYTE_MASKS_SORTS; sort++)
         memmove(masks->rows[sort], masks->rows[sort] + behind, kept * sizeof(Uint64));
+    memmove(masks->zeros, masks->zeros + behind, kept * sizeof(Uint64));
     masks->base += 64 * behind;
     masks->sorted = 64 * kept;
 }
@@ -285,6 +368,22 @@ static int layout_masks_sort(LayoutMasks *masks, Uint32 scan, Uint32 limit) {
     return 1;
 }
 
+/* layout_masks_at's masks, when the blocks they come from are sorted. */
+static inline void layout_masks_load(const LayoutMasks *masks, Uint32 scan, Uint64 *words,
+                                     Uint64 *spaces, Uint64 *line_feeds) {
+    const Uint32 off = scan - masks->base;
+    const Uint32 at = off / 8, shift = off % 8;
+    *words = layout_mask_load(masks->rows[BYTE_MASKS_WORDS], at) >> shift;
+    *spaces = layout_mask_load(masks->rows[BYTE_MASKS_SPACES], at) >> shift;
+    *line_feeds = layout_mask_load(masks->rows[BYTE_MASKS_LINE_FEEDS], at) >> shift;
+}
+
+/* Whether the 64 bytes from scan need more blocks sorted before they are
+ * read: when one beyond them is not sorted yet. */
+static inline int layout_masks_short(const LayoutMasks *masks, Uint32 scan) {
+    return scan - masks->base + 128 > masks->sorted;
+}
+
 /* The masks of the 64 bytes from scan (which never moves back), as
  * utf8_plain_masks64 would give them there, except that up to 7 of the top
  * bits may read clear in all three, as for a byte that is none of the three
@@ -293,14 +392,9 @@ static int layout_masks_sort(LayoutMasks *masks, Uint32 scan, Uint32 limit) {
  * layout_page_steps); 0 when fewer than 64 bytes are left before limit. */
 static inline int layout_masks_at(LayoutMasks *masks, Uint32 scan, Uint32 limit, Uint64 *words,
                                   Uint64 *spaces, Uint64 *line_feeds) {
-    /* A block beyond the 64 bytes from scan is sorted before they are read. */
-    if (scan - masks->base + 128 > masks->sorted && !layout_masks_sort(masks, scan, limit))
+    if (layout_masks_short(masks, scan) && !layout_masks_sort(masks, scan, limit))
         return 0;
-    const Uint32 off = scan - masks->base;
-    const Uint32 at = off / 8, shift = off % 8;
-    *words = layout_mask_load(masks->rows[BYTE_MASKS_WORDS], at) >> shift;
-    *spaces = layout_mask_load(masks->rows[BYTE_MASKS_SPACES], at) >> shift;
-    *line_feeds = layout_mask_load(masks->rows[BYTE_MASKS_LINE_FEEDS], at) >> shift;
+    layout_masks_load(masks, scan, words, spaces, line_feeds);
     return 1;
 }
 
@@ -309,8 +403,9 @@ static inline int layout_masks_at(LayoutMasks *masks, Uint32 scan, Uint32 limit,
  * (LAYOUT_LINE_NOT_PLAIN, the cursor at its start), at a newline refused
  * (LAYOUT_LINE_FULL, the cursor where the line left it), or with too few
  * bytes left for the masks (LAYOUT_LINE_NOT_PLAIN too). */
-static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint32 *scan,
-                                     Uint32 columns) {
+static inline __attribute__((always_inline)) int
+layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Uint32 columns,
+                          const int paired) {
     Charactron *ctx = page->ctx;
     const Uint32 limit = page->limit;
     const Sint32 last_row = ctx->rows - 1;
@@ -323,9 +418,13 @@ static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint3
     for (;;) {
         Uint64 words, spaces, line_feeds;
         Uint32 cells, taken;
-        if (!layout_masks_at(masks, at, limit, &words, &spaces, &line_feeds) ||
-            layout_plain_line(columns, words, spaces, line_feeds, &drawn, &cells, &taken) !=
-                LAYOUT_LINE_TAKEN)
+        /* Sorting more blocks may have found the first pair. */
+        if (layout_masks_short(masks, at) &&
+            (!layout_masks_sort(masks, at, limit) || (!paired && masks->paired)))
+            break;
+        layout_masks_load(masks, at, &words, &spaces, &line_feeds);
+        if (layout_plain_line(paired ? page->bytes + at : NULL, columns, words, spaces, line_feeds,
+                              &drawn, &cells, &taken) != LAYOUT_LINE_TAKEN)
             break;
         at += taken;
         if (row >= last_row) {
@@ -348,6 +447,131 @@ static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint3
         ctx->column = (Sint16)(page->start_column + (Sint32)full_cells * (2 * ctx->direction + 1));
     }
     return result;
+}
+
+/* Text with tabs or carriage returns before its line feeds is read with a
+ * loop of its own, so that the rest reads none of their bytes. */
+static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint32 *scan,
+                                     Uint32 columns) {
+    if (masks->paired)
+        return layout_plain_lines_paired(page, masks, scan, columns, 1);
+    return layout_plain_lines_paired(page, masks, scan, columns, 0);
+}
+
+/* The zeros of the 64 bytes from scan as layout_masks_at gives the other
+ * rows, just after it has. */
+static inline Uint64 layout_masks_zeros_at(const LayoutMasks *masks, Uint32 scan) {
+    const Uint32 off = scan - masks->base;
+    return layout_mask_load(masks->zeros, off / 8) >> off % 8;
+}
+
+/* Moves the cursor over count cells put one by one from where it stands,
+ * wrapping at each line end, as layout_long_word puts narrow characters;
+ * count is no more than the page has left. */
+static void layout_flow(LayoutPage *page, Uint32 count) {
+    Charactron *ctx = page->ctx;
+    const Uint32 columns = (Uint32)ctx->columns, left = (Uint32)ctx->cells_left;
+    const int step = 2 * ctx->direction + 1;
+    if (count <= left) {
+        ctx->column = (Sint16)(ctx->column + (Sint32)count * step);
+        ctx->cells_left = (Sint8)(left - count);
+        return;
+    }
+    Uint32 beyond = count - left, lines = (beyond + columns - 1) / columns;
+    Uint32 placed = beyond - (lines - 1) * columns;
+    ctx->row = (Sint16)(ctx->row + (Sint32)lines);
+    ctx->column = (Sint16)(page->start_column + (Sint32)placed * step);
+    ctx->cells_left = (Sint8)(columns - placed);
+}
+
+/* The offset just past the count-th word character (0x21..0x7E) from at,
+ * all of them before limit. */
+static Uint32 layout_after_chars(const Uint8 *bytes, Uint32 at, Uint32 count) {
+    for (; count > 0; at++)
+        count -= (Uint8)(bytes[at] - 0x21) < 0x7F - 0x21;
+    return at;
+}
+
+/* The bits set in bits, added up in the word itself: without a processor's
+ * own count the compiler would call a library routine. */
+static inline Uint32 layout_popcount(Uint64 bits) {
+    bits -= bits >> 1 & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + (bits >> 2 & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (Uint32)((bits * 0x0101010101010101ull) >> 56);
+}
+
+/* The width of a long word at which the chunks it flushes no longer fit in
+ * the capacity cells the page has left. */
+static inline Uint32 layout_overflow(Uint32 capacity, Uint32 columns) {
+    return (capacity / (columns + 1) + 1) * (columns + 1);
+}
+
+/* What became of a word taken by layout_masked_word. */
+enum { LAYOUT_WORD_LEFT = 0, LAYOUT_WORD_TAKEN = 1, LAYOUT_WORD_FULL = -1 };
+
+/* While measuring, with no word pending, a word at scan of printable ASCII
+ * (each one cell) and bytes that take none (tabs and carriage returns as
+ * designed, stray bytes from 0x80 up that the scanner passes over), ended by
+ * a space or a line feed: its separator steps, and when it is wider than a
+ * line the long word's steps, which put it chunk by chunk of columns + 1
+ * cells from the cursor, wrapping at each line end, and leave the rest as a
+ * word of its own. Found from the masks 56 bytes at a time, and read no
+ * further than the page can hold. Returns LAYOUT_WORD_LEFT (nothing done)
+ * for any other word; *scan then stays; else it moves past the separator,
+ * or when the page filled (LAYOUT_WORD_FULL) to where the next page begins.
+ * fast_paths_test holds it equal to layout_page_steps. */
+static int layout_masked_word(LayoutPage *page, LayoutMasks *masks, Uint32 *scan) {
+    Charactron *ctx = page->ctx;
+    const Uint32 start = *scan, columns = (Uint32)ctx->columns;
+    const Uint32 left = (Uint32)(ctx->cells_left > 0 ? ctx->cells_left : 0);
+    const Uint32 capacity = left + (Uint32)(ctx->rows - 1 - ctx->row) * columns;
+    Uint32 at = start, width = 0, separator = 0;
+    for (;;) {
+        Uint64 words, spaces, line_feeds;
+        if (!layout_masks_at(masks, at, page->limit, &words, &spaces, &line_feeds))
+            return LAYOUT_WORD_LEFT;
+        const Uint64 window = (1ull << 56) - 1;
+        Uint64 ends = (spaces | line_feeds) & window;
+        Uint32 run = ends ? (Uint32)__builtin_ctzll(ends) : 56;
+        const Uint64 before = (1ull << run) - 1;
+        if (~(words | layout_masks_zeros_at(masks, at)) & before)
+            return LAYOUT_WORD_LEFT;
+        Uint32 cells = layout_popcount(words & before);
+        if (width + cells > columns && width + cells >= layout_overflow(capacity, columns)) {
+            /* The page fills inside the word. */
+            layout_flow(page, capacity);
+            page->drawn += capacity != 0;
+            *scan = layout_after_chars(page->bytes, start, capacity);
+            return LAYOUT_WORD_FULL;
+        }
+        width += cells;
+        at += run;
+        if (run < 56) {
+            separator = spaces >> run & 1 ? ' ' : '\n';
+            break;
+        }
+    }
+    Uint32 flushed = width > columns ? width / (columns + 1) * (columns + 1) : 0;
+    if (flushed > 0) {
+        layout_flow(page, flushed);
+        page->drawn += 1;
+    }
+    /* The rest, a word of its own, and the separator. */
+    Uint32 rest = width - flushed;
+    if (ctx->cells_left < (Sint32)rest && layout_newline(page) < 0) {
+        *scan = flushed > 0 ? layout_after_chars(page->bytes, start, flushed) : start;
+        return LAYOUT_WORD_FULL;
+    }
+    charactron_advance(ctx, (int)rest);
+    page->drawn += (Sint32)rest;
+    *scan = at + 1 + (separator == '\n' && masks->paired && layout_paired(page->bytes + at, 1));
+    if (separator == '\n')
+        return page->drawn != 0 && layout_newline(page) < 0 ? LAYOUT_WORD_FULL : LAYOUT_WORD_TAKEN;
+    if (ctx->cells_left < 2)
+        return layout_newline(page) < 0 ? LAYOUT_WORD_FULL : LAYOUT_WORD_TAKEN;
+    layout_blank_cell(ctx);
+    return LAYOUT_WORD_TAKEN;
 }
 
 /* While measuring, a stretch of plain words each ended by a space or a line
@@ -376,12 +600,20 @@ static int layout_plain_words(LayoutPage *page) {
                 break;
         }
         Uint32 width = ~words ? (Uint32)__builtin_ctzll(~words) : 64;
-        if (width >= 64)
-            break;
-        Uint8 separator = spaces >> width & 1 ? ' ' : line_feeds >> width & 1 ? '\n' : 0;
-        if (width > columns || separator == 0)
-            break;
-        if (layout_counted_word(page, &scan, width, separator) < 0) {
+        Uint8 separator = width >= 64               ? 0
+                          : spaces >> width & 1     ? ' '
+                          : line_feeds >> width & 1 ? '\n'
+                                                    : 0;
+        if (width > columns || separator == 0) {
+            int taken = layout_masked_word(page, masks, &scan);
+            full = taken == LAYOUT_WORD_FULL;
+            if (taken != LAYOUT_WORD_TAKEN)
+                break;
+            continue;
+        }
+        Uint32 size =
+            1 + (masks->paired && layout_paired(page->bytes + scan + width, separator == '\n'));
+        if (layout_counted_word(page, &scan, width, separator, size) < 0) {
             full = 1;
             break;
         }
@@ -398,36 +630,127 @@ static void layout_end_of_text(LayoutPage *page) {
     layout_put_word(page);
 }
 
-/* The bytes from at, before end, that equal one of a and b. */
-static inline Uint32 layout_byte_run(const Uint8 *bytes, Uint32 at, Uint32 end, Uint8 a, Uint8 b) {
-    Uint32 from = at;
-    while (at < end && (bytes[at] == a || bytes[at] == b))
-        at++;
-    return at - from;
+/* The bytes an idle run is made of: a control byte alone, or the feeds
+ * (line feeds and form feeds, and as designed the tabs and carriage returns,
+ * which take no cell). */
+typedef struct LayoutRunKind {
+    int feeds; /* else the control byte alone */
+    Uint8 control;
+    int designed; /* the feeds include tabs and carriage returns */
+} LayoutRunKind;
+
+static inline int layout_in_run(LayoutRunKind kind, Uint8 byte) {
+    if (!kind.feeds)
+        return byte == kind.control;
+    return byte == '\n' || byte == '\f' || (kind.designed && (byte == '\t' || byte == '\r'));
+}
+
+static inline int layout_same_run(LayoutRunKind a, LayoutRunKind b) {
+    return a.feeds == b.feeds && a.control == b.control && a.designed == b.designed;
+}
+
+/* Where the idle runs of a text at least LAYOUT_RUN_MEMO_LEAST long end,
+ * found by the last pagination and looked up by later pages starting at
+ * them: a page that starts with 32 MiB of line feeds is then drawn without
+ * reading them all again. Pagination forgets them first, and an entry is
+ * only taken for the same text, length, start and kind of run, with its
+ * first and last bytes and a sample between still of that kind. */
+#define LAYOUT_RUN_MEMO_LEAST (1u << 20)
+#define LAYOUT_RUN_MEMO_SLOTS 8
+#define LAYOUT_RUN_MEMO_SAMPLES 16
+
+typedef struct LayoutRunMemo {
+    const Uint8 *bytes;
+    Uint32 length;
+    Uint32 start;
+    Uint32 end;
+    LayoutRunKind kind;
+} LayoutRunMemo;
+
+static LayoutRunMemo layout_run_memos[LAYOUT_RUN_MEMO_SLOTS];
+static int layout_run_memo_next;
+
+void layout_runs_forget(void) {
+    memset(layout_run_memos, 0, sizeof layout_run_memos);
+    layout_run_memo_next = 0;
+}
+
+static int layout_run_memo_holds(const LayoutRunMemo *memo, const LayoutPage *page, Uint32 at,
+                                 LayoutRunKind kind) {
+    if (memo->bytes != page->bytes || memo->length != page->length || memo->start != at ||
+        !layout_same_run(memo->kind, kind))
+        return 0;
+    const Uint8 *bytes = page->bytes;
+    if (memo->end < memo->length && layout_in_run(kind, bytes[memo->end]))
+        return 0;
+    Uint32 step = (memo->end - memo->start) / LAYOUT_RUN_MEMO_SAMPLES;
+    for (int i = 0; i < LAYOUT_RUN_MEMO_SAMPLES; i++)
+        if (!layout_in_run(kind, bytes[memo->start + (Uint32)i * step]))
+            return 0;
+    return layout_in_run(kind, bytes[memo->end - 1]);
+}
+
+/* The bytes of the run at at, before the limit. */
+static Uint32 layout_run(const LayoutPage *page, Uint32 at, LayoutRunKind kind) {
+    for (int i = 0; i < LAYOUT_RUN_MEMO_SLOTS; i++)
+        if (layout_run_memo_holds(&layout_run_memos[i], page, at, kind))
+            return (layout_run_memos[i].end < page->limit ? layout_run_memos[i].end : page->limit) -
+                   at;
+    const Uint8 *bytes = page->bytes;
+    const Uint32 limit = page->limit;
+    Uint32 end = at;
+    if (!kind.feeds)
+        while (end < limit && bytes[end] == kind.control)
+            end++;
+    else if (!kind.designed)
+        while (end < limit && (bytes[end] == '\n' || bytes[end] == '\f'))
+            end++;
+    else
+        /* 0x09, 0x0A, 0x0C and 0x0D: bits of 0x3600 below 16. */
+        while (end < limit && bytes[end] < 16 && (0x3600 >> bytes[end] & 1))
+            end++;
+    if (end - at >= LAYOUT_RUN_MEMO_LEAST && (end < page->limit || page->limit == page->length)) {
+        LayoutRunMemo *memo = &layout_run_memos[layout_run_memo_next];
+        layout_run_memo_next = (layout_run_memo_next + 1) % LAYOUT_RUN_MEMO_SLOTS;
+        memo->bytes = bytes;
+        memo->length = page->length;
+        memo->start = at;
+        memo->end = end;
+        memo->kind = kind;
+    }
+    return end - at;
 }
 
 /* With no word pending, a run of one control character that is counted but
- * never drawn (0..8, 11, 14..31), or of line feeds and form feeds before
- * anything is drawn on the page, taken at once. The controls are the steps
- * of a word wider than a line again and again, each time putting nothing,
- * and the rest is left pending; the feeds have no effect at all. Returns
- * whether a run was taken. fast_paths_test holds it equal to
- * layout_page_steps. */
+ * never drawn (0..8, 11, 14..31), or of feeds before anything is drawn on
+ * the page, taken at once. The controls are the steps of a word wider than a
+ * line again and again, each time putting nothing, and the rest is left
+ * pending; the feeds have no effect at all, nor do tabs and carriage returns
+ * among them as designed (each a word of no cells, put as nothing), up to
+ * the last line feed or form feed. Returns whether a run was taken.
+ * fast_paths_test holds it equal to layout_page_steps. */
 static inline int layout_idle_run(LayoutPage *page) {
     if (page->scan >= page->limit)
         return 0;
     Uint8 byte = page->bytes[page->scan];
     if (byte >= ' ')
         return 0;
-    if (byte == '\n' || byte == '\f') {
+    if (byte == '\n' || byte == '\f' || ((byte == '\t' || byte == '\r') && !page->reflow)) {
         if (page->drawn != 0)
             return 0;
-        Uint32 run = layout_byte_run(page->bytes, page->scan, page->limit, '\n', '\f');
+        LayoutRunKind kind = {1, 0, page->reflow == NULL};
+        Uint32 run = layout_run(page, page->scan, kind);
+        const Uint8 *bytes = page->bytes + page->scan;
+        /* Tabs and carriage returns after the last feed begin the next word. */
+        while (run > 0 && (bytes[run - 1] == '\t' || bytes[run - 1] == '\r'))
+            run--;
         /* With reflow, a line feed with a feed after it has a blank or
          * indented line after it, and one with a line feed before it a blank
          * line before it: both are hard. The run's last may be soft. */
-        const Uint8 *last = page->bytes + page->scan + run - 1;
-        if (page->reflow && *last == '\n' && (run == 1 || last[-1] != '\n') && --run == 0)
+        if (page->reflow && run > 0 && bytes[run - 1] == '\n' &&
+            (run == 1 || bytes[run - 2] != '\n'))
+            run--;
+        if (run == 0)
             return 0;
         page->scan += run;
         page->committed = page->scan;
@@ -436,7 +759,8 @@ static inline int layout_idle_run(LayoutPage *page) {
     }
     if (byte == '\t' || byte == '\r')
         return 0;
-    Uint32 run = layout_byte_run(page->bytes, page->scan, page->limit, byte, byte);
+    LayoutRunKind kind = {0, byte, 0};
+    Uint32 run = layout_run(page, page->scan, kind);
     Uint32 cells = (Uint32)layout_counted_width(page->ctx, byte);
     Uint32 word = (Uint32)page->ctx->columns / cells + 1; /* the controls of one long word */
     Uint32 left = run % word;
@@ -495,9 +819,7 @@ int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
             if (measuring && page.committed == page.scan && layout_glyph_words(&page) < 0)
                 break;
         }
-        /* After a run the next byte ends it, so the scanner reads it next. */
-        if (ascii_narrow && layout_at_ascii_word(&page) &&
-            layout_ascii_word(&page, utf8_ascii_run(page.bytes, page.scan, page.limit, ' ')) < 0)
+        if (ascii_narrow && layout_at_ascii_word(&page) && layout_ascii_word(&page) < 0)
             break;
         /* Most words end at a space: the scanner would return it as it stands. */
         if (page.scan < page.limit && page.bytes[page.scan] == ' ') {

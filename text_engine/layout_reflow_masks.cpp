@@ -4,7 +4,7 @@
 #include "text_engine/reflow_breaks.h"
 
 /* Block k of a row, stored as little-endian bytes. */
-static inline Uint64 layout_row(const Uint64 *row, Uint32 k) {
+static inline Uint64 layout_reflow_row(const Uint64 *row, Uint32 k) {
     return SDL_SwapLE64(row[k]);
 }
 
@@ -25,7 +25,7 @@ static Uint32 layout_first_word(const LayoutMasks *masks, Uint32 at) {
     const Uint32 blocks = masks->sorted / 64;
     Uint32 off = at - masks->base, k = off / 64, bit = off % 64, word = 0;
     for (; k < blocks; k++, bit = 0) {
-        Uint64 run = ~layout_row(words, k) >> bit;
+        Uint64 run = ~layout_reflow_row(words, k) >> bit;
         if (run != 0) {
             word += (Uint32)__builtin_ctzll(run);
             return layout_ends_first_word(masks->bytes[at + word]) ? word : 0;
@@ -55,11 +55,15 @@ void layout_masks_reflow(LayoutMasks *masks, Uint32 done, Uint32 blocks) {
     Uint64 seen = masks->line_words;
     for (Uint32 k = done; k < done + blocks; k++) {
         const Uint32 block = masks->base + 64 * k;
-        const Uint64 words = layout_row(masks->rows[BYTE_MASKS_WORDS], k);
-        const Uint64 feeds = layout_row(line_feeds, k);
-        const Uint64 breaks = feeds | layout_row(masks->rows[BYTE_MASKS_TABS_RETURNS], k);
+        const Uint64 words = layout_reflow_row(masks->rows[BYTE_MASKS_WORDS], k);
+        const Uint64 feeds = layout_reflow_row(line_feeds, k);
+        const Uint64 tabs = layout_reflow_row(masks->rows[BYTE_MASKS_TABS_RETURNS], k);
+        const Uint64 breaks = feeds | tabs;
+        /* Where a word may end: white space or a break (a form feed is left
+         * to reflow_break_kind). */
+        const Uint64 enders = layout_reflow_row(spaces, k) | breaks;
         /* Bytes that make a line other than plain. */
-        const Uint64 others = ~(words | layout_row(spaces, k) | breaks);
+        const Uint64 others = ~(words | layout_reflow_row(spaces, k) | breaks);
         Uint64 after = line_start > block ? ~0ull << (line_start - block) : ~0ull;
         Uint64 pending = breaks | (plain ? others & after : 0);
         if (pending == 0) {
@@ -71,6 +75,33 @@ void layout_masks_reflow(LayoutMasks *masks, Uint32 done, Uint32 blocks) {
             const Uint32 bit = (Uint32)__builtin_ctzll(pending), at = block + bit;
             const Uint64 one = 1ull << bit;
             pending &= pending - 1;
+            if (tabs == 0 && (feeds & one) && bit - 1 < 61) {
+                /* A line feed inside a block of no tabs or carriage returns,
+                 * most of them: the line after it read from the masks. */
+                seen |= words & after & (one - 1);
+                int kind = REFLOW_HARD;
+                if (words >> (bit + 1) & 1) {
+                    Uint32 word = (Uint32)__builtin_ctzll(~(words >> (bit + 1)));
+                    if (bit + 1 + word >= 64)
+                        word = layout_first_word(masks, at + 1);
+                    else if (!(enders >> (bit + 1 + word) & 1))
+                        word = 0;
+                    if (word != 0 && plain && at - line_start <= REFLOW_REACH)
+                        kind = reflow_plain_break(wrap, at - line_start, seen == 0, word);
+                    else
+                        kind = reflow_break_kind(masks->font, bytes, length, wrap, at);
+                } else if (!(enders >> (bit + 1) & 1)) {
+                    kind = reflow_break_kind(masks->font, bytes, length, wrap, at);
+                }
+                from_feeds |= kind != REFLOW_HARD ? one : 0;
+                to_spaces |= kind == REFLOW_SPACE ? one : 0;
+                line_start = at + 1;
+                plain = masks->ascii_narrow;
+                seen = 0;
+                after = ~0ull << bit << 1;
+                pending |= others & after;
+                continue;
+            }
             const Uint8 byte = bytes[at];
             if (!(breaks & one) || byte == '\t') {
                 /* The line is no longer plain: only its break matters now. */
@@ -111,7 +142,7 @@ void layout_masks_reflow(LayoutMasks *masks, Uint32 done, Uint32 blocks) {
         }
         seen |= words & after;
         if (to_spaces | to_feeds | from_feeds) {
-            layout_row_set(spaces, k, layout_row(spaces, k) | to_spaces);
+            layout_row_set(spaces, k, layout_reflow_row(spaces, k) | to_spaces);
             layout_row_set(line_feeds, k, (feeds & ~from_feeds) | to_feeds);
         }
     }

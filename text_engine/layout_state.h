@@ -59,6 +59,10 @@ static inline void layout_blank_cell(Charactron *ctx) {
     ctx->cells_left -= 1;
 }
 
+/* Forgets where the long runs of feeds and controls that pages began with
+ * end; pagination does, before it reads a text. */
+void layout_runs_forget(void);
+
 /* While measuring, a stretch of characters that every way of sizing agrees
  * on, taken with no word pending; see layout_glyph_words.cpp. Returns -1 when
  * the page is full. */

@@ -11,6 +11,7 @@
 #include "text_engine/charactron.h"
 #include "text_engine/layout_masks.h"
 #include "mapped_files/span_pages.h"
+#include "text_engine/layout_state.h"
 
 /* The table grows by doubling, so that a book of many pages is not copied
  * once per page, and is cut to N + 1 elements before it is returned. */
@@ -88,6 +89,7 @@ Sint32 *paginate_reflow(Charactron *ctx, const SDL_MemSpan *span, const ReflowBr
     Sint32 polled = 0;
     LayoutMasks masks;
     layout_masks_start(&masks);
+    layout_runs_forget();
 
     while (start < span->length) {
         Sint32 end = span->length;

@@ -13,8 +13,12 @@
 /* The masks of blocks blocks of 64 bytes from bytes, block k of sort s into
  * rows[s][k] for the first sorts sorts (2 or BYTE_MASKS_SORTS): bit i set
  * when byte i of the block is of that sort (BYTE_MASKS_WORDS 0x21..0x7E, a
- * space, a line feed, a tab or carriage return). */
-typedef void (*PlainMasks64)(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int sorts);
+ * space, a line feed, a tab or carriage return). Returns the OR over the
+ * blocks of the bits of the bytes outside 0x20..0x7E, line feeds aside when
+ * all the sorts are asked for: 0 tells the layout that it has no tab,
+ * carriage return or other byte to look at in any of them, without going
+ * over the blocks again. */
+typedef Uint64 (*PlainMasks64)(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int sorts);
 
 enum {
     PLAIN_MASKS_PORTABLE,

@@ -51,22 +51,37 @@ typedef struct Utf8WarningDigits {
 
 static Utf8WarningDigits utf8_warning_cache[UTF8_WARNING_CACHE];
 
+/* "00" to "99": the digits of a value are written two at a time. */
+static const char UTF8_DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324"
+                                       "25262728293031323334353637383940414243444546474849"
+                                       "50515253545556575859606162636465666768697071727374"
+                                       "75767778798081828384858687888990919293949596979899";
+
 static const Utf8WarningDigits *utf8_warning_digits(Uint32 value) {
     Utf8WarningDigits *entry = &utf8_warning_cache[value % UTF8_WARNING_CACHE];
     if (entry->size != 0 && entry->value == value)
         return entry;
-    char digits[8];
-    int count = 0;
+    /* The digits up to the middle of a buffer, the newline last, all copied
+     * out as 8 bytes. */
+    char text[24] = {0};
+    int at = 15;
+    text[at] = '\n';
     Uint32 rest = value;
-    do {
-        digits[count++] = (char)('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0 && count < 7);
+    while (rest >= 100) {
+        Uint32 pair = rest % 100;
+        rest /= 100;
+        at -= 2;
+        memcpy(text + at, UTF8_DIGIT_PAIRS + 2 * pair, 2);
+    }
+    if (rest >= 10) {
+        at -= 2;
+        memcpy(text + at, UTF8_DIGIT_PAIRS + 2 * rest, 2);
+    } else {
+        text[--at] = (char)('0' + rest);
+    }
     entry->value = value;
-    entry->size = (Uint32)count + 1;
-    for (int i = 0; i < count; i++)
-        entry->text[i] = digits[count - 1 - i];
-    entry->text[count] = '\n';
+    entry->size = (Uint32)(16 - at);
+    memcpy(entry->text, text + at, sizeof entry->text);
     return entry;
 }
 

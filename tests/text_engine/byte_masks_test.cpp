@@ -21,16 +21,20 @@ struct Kind {
     const char *name;
     Uint32 block;
     void (*plain64)(const Uint8 *, Uint64 *);
+    Uint64 (*high64)(const Uint8 *);
     Uint32 (*run)(const Uint8 *, Uint8);
 };
 
 const Kind KINDS[] = {
-    {"swar", BYTE_MASKS_RUN_BLOCK_SWAR, byte_masks_plain64_swar, byte_masks_run_swar},
+    {"swar", BYTE_MASKS_RUN_BLOCK_SWAR, byte_masks_plain64_swar, byte_masks_high64_swar,
+     byte_masks_run_swar},
 #if defined(__SSE2__)
-    {"sse2", BYTE_MASKS_RUN_BLOCK_SSE2, byte_masks_plain64_sse2, byte_masks_run_sse2},
+    {"sse2", BYTE_MASKS_RUN_BLOCK_SSE2, byte_masks_plain64_sse2, byte_masks_high64_sse2,
+     byte_masks_run_sse2},
 #endif
 #if BYTE_MASKS_HAVE_NEON
-    {"neon", BYTE_MASKS_RUN_BLOCK_NEON, byte_masks_plain64_neon, byte_masks_run_neon},
+    {"neon", BYTE_MASKS_RUN_BLOCK_NEON, byte_masks_plain64_neon, byte_masks_high64_neon,
+     byte_masks_run_neon},
 #endif
 };
 
@@ -53,6 +57,8 @@ std::string plain64_difference(const Kind &kind, const std::vector<Uint8> &bytes
     for (int m = 0; m < BYTE_MASKS_SORTS; m++)
         if (got[m] != want[m])
             differ += std::string(kind.name) + " " + names[m] + " ";
+    if (kind.high64(bytes.data()) != byte_masks_high64_scalar(bytes.data()))
+        differ += std::string(kind.name) + " high bytes ";
     return differ;
 }
 

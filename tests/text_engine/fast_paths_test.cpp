@@ -85,8 +85,10 @@ TEST(FastScanner, AsciiRunStopsAtTheFirstByteOutsideTheRange) {
 }
 
 TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
-    // Every byte value in every position, then random blocks, one to four
-    // blocks to a call.
+    // Every byte value in every position, then random blocks, then blocks of
+    // printable ASCII, spaces and line feeds with one other byte in half of
+    // them (where the masks must say there is none, or just that one), one
+    // to four blocks to a call.
     std::mt19937 random(11);
     std::vector<Uint8> bytes(5 * 64);
     int variants = 0;
@@ -95,18 +97,34 @@ TEST(FastScanner, EveryMasksVariantAgreesWithThePortableMasks) {
         if (masks == nullptr)
             continue;
         ++variants;
-        for (int round = 0; round < 256 + 2000; ++round) {
+        for (int round = 0; round < 256 + 2000 + 1000; ++round) {
             for (size_t i = 0; i < bytes.size(); ++i)
                 bytes[i] = round < 256 ? (Uint8)(round + i * 97) : (Uint8)random();
             // Every sort, or the first two alone.
             Uint32 blocks = 1 + round % 4;
+            if (round >= 256 + 2000) {
+                for (size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = random() % 8 == 0 ? "\n "[random() % 2] : 0x21 + random() % 94;
+                if (round % 2)
+                    bytes[random() % (64 * blocks)] = (Uint8)random();
+            }
             int sorts = round % 3 ? BYTE_MASKS_SORTS : 2;
             Uint64 rows[BYTE_MASKS_SORTS][5];
             Uint64 *const row_of[BYTE_MASKS_SORTS] = {rows[0], rows[1], rows[2], rows[3]};
             for (int sort = 0; sort < BYTE_MASKS_SORTS; ++sort)
                 for (Uint32 k = 0; k <= blocks; ++k)
                     rows[sort][k] = 0x5A5A;
-            masks(bytes.data(), blocks, row_of, sorts);
+            Uint64 others = masks(bytes.data(), blocks, row_of, sorts);
+            // The bytes outside printable ASCII and the space (and the line
+            // feed with every sort), from the reference masks.
+            Uint64 outside = 0;
+            for (Uint32 k = 0; k < blocks; ++k) {
+                Uint64 plain[BYTE_MASKS_SORTS];
+                utf8_plain_masks64(bytes.data() + 64 * k, plain);
+                outside |= ~(plain[BYTE_MASKS_WORDS] | plain[BYTE_MASKS_SPACES] |
+                             (sorts > 2 ? plain[BYTE_MASKS_LINE_FEEDS] : 0));
+            }
+            ASSERT_EQ(others, outside) << "variant " << which << " round " << round;
             for (Uint32 k = 0; k <= blocks; ++k) {
                 Uint64 plain[BYTE_MASKS_SORTS];
                 utf8_plain_masks64(bytes.data() + 64 * k, plain);
@@ -456,11 +474,33 @@ std::string wrapped_text(unsigned seed, size_t sections) {
     return text;
 }
 
-const TextCase TEXTS[] = {{"mixed", mixed_text, 400},
-                          {"prose", prose_text, 300},
-                          {"cjk", cjk_text, 12},
-                          {"degenerate", degenerate_text, 60},
-                          {"wrapped", wrapped_text, 3}};
+// English as it comes from other machines and other encodings: words
+// separated by tabs or spaces, lines ended by CR LF, tab LF, LF or a CR alone,
+// now and then a byte from 0x80 up alone (Latin-1) or two of them, a word of
+// hundreds of letters, a run of line ends, a control.
+std::string foreign_text(unsigned seed, size_t words) {
+    static const char *const SEPARATORS[] = {" ",    " ",  "\t", "\t",       "  ",  "\r\n",
+                                             "\t\n", "\n", "\r", "\r\n\r\n", "\t\t"};
+    static const char *const ODD[] = {"\xE9", "\xFC", "\x80", "\xC3\xA9", "\xE9\xE8",
+                                      "\xFF", "\x01", "\x7F", "\f",       "\r\r\n"};
+    static const int LENGTHS[] = {1, 3, 5, 8, 44, 45, 46, 47, 56, 57, 63, 64, 65, 91, 92, 300};
+    std::mt19937 random(seed);
+    std::string text;
+    for (size_t i = 0; i < words; ++i) {
+        int length = random() % 6 ? 1 + random() % 9 : LENGTHS[random() % 16];
+        for (int k = 0; k < length; ++k) {
+            text += (char)('a' + random() % 26);
+            if (random() % 17 == 0)
+                text += random() % 3 ? "\t" : ODD[random() % 10];
+        }
+        text += SEPARATORS[random() % 11];
+    }
+    return text;
+}
+
+const TextCase TEXTS[] = {{"mixed", mixed_text, 400},     {"prose", prose_text, 300},
+                          {"cjk", cjk_text, 12},          {"degenerate", degenerate_text, 60},
+                          {"foreign", foreign_text, 400}, {"wrapped", wrapped_text, 3}};
 
 // How the pages are read: as designed, with reflow at the wrap width the
 // measure finds, or at a wrap width made up for any text, so that the rules
@@ -474,14 +514,17 @@ enum ReflowKind { DESIGNED, REFLOW_MEASURED, REFLOW_MADE_UP };
 // Pages, cursors and warnings under one variant of the line masks.
 void expect_pages_as_step_by_step(int variant, ReflowKind reflow, unsigned seeds);
 
-// Every variant of the line masks that this processor runs.
+// Every variant of the line masks that this processor runs, the one it
+// chooses with more texts (the masks of each are held equal bit for bit above).
 TEST(FastLayout, PagesAndWarningsMatchTheStepByStepLayout) {
+    plain_masks_choose(nullptr);
+    PlainMasks64 chosen = plain_masks_chosen();
     for (int which = 0; which < PLAIN_MASKS_VARIANTS; ++which) {
         PlainMasks64 masks = plain_masks_variant(which);
         if (masks == nullptr)
             continue;
         plain_masks_choose(masks);
-        expect_pages_as_step_by_step(which, DESIGNED, 6);
+        expect_pages_as_step_by_step(which, DESIGNED, masks == chosen ? 6 : 2);
     }
     plain_masks_choose(nullptr);
 }
@@ -597,6 +640,37 @@ TEST(FastLayout, MasksKeptFromPageToPageGiveTheStepByStepPages) {
         testing::internal::GetCapturedStderr();
         grid_close(grid);
     }
+}
+
+// Books with runs long enough that pagination remembers where they end, and
+// a word of megabytes: each page of the table, drawn after pagination, as
+// step by step; the tables too.
+TEST(FastLayout, PagesAfterLongRunsAndInsideLongWordsMatchTheStepByStepLayout) {
+    SDL_Surface *display = standard_display();
+    ASSERT_NE(display, nullptr);
+    const std::string runs[] = {
+        "a few words\n\nhere\n" + std::string(2 << 20, '\n') + "and after them\n",
+        "a few words\r\n" + std::string(3 << 20, '\n').replace(0, 1, "\r") + "end",
+        std::string(600 << 10, '\n') + std::string(1 << 20, '\f') + "\t\r" + "words",
+        "words " + std::string(2 << 20, '\0') + " end",
+        "words " + std::string(3 << 20, 'x') + "\tend",
+    };
+    Grid grid = grid_open(readable_font().data(), 45, 24);
+    Charactron *ctx = grid.ctx;
+    ASSERT_NE(ctx, nullptr);
+    for (size_t r = 0; r < sizeof runs / sizeof runs[0]; ++r) {
+        SCOPED_TRACE(testing::Message() << "book " << r);
+        SDL_MemSpan span = span_over(runs[r]);
+        std::string fast_warnings, steps_warnings;
+        std::vector<Sint32> table = paginate_fast(ctx, span, &fast_warnings);
+        ASSERT_EQ(table, paginate_steps(ctx, span, &steps_warnings));
+        for (size_t page = 1; page < table.size(); page += 1 + table.size() / 64)
+            for (Uint32 flags : {0u, CHARACTRON_DRAW})
+                ASSERT_EQ(lay_page(ctx, layout_page, span, table[page], flags),
+                          lay_page(ctx, layout_page_steps, span, table[page], flags))
+                    << "page " << page;
+    }
+    grid_close(grid);
 }
 
 } // namespace
