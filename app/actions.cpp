@@ -12,7 +12,9 @@ static const ActionInfo action_infos[ACTION_COUNT] = {
     {"last-page", SCREEN_BOOK, "last page", "last page"},
     {"find", SCREEN_BOOK, "find text", "find text: type it, then Enter"},
     {"find-again", SCREEN_BOOK, "find it again", "find the same text again"},
-    {"go-to", SCREEN_BOOK, "go to page", "go to a page: type its number, then Enter"},
+    {"find-back", SCREEN_BOOK, "find it backwards", "find the same text again, backwards"},
+    {"go-to", SCREEN_BOOK, "go to page, or 50%",
+     "go to a page: type its number or 50%, then Enter"},
     {"resume", SCREEN_BOOK, "back where you left", "return to where the book was left last time"},
     {"reflow", SCREEN_BOOK, "reflow paragraphs", "reflow paragraphs, or lay out lines as they are"},
     {"help", SCREEN_BOOK, "this help", "a page of help, until the next key or button"},
@@ -23,6 +25,20 @@ static const ActionInfo action_infos[ACTION_COUNT] = {
     {"accept", SCREEN_PROMPT, "find, or go", "find the text, or go to the page"},
     {"erase", SCREEN_PROMPT, "delete", "delete the last character"},
     {"close", SCREEN_PROMPT, "close", "close the prompt"},
+    {"select-previous", SCREEN_LIBRARY, "the entry before", "the entry before"},
+    {"select-next", SCREEN_LIBRARY, "the entry after", "the entry after"},
+    {"screen-back", SCREEN_LIBRARY, "a screen back", "a screen of entries back"},
+    {"screen-on", SCREEN_LIBRARY, "a screen on", "a screen of entries on"},
+    {"select-first", SCREEN_LIBRARY, "first entry", "the first entry"},
+    {"select-last", SCREEN_LIBRARY, "last entry", "the last entry"},
+    {"open", SCREEN_LIBRARY, "open book or folder",
+     "open the folder, or read the book from where it was left"},
+    {"parent-folder", SCREEN_LIBRARY, "the folder above",
+     "the folder above, with the one left selected"},
+    {"switch-list", SCREEN_LIBRARY, "folder, recent books",
+     "the folder, or the books read recently"},
+    {"leave-library", SCREEN_LIBRARY, "quit",
+     "quit; when a folder was named among books, the next book"},
 };
 
 const ActionInfo *action_info(int action) {
@@ -37,5 +53,5 @@ int action_named(const char *name) {
 }
 
 int screen_types(int screen) {
-    return screen == SCREEN_PROMPT;
+    return screen == SCREEN_PROMPT || screen == SCREEN_LIBRARY;
 }

@@ -19,6 +19,7 @@ enum Screen {
     SCREEN_PROMPT, /* find or go to, typed over the page */
     SCREEN_HELP,
     SCREEN_PROGRESS, /* a book being opened */
+    SCREEN_LIBRARY,  /* the folder or the recent books; what else types a character selects */
     SCREEN_COUNT
 };
 
@@ -33,6 +34,7 @@ enum Action {
     ACTION_LAST_PAGE,
     ACTION_FIND,
     ACTION_FIND_AGAIN,
+    ACTION_FIND_BACK,
     ACTION_GO_TO,
     ACTION_RESUME,
     ACTION_REFLOW,
@@ -40,9 +42,19 @@ enum Action {
     ACTION_FULLSCREEN,
     ACTION_LEAVE,
     ACTION_QUIT,
-    ACTION_ACCEPT, /* the prompt's text: find it, or go to that page */
-    ACTION_ERASE,  /* the prompt's last character */
-    ACTION_CLOSE,  /* back to the page */
+    ACTION_ACCEPT,          /* the prompt's text: find it, or go to that page */
+    ACTION_ERASE,           /* the prompt's last character */
+    ACTION_CLOSE,           /* back to the page */
+    ACTION_SELECT_PREVIOUS, /* the library's */
+    ACTION_SELECT_NEXT,
+    ACTION_SCREEN_BACK,
+    ACTION_SCREEN_ON,
+    ACTION_SELECT_FIRST,
+    ACTION_SELECT_LAST,
+    ACTION_OPEN,
+    ACTION_PARENT_FOLDER,
+    ACTION_SWITCH_LIST,
+    ACTION_LEAVE_LIBRARY,
     ACTION_COUNT
 };
 

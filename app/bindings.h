@@ -63,6 +63,7 @@ typedef struct Input {
     int code;
     int modifiers;
     Uint32 character; /* what a key types, 0 for none */
+    int y;            /* a press: where it landed, in pixels down the frame */
 } Input;
 
 void bindings_default(Bindings *table);

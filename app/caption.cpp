@@ -8,9 +8,7 @@
 
 #define CAPTION_SIZE 1024
 
-/* The length of the well-formed UTF-8 character at text (no overlong forms,
- * no surrogates, nothing above U+10FFFF), or 0. */
-static size_t caption_character(const Uint8 *text) {
+size_t caption_character(const unsigned char *text) {
     Uint8 lead = text[0];
     size_t size;
     Uint32 low = 0, high = 0x10FFFF, code;

@@ -28,6 +28,7 @@ static void input_press(const Window *window, const SDL_MouseButtonEvent *button
     int width = window ? window->profile.width : DISPLAY_WIDTH;
     if (window)
         window_frame_point(window, button->x, button->y, &x, &y);
+    input->y = y;
     switch (button->button) {
     case SDL_BUTTON_LEFT:
         input->kind = INPUT_POINTER;

@@ -21,8 +21,9 @@ static std::vector<Binding> guide_rows(const Bindings *table, int screen, int gr
     for (int i = 0; i < table->count; i++) {
         const Binding &row = table->rows[i];
         int on_screen = row.screen == screen || (screen == SCREEN_BOOK && row.screen == SCREEN_ANY);
-        /* The window is closed the same way wherever the reader is. */
-        int told = row.kind != INPUT_CLOSE || screen == SCREEN_BOOK;
+        /* The window is closed the same way wherever the reader is; the
+         * library tells it apart, as it leaves the library. */
+        int told = row.kind != INPUT_CLOSE || screen == SCREEN_BOOK || screen == SCREEN_LIBRARY;
         if (on_screen && told && row.action == action && row.code != INPUT_ANY &&
             guide_group_of(row.kind) == group)
             rows.push_back(row);
@@ -181,20 +182,29 @@ static std::string guide_fit(std::vector<std::string> head, std::vector<std::str
     }
 }
 
-std::string guide_help_page(const Bindings *table, int group, int columns, int rows) {
+static std::string guide_page(const Bindings *table, int screen, const char *what, int group,
+                              int columns, int rows) {
     size_t width = columns >= 45 ? 25 : (size_t)columns / 2;
     std::vector<std::string> head, pointer;
     if (group == GUIDE_GAMEPAD) {
-        head = {"Lectov gamepad (any button returns)", ""};
-        guide_section(&head, table, SCREEN_BOOK, GUIDE_GAMEPAD, width, 1, "");
+        head = {std::string("Lectov ") + what + "gamepad (any button returns)", ""};
+        guide_section(&head, table, screen, GUIDE_GAMEPAD, width, 1, "");
     } else {
-        head = {"Lectov keys (any key returns)", ""};
-        guide_section(&head, table, SCREEN_BOOK, GUIDE_KEYS, width, 1, "");
-        guide_section(&pointer, table, SCREEN_BOOK, GUIDE_POINTER, width, 1, "");
+        head = {std::string("Lectov ") + what + "keys (any key returns)", ""};
+        guide_section(&head, table, screen, GUIDE_KEYS, width, 1, "");
+        guide_section(&pointer, table, screen, GUIDE_POINTER, width, 1, "");
         if (!pointer.empty())
             pointer.insert(pointer.begin(), "Pointer or stylus:");
     }
     return guide_fit(head, pointer, rows);
+}
+
+std::string guide_help_page(const Bindings *table, int group, int columns, int rows) {
+    return guide_page(table, SCREEN_BOOK, "", group, columns, rows);
+}
+
+std::string guide_library_page(const Bindings *table, int group, int columns, int rows) {
+    return guide_page(table, SCREEN_LIBRARY, "library ", group, columns, rows);
 }
 
 std::string guide_usage(const Bindings *table) {
@@ -207,6 +217,10 @@ std::string guide_usage(const Bindings *table) {
         {"Pointer or stylus (the left third of the page, or the rest):", SCREEN_BOOK,
          GUIDE_POINTER},
         {"Gamepad (its first stick as its hat):", SCREEN_BOOK, GUIDE_GAMEPAD},
+        {"In the library (letters typed select the next name so beginning):", SCREEN_LIBRARY,
+         GUIDE_KEYS},
+        {"Pointer or stylus in the library:", SCREEN_LIBRARY, GUIDE_POINTER},
+        {"Gamepad in the library:", SCREEN_LIBRARY, GUIDE_GAMEPAD},
     };
     std::string text;
     for (const auto &section : SECTIONS) {

@@ -29,6 +29,8 @@ std::vector<GuideLine> guide_lines(const Bindings *table, int screen, int group)
  * of columns x rows: what does not fit is left out, blank lines first, then
  * the pointer. */
 std::string guide_help_page(const Bindings *table, int group, int columns, int rows);
+/* The same for the library's screen. */
+std::string guide_library_page(const Bindings *table, int group, int columns, int rows);
 
 /* The keys, pointer and gamepad of --help. */
 std::string guide_usage(const Bindings *table);

@@ -5,6 +5,7 @@
 
 #include "app/book_flow.h"
 #include "app/command_line.h"
+#include "app/library.h"
 #include "app/usage.h"
 #include "app/video_driver.h"
 #include "app/window_icon.h"
@@ -64,19 +65,31 @@ static void apply_color(Charactron *ctx, int which, const char *value, SDL_Color
     charactron_setcolor(ctx, which, *color);
 }
 
+/* "auto" goes back to detecting the encoding of the books that follow. */
 static void apply_encoding(Settings *settings, const char *value) {
     if (value[0] == '\0' || strlen(value) >= sizeof settings->encoding)
         fprintf(stderr, "Invalid encoding \"%s\"\n", value);
     else
-        snprintf(settings->encoding, sizeof settings->encoding, "%s", value);
+        snprintf(settings->encoding, sizeof settings->encoding, "%s",
+                 strcmp(value, "auto") == 0 ? "" : value);
+}
+
+/* A folder named is shown as the library; the library is left for the
+ * next argument as a book is. */
+static int lectov_visit(Program *program, const char *path) {
+    if (library_is_folder(path))
+        return library_loop(program, path);
+    return visit_book(program, path);
 }
 
 /* The argument after an option with a value is always its value, whatever
  * it looks like; such an option in last place has none and names a book.
- * The window's options were taken at start-up. */
+ * The window's options were taken at start-up. With neither a book nor a
+ * folder named, the library shows where the reader was last, in the
+ * colours the options set. */
 void lectov_arguments(Program *program, int argc, char **argv) {
     SDL_Color color = {0, 0, 0, 0};
-    int i;
+    int i, named = 0, quit = 0;
 
     for (i = 1; i < argc; i++) {
         int option = command_line_option(argc, argv, i);
@@ -85,17 +98,22 @@ void lectov_arguments(Program *program, int argc, char **argv) {
             apply_color(program->ctx, 1, value, &color);
         else if (option == OPTION_BG)
             apply_color(program->ctx, 0, value, &color);
-        else if (option == OPTION_REFLOW || option == OPTION_NOREFLOW)
+        else if (option == OPTION_REFLOW || option == OPTION_NOREFLOW) {
             program->settings.reflow = option == OPTION_REFLOW;
-        else if (option == OPTION_ENCODING)
+            program->settings.reflow_chosen = 1;
+        } else if (option == OPTION_ENCODING)
             apply_encoding(&program->settings, value);
-        else if (option == OPTION_BOOK && visit_book(program, argv[i]) == VISIT_QUIT)
-            break;
+        else if (option == OPTION_BOOK) {
+            named = 1;
+            quit = lectov_visit(program, argv[i]) == VISIT_QUIT;
+        }
         i += command_line_width(option) - 1;
         /* A quit signal ends the run once the book it came in is released. */
-        if (os_quit_requested())
-            break;
+        if (quit || os_quit_requested())
+            return;
     }
+    if (!named)
+        library_loop(program, NULL);
 }
 
 /* The default font stays mapped until the process ends. */
@@ -117,8 +135,6 @@ int lectov_main(int argc, char **argv) {
         usage_print(request);
         return 0;
     }
-    if (argc < 2)
-        fputs(usage_line, stderr);
     os_quit_catch();
     int started = lectov_start(&program, argc, argv) == 0;
     if (started) {

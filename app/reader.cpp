@@ -7,8 +7,11 @@
 
 #include "app/book_search.h"
 #include "app/event_loop.h"
+#include "app/go_to.h"
 #include "app/key_guide.h"
+#include "app/pagination_progress.h"
 #include "app/saved_places.h"
+#include "platform/os.h"
 
 #define READER_CAPTION 1024
 
@@ -22,6 +25,64 @@ void reader_begin(Reader *reader, const Sint32 *pages, const char *path) {
     reader->help_group = GUIDE_KEYS;
     reader->ended = READER_READING;
     input_begin(&reader->input);
+    keeper_begin(&reader->keeper, path, pages[1], PLACE_REFLOW_UNSET, SDL_GetTicks());
+}
+
+void reader_lay_out(Reader *reader, BookLayout *layout) {
+    const Sint32 *pages = book_layout_pages(layout);
+    reader->layout = layout;
+    reader->view.count = pages[0];
+    keeper_begin(&reader->keeper, reader->path, pages[reader->view.page],
+                 reader_reflow_choice(reader), SDL_GetTicks());
+}
+
+int reader_reflow_choice(const Reader *reader) {
+    if (!reader->layout || !reader->layout->chosen)
+        return PLACE_REFLOW_UNSET;
+    return reader->layout->reflow;
+}
+
+/* The other layout keeps the place: its page holds the first character of
+ * the page shown before, and changing back at once returns to that very
+ * page. A pagination that is left by the input that leaves the book (or
+ * quits) leaves the book too, in the layout it had. */
+static void reader_relay(Reader *reader, Program *program, int reflow) {
+    ViewState *view = &reader->view;
+    const Sint32 *pages = book_layout_pages(reader->layout);
+    Sint32 offset = pages[view->page], from = view->page;
+    PaginationProgress progress;
+
+    reader->layout->chosen = 1;
+    if (reflow == reader->layout->reflow)
+        return;
+    progress_begin(&progress, book_name, program);
+    if (book_layout_choose(reader->layout, program->ctx, reflow, progress_poll, &progress) != 0) {
+        if (progress.abandoned && !os_quit_requested())
+            reader->ended = progress.quit ? READER_QUIT : READER_LEFT;
+        return;
+    }
+    pages = book_layout_pages(reader->layout);
+    view->count = pages[0];
+    if (reader->relaid_to == from && reader->relaid_from >= 1 && reader->relaid_from <= view->count)
+        view->page = reader->relaid_from;
+    else
+        view->page = page_of_offset(pages, offset);
+    reader->relaid_from = from;
+    reader->relaid_to = view->page;
+}
+
+/* r: the page saved, in the layout it was saved in; pages is the table
+ * of a reader without a layout. */
+static void reader_resume(Reader *reader, Program *program, const Sint32 *pages) {
+    Place place;
+    if (place_lookup(reader->path, &place) <= 0)
+        return;
+    if (reader->layout && place.reflow != PLACE_REFLOW_UNSET) {
+        reader_relay(reader, program, place.reflow);
+        pages = book_layout_pages(reader->layout);
+    }
+    if (reader->ended == READER_READING)
+        reader->view.page = page_of_offset(pages, place.offset);
 }
 
 static void reader_append(char *text, Uint32 c) {
@@ -56,19 +117,17 @@ static void reader_erase(char *text) {
     text[used] = '\0';
 }
 
-static Sint32 reader_page_number(const char *digits, Sint32 count) {
-    Sint32 page = 0;
-    for (const char *d = digits; *d; d++)
-        page = page > (count - (*d - '0')) / 10 ? count : page * 10 + (*d - '0');
-    return page < 1 ? 1 : page > count ? count : page;
-}
-
-static void reader_find(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span) {
-    Sint32 found = find_in_book(pages, span, reader->view.page, reader->last);
-    if (found)
-        reader->view.page = found;
-    else
+/* The page of the match, marked on it; or the words of a failed find. */
+static void reader_find(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span,
+                        int direction) {
+    FindMatch match;
+    if (find_match_in_book(pages, span, reader->view.page, reader->last, direction, &match)) {
+        reader->view.page = page_of_offset(pages, match.start);
+        reader->match = match;
+        reader->marked = 1;
+    } else {
         reader->not_found = 1;
+    }
 }
 
 static void reader_accept(Reader *reader, const Sint32 *pages, const SDL_MemSpan *span) {
@@ -76,16 +135,17 @@ static void reader_accept(Reader *reader, const Sint32 *pages, const SDL_MemSpan
     if (reader->typed[0] == '\0')
         return;
     if (reader->prompt == PROMPT_GO_TO) {
-        reader->view.page = reader_page_number(reader->typed, reader->view.count);
+        reader->view.page = go_to_page(reader->typed, pages, span->length);
         return;
     }
     strcpy(reader->last, reader->typed);
-    reader_find(reader, pages, span);
+    reader_find(reader, pages, span, FIND_FORWARD);
 }
 
-/* A lone surrogate half would not be text; the go-to prompt takes digits. */
+/* A lone surrogate half would not be text; the go-to prompt takes digits
+ * and a percent sign after them. */
 static void reader_type(Reader *reader, Uint32 c) {
-    if (reader->prompt == PROMPT_GO_TO ? (c >= '0' && c <= '9')
+    if (reader->prompt == PROMPT_GO_TO ? go_to_accepts(reader->typed, c)
                                        : (c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF)))
         reader_append(reader->typed, c);
 }
@@ -131,11 +191,11 @@ static void reader_turn(ViewState *view, int action) {
 int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
                int action, const Input *input) {
     ViewState *view = &reader->view;
-    Sint32 offset;
 
-    if (input->kind == INPUT_KEY || reader->not_found)
+    if (input->kind == INPUT_KEY || reader->not_found || reader->marked)
         view->redraw = 1;
     reader->not_found = 0;
+    reader->marked = 0;
 
     switch (action) {
     case ACTION_NEXT_PAGE:
@@ -150,8 +210,10 @@ int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_
         reader_open_prompt(reader, PROMPT_FIND, 0);
         break;
     case ACTION_FIND_AGAIN:
+    case ACTION_FIND_BACK:
         if (reader->last[0])
-            reader_find(reader, pages, span);
+            reader_find(reader, pages, span,
+                        action == ACTION_FIND_BACK ? FIND_BACKWARD : FIND_FORWARD);
         break;
     case ACTION_GO_TO:
         reader_open_prompt(reader, PROMPT_GO_TO,
@@ -159,12 +221,11 @@ int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_
                                                                               : 0);
         break;
     case ACTION_RESUME:
-        offset = place_recall(reader->path);
-        if (offset >= 0)
-            view->page = page_of_offset(pages, offset);
+        reader_resume(reader, program, pages);
         break;
     case ACTION_REFLOW:
-        /* The layout has no reflow mode yet. */
+        if (reader->layout)
+            reader_relay(reader, program, !reader->layout->reflow);
         break;
     case ACTION_HELP:
         reader->screen = SCREEN_HELP;
@@ -200,7 +261,7 @@ int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_
 
 int reader_event(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
                  const SDL_Event *event) {
-    Shown shown = {SHOWN_BOOK, reader, pages, span};
+    Shown shown = {SHOWN_BOOK, reader, pages, span, NULL};
     loop_event(&shown, program, event);
     return reader->ended != READER_READING;
 }
@@ -228,10 +289,16 @@ void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SD
                  (long)view->count, reader->last);
     else
         snprintf(caption, sizeof caption, "%s [%d/%ld]", book_name, view->page, (long)view->count);
-    window_show(&program->window, program->ctx, span, pages[view->page], caption);
+    const ReflowBreaks *breaks = reader->layout ? book_layout_breaks(reader->layout) : NULL;
+    if (reader->marked && reader->screen == SCREEN_BOOK)
+        window_show_marked(&program->window, program->ctx, span, pages, view->page, breaks,
+                           &reader->match, caption);
+    else
+        window_show_page(&program->window, program->ctx, span, pages[view->page], breaks, caption);
+    keeper_show(&reader->keeper, pages[view->page], reader_reflow_choice(reader), SDL_GetTicks());
 }
 
 void reader_loop(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span) {
-    Shown shown = {SHOWN_BOOK, reader, pages, span};
+    Shown shown = {SHOWN_BOOK, reader, pages, span, NULL};
     loop_run(&shown, program);
 }

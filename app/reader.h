@@ -6,9 +6,12 @@
 
 #include <SDL.h>
 
+#include "app/book_search.h"
+#include "app/book_layout.h"
 #include "app/input_event.h"
 #include "app/lectov_main.h"
 #include "app/page_viewer.h"
+#include "app/saved_places.h"
 
 #define READER_TEXT 256
 
@@ -22,13 +25,25 @@ typedef struct Reader {
     int prompt;     /* PROMPT_* on SCREEN_PROMPT */
     int help_group; /* GUIDE_KEYS, or GUIDE_GAMEPAD when a gamepad asked */
     int not_found;  /* until the next input */
-    int ended;      /* READER_* */
+    int marked;     /* match is marked on its page, until the next input */
+    FindMatch match;
+    int ended; /* READER_* */
     InputState input;
+    PlaceKeeper keeper;      /* the place saved as the book is read */
+    BookLayout *layout;      /* reflowed or not; null: as designed, for good */
+    Sint32 relaid_from;      /* the page shown before the layout last changed, */
+    Sint32 relaid_to;        /* and the page it showed then */
     char typed[READER_TEXT]; /* the prompt's text, UTF-8 */
     char last[READER_TEXT];  /* the text last searched for */
 } Reader;
 
 void reader_begin(Reader *reader, const Sint32 *pages, const char *path);
+/* The book laid out by layout from now on (reader_begin leaves none). */
+void reader_lay_out(Reader *reader, BookLayout *layout);
+/* The reflow choice to save with the place: PLACE_REFLOW_UNSET while the
+ * book is laid out as the settings' default has it, so that a later
+ * default applies to it. */
+int reader_reflow_choice(const Reader *reader);
 /* The book's handler: does action, found for input on reader->screen. 1
  * when it ends the reading, reader->ended telling how. */
 int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,

@@ -1,139 +1,183 @@
-/* Where each book was left, kept across runs in one small file:
- *
- *     OFFSET PATH\n        newest first, at most PLACES_KEPT lines
- *
- * OFFSET is the decimal byte offset of the page shown, PATH the book's
- * absolute path with '\\' and line feeds written as "\\\\" and "\\n". The
- * file is replaced whole (os_replace_file), so a reader sees the old file or
- * the new one; lines that do not read as a place are
- * passed over. */
+/* The saved places file among the program's state (places_format.cpp says
+ * what it holds). It is replaced whole (os_replace_file), so a reader sees
+ * the old file or the new one; a save reads, merges and replaces it under a
+ * lock of its own, so that instances saving together keep every place. */
 #include <errno.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
-#include <vector>
 
 #include "app/saved_places.h"
 
-#include "platform/os.h"
-
-/* The program's state file "positions" (os_state_file). */
 int places_file(char *file, size_t size) {
     return os_state_file("positions", file, size);
 }
 
-static std::string places_escape(const char *path) {
-    std::string out;
-    for (const char *c = path; *c; c++) {
-        if (*c == '\\')
-            out += "\\\\";
-        else if (*c == '\n')
-            out += "\\n";
-        else
-            out += *c;
-    }
-    return out;
-}
-
-/* The offset of a line, with *path the path still escaped; -1 for a line
- * that is not a place. */
-static Sint32 places_line(const std::string &line, std::string *path) {
-    char *end;
-    errno = 0;
-    long offset = strtol(line.c_str(), &end, 10);
-    if (end == line.c_str() || *end != ' ' || errno != 0 || offset < 0 || offset > INT32_MAX ||
-        end[1] == '\0')
+/* The file's text; a missing file is an empty one, and only that (a file
+ * below something that is not a folder is missing too). */
+static int places_load(const char *file, char **text, size_t *size) {
+    if (os_read_file(file, PLACES_FILE_MAX, text, size) == 0)
+        return 0;
+    if (errno != ENOENT && errno != ENOTDIR)
         return -1;
-    *path = end + 1;
-    return (Sint32)offset;
+    *text = NULL;
+    *size = 0;
+    return 0;
 }
 
-static void places_lines(const char *file, std::vector<std::string> *lines) {
-    FILE *in = fopen(file, "rb");
-    char *line = NULL;
-    size_t capacity = 0;
-    ssize_t got;
+int places_list(const char *file, Place **places) {
+    char *text;
+    size_t size;
+    *places = NULL;
+    if (places_load(file, &text, &size) != 0)
+        return -1;
+    int count = text ? places_parse(text, size, places) : 0;
+    free(text);
+    return count;
+}
 
-    if (!in)
-        return;
-    while ((got = getline(&line, &capacity, in)) > 0 && lines->size() < PLACES_KEPT) {
-        std::string text(line, (size_t)got);
-        std::string path;
-        if (text.back() == '\n')
-            text.pop_back();
-        if (text.find('\0') == std::string::npos && places_line(text, &path) >= 0)
-            lines->push_back(text);
+int places_read(const char *file, const char *book, Place *place) {
+    Place *places;
+    int count = places_list(file, &places);
+    int found = 0;
+    for (int i = 0; i < count && !found; i++) {
+        if (strcmp(places[i].book, book) == 0) {
+            *place = places[i];
+            place->book = book;
+            found = 1;
+        }
     }
-    free(line);
-    fclose(in);
+    free(places);
+    return count < 0 ? -1 : found;
 }
 
-Sint32 places_read(const char *file, const char *book) {
-    std::vector<std::string> lines;
-    std::string key = places_escape(book), path;
+static int places_fail(int *step, int which) {
+    if (step)
+        *step = which;
+    return -1;
+}
 
-    places_lines(file, &lines);
-    for (const std::string &line : lines) {
-        Sint32 offset = places_line(line, &path);
-        if (path == key)
-            return offset;
+static int places_merge_into(const char *file, const Place *place, int *step) {
+    char *text, *merged;
+    size_t size, length;
+    if (places_load(file, &text, &size) != 0)
+        return places_fail(step, PLACES_STEP_READ);
+    merged = places_merge(text ? text : "", size, place, &length);
+    free(text);
+    if (!merged)
+        return places_fail(step, PLACES_STEP_WRITE);
+    int result = os_replace_file(file, merged, length);
+    int saved = errno;
+    free(merged);
+    errno = saved;
+    return result == 0 ? 0 : places_fail(step, PLACES_STEP_WRITE);
+}
+
+int places_write(const char *file, const Place *place, int wait_ms, int *step) {
+    std::string lock_file = std::string(file) + ".lock";
+    if (os_make_parents(file) != 0)
+        return places_fail(step, PLACES_STEP_FOLDER);
+    OsLock *lock = os_lock(lock_file.c_str(), wait_ms);
+    if (!lock)
+        return places_fail(step, PLACES_STEP_LOCK);
+    int result = places_merge_into(file, place, step);
+    int saved = errno;
+    os_unlock(lock);
+    errno = saved;
+    return result;
+}
+
+/* ---- The program's own: told once a run ------------------------------ */
+
+static int places_told;
+
+/* Why a file that is there could not be read, in a reader's words. */
+static const char *places_reason(int error) {
+    if (error == EINVAL)
+        return "not a regular file";
+    if (error == EFBIG)
+        return "too large for saved places";
+    return strerror(error);
+}
+
+/* The state file, or a message why there is none. */
+static int places_state_file(char *file, size_t size, const char *doing) {
+    if (places_file(file, size) == 0)
+        return 0;
+    if (!places_told++) {
+        if (errno == ENAMETOOLONG)
+            fprintf(stderr, "Couldn't %s: the path of the state folder is too long\n", doing);
+        else
+            fprintf(stderr, "Couldn't %s: neither XDG_STATE_HOME nor HOME is set\n", doing);
     }
     return -1;
 }
 
-static int places_replace(const char *file, const std::vector<std::string> &lines) {
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + "\n";
-    return os_replace_file(file, text.data(), text.size());
+static void places_tell_unread(const char *file, int error) {
+    if (!places_told++)
+        fprintf(stderr, "Couldn't read the saved places in %s: %s; the file is left as it is\n",
+                file, places_reason(error));
 }
 
-/* The book's place goes first; the oldest beyond the bound are dropped. */
-int places_write(const char *file, const char *book, Sint32 offset) {
-    std::vector<std::string> old, lines;
-    std::string key = places_escape(book), path;
+int place_lookup(const char *path, Place *place) {
+    char file[OS_PATH_MAX];
+    char *book = os_absolute_path(path);
+    int found = 0;
 
-    if (os_make_parents(file) != 0)
-        return -1;
-    places_lines(file, &old);
-    lines.push_back(std::to_string(offset) + " " + key);
-    for (const std::string &line : old) {
-        if (lines.size() >= PLACES_KEPT)
-            break;
-        if (places_line(line, &path) >= 0 && path != key)
-            lines.push_back(line);
+    if (book && places_state_file(file, sizeof file, "read the saved place") == 0) {
+        found = places_read(file, book, place);
+        if (found < 0)
+            places_tell_unread(file, errno);
     }
-    return places_replace(file, lines);
+    free(book);
+    place->book = path;
+    return found;
 }
 
 Sint32 place_recall(const char *path) {
-    char file[OS_PATH_MAX];
-    char *book = os_absolute_path(path);
-    Sint32 offset = -1;
+    Place place;
+    return place_lookup(path, &place) > 0 ? place.offset : -1;
+}
 
-    if (book && places_file(file, sizeof file) == 0)
-        offset = places_read(file, book);
-    free(book);
-    return offset;
+void place_remember(const char *path, Sint32 offset) {
+    place_store(path, offset, PLACE_REFLOW_UNSET);
 }
 
 /* A place that cannot be kept is told once a run; reading goes on. */
-void place_remember(const char *path, Sint32 offset) {
-    static int told;
+void place_store(const char *path, Sint32 offset, int reflow) {
     char file[OS_PATH_MAX];
     char *book = os_absolute_path(path);
+    Place place = {book, offset, reflow};
+    int step;
 
-    if (!book)
+    if (!book || places_state_file(file, sizeof file, "save the place") != 0) {
+        free(book);
         return;
-    if (places_file(file, sizeof file) != 0) {
-        if (!told++)
-            fprintf(stderr, "Couldn't save the place: neither XDG_STATE_HOME nor HOME is set\n");
-    } else if (places_write(file, book, offset) != 0) {
-        if (!told++)
-            fprintf(stderr, "Couldn't save the place in %s: %s\n", file, strerror(errno));
+    }
+    if (places_write(file, &place, PLACES_WAIT_MS, &step) != 0) {
+        int error = errno;
+        if (step == PLACES_STEP_READ)
+            places_tell_unread(file, error);
+        else if (places_told++)
+            ;
+        else if (step == PLACES_STEP_LOCK && error == ETIMEDOUT)
+            fprintf(stderr, "Couldn't save the place in %s: another lectov held it for %d s\n",
+                    file, PLACES_WAIT_MS / 1000);
+        else
+            fprintf(stderr, "Couldn't save the place in %s: %s\n", file, strerror(error));
     }
     free(book);
+}
+
+int place_history(Place **places) {
+    char file[OS_PATH_MAX];
+    *places = NULL;
+    if (places_state_file(file, sizeof file, "read the saved places") != 0)
+        return -1;
+    int count = places_list(file, places);
+    if (count < 0)
+        places_tell_unread(file, errno);
+    return count;
 }

@@ -124,7 +124,8 @@ static int settings_apply(Settings *settings, const char *name, char *value, cha
     if (strcmp(name, "encoding") == 0) {
         if (strlen(value) >= sizeof settings->encoding)
             return settings_why(why, size, "the encoding's name is too long");
-        snprintf(settings->encoding, sizeof settings->encoding, "%s", value);
+        snprintf(settings->encoding, sizeof settings->encoding, "%s",
+                 strcmp(value, "auto") == 0 ? "" : value);
         return 0;
     }
     return settings_why_value(why, size, "no setting is named \"%s\"", name);

@@ -38,9 +38,11 @@ typedef struct Settings {
     Bindings bindings;
     SDL_Color ink, paper;
     int ink_set, paper_set; /* the file set them */
-    /* Kept for the books that follow; the layout and the decoder do not
-     * read them yet. */
+    /* For the books that follow: reflow as a book's saved choice is not
+     * there, or always once the command line chose it; the encoding the
+     * books are read in, instead of the one detected. */
     int reflow;
+    int reflow_chosen;                /* by -reflow or -noreflow */
     char encoding[SETTINGS_ENCODING]; /* "" to detect it */
     int scale;
     int fullscreen;

@@ -7,23 +7,24 @@
 #include "app/bindings.h"
 #include "app/key_guide.h"
 
-const char usage_line[] =
-    "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] book... (lectov --help for more)\n";
-
 static const char usage_head[] =
     "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... book...\n"
+    "       lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... [folder]\n"
     "       lectov -h | --help | -V | --version\n"
     "\n"
     "Shows each plain-text book in turn, page by page, in one window. Books in\n"
     "UTF-16 or a legacy encoding (Latin-1, GBK, Big5, Shift_JIS, ...) are\n"
-    "detected and converted.\n"
+    "detected and converted. With no book named, or a folder named, shows the\n"
+    "library: the folder's subfolders and books (files ending in .txt), or the\n"
+    "books read recently; without a folder, that of the book read last. A book\n"
+    "opened from it opens where it was left, and Escape comes back.\n"
     "\n"
     "Options for the books that follow them:\n"
     "  -fg RRGGBB     ink colour (six hex digits)\n"
     "  -bg RRGGBB     paper colour\n"
     "  -reflow, -noreflow\n"
-    "                 paragraphs reflowed or lines as they are (not yet in effect)\n"
-    "  -encoding NAME read the books as NAME (not yet in effect)\n"
+    "                 paragraphs reflowed or lines as they are (w while reading)\n"
+    "  -encoding NAME read the books as NAME (GBK, UTF-16LE, ...; auto: detect)\n"
     "Options for the window, wherever they stand:\n"
     "  -scale N       N times larger (1 to 8)\n"
     "  -fullscreen    the whole screen\n"

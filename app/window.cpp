@@ -143,13 +143,38 @@ void window_present(Window *window, Charactron *ctx) {
     SDL_Flip(video);
 }
 
-void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
-                 const char *caption) {
-    layout_page(ctx, span, &start, NULL);
+void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
     set_caption("%s", caption);
     if (status_line_update(&window->line, caption, SDL_GetTicks()))
         status_line_draw(ctx, caption);
     window_present(window, ctx);
+}
+
+static void window_lay_out(Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
+                           const ReflowBreaks *breaks) {
+    if (breaks)
+        layout_page_reflow(ctx, span, &start, NULL, breaks);
+    else
+        layout_page(ctx, span, &start, NULL);
+}
+
+void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
+                 const char *caption) {
+    window_show_page(window, ctx, span, start, NULL, caption);
+}
+
+void window_show_page(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
+                      const ReflowBreaks *breaks, const char *caption) {
+    window_lay_out(ctx, span, start, breaks);
+    window_caption_page(window, ctx, caption);
+}
+
+void window_show_marked(Window *window, Charactron *ctx, const SDL_MemSpan *span,
+                        const Sint32 *pages, Sint32 page, const ReflowBreaks *breaks,
+                        const FindMatch *match, const char *caption) {
+    window_lay_out(ctx, span, pages[page], breaks);
+    find_highlight(ctx, span, pages, page, breaks, match);
+    window_caption_page(window, ctx, caption);
 }
 
 /* A poll of pagination comes between two pages, measured with drawing off;

@@ -4,13 +4,19 @@
 //     find_bench [book file]
 //
 // The book is War and Peace from the shared books, or the file named,
-// repeated to 1 GiB in the heap (made-up words when neither is there). Each
-// needle is absent, so the whole book is searched through; the fastest of
-// three runs counts. Pagination of War and Peace ten times over (or of the
-// same text) is timed plain and with the program's progress poll, the
-// fastest of five runs each. A file named is also searched as mapped.
+// repeated to 1 GiB in the heap (made-up words when neither is there), and
+// then hongloumeng from the shared books the same way, when it is there.
+// Each needle is absent, so the whole book is searched through, with case
+// folding, accents and white space as the reader's find has them; the
+// fastest of three runs counts, printed beside the same needle's bytes
+// looked for exactly by glibc's memmem in the same run (no folding: the
+// peer the reader's find is measured against). Pagination of War and Peace ten times over
+// (or of the same text) is timed plain and with the program's progress
+// poll, the fastest of five runs each. A file named is also searched as
+// mapped.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include <fstream>
@@ -24,13 +30,22 @@
 
 namespace {
 
-const double FIND_TARGET_S = 0.5;      // per GiB: well under a second
+const double FIND_TARGET_S = 1.0;      // per GiB
 const double POLL_TARGET_RATIO = 0.98; // polled speed over plain speed
 
 double now_s() {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+std::string processor_name() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 10, "model name") == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown";
 }
 
 std::string read_book(const std::string &path) {
@@ -60,22 +75,39 @@ std::string repeated(const std::string &unit, size_t size) {
     return text;
 }
 
+// The fastest of three runs of memmem over the span for the needle's bytes.
+double memmem_best(const SDL_MemSpan &span, const char *needle) {
+    double best = 1e9;
+    for (int run = 0; run < 3; run++) {
+        double start = now_s();
+        const void *at = memmem(span.data, (size_t)span.length, needle, strlen(needle));
+        double took = now_s() - start;
+        if (at != nullptr)
+            return -1;
+        best = took < best ? took : best;
+    }
+    return best;
+}
+
 void find_span(const char *name, const SDL_MemSpan &span, const char *needle) {
     Sint32 pages[2] = {1, 0};
     double best = 1e9;
     for (int run = 0; run < 3; run++) {
         double start = now_s();
-        Sint32 found = find_in_book(pages, &span, 1, needle);
+        FindMatch match;
+        int found = find_match_in_book(pages, &span, 1, needle, FIND_FORWARD, &match);
         double took = now_s() - start;
         if (found != 0) {
-            printf("%-28s found where it should not be\n", name);
+            printf("%-34s found where it should not be\n", name);
             return;
         }
         best = took < best ? took : best;
     }
     double per_gib = best * (double)(1u << 30) / (double)span.length;
-    printf("%-28s %7.3f s per GiB (%5.2f GB/s)   target <= %.2f s   %s\n", name, per_gib,
-           (double)span.length / best / 1e9, FIND_TARGET_S,
+    double peer = memmem_best(span, needle);
+    printf("%-34s %7.3f s per GiB (%5.2f GB/s)   memmem %5.2f GB/s   target <= %.2f s   %s\n", name,
+           per_gib, (double)span.length / best / 1e9,
+           peer > 0 ? (double)span.length / peer / 1e9 : 0.0, FIND_TARGET_S,
            per_gib <= FIND_TARGET_S ? "PASS" : "MISS");
 }
 
@@ -155,12 +187,34 @@ int main(int argc, char **argv) {
         source = "made-up words";
     }
     std::string text = repeated(unit, 1u << 30);
+    printf("processor: %s\n", processor_name().c_str());
     printf("book: %s to 1 GiB\n", source);
     find_case("letters (\"Zhivago\")", text, "Zhivago");
     find_case("rare letter (\"qxj\")", text, "qxj");
     find_case("common letters (\"eeee\")", text, "eeee");
     find_case("not a letter (\"1@3\")", text, "1@3");
     find_case("UTF-8 (\"\xd0\x96\xd0\xb8\")", text, "\xd0\x96\xd0\xb8");
+    find_case("accented, folded (\"T\xc3\x8aTEZ\")", text, "T\xc3\x8aTEZ");
+    find_case("without accents (\"tetez\")", text, "tetez");
+    find_case("Cyrillic, folded (\"\xd0\x92\xd0\xa1\xd0\x81\xd0\x96\")", text,
+              "\xd0\x92\xd0\xa1\xd0\x81\xd0\x96");
+    find_case("a phrase (\"the end of the q\")", text, "the end of the q");
+    find_case("spaces (\"e e e e\")", text, "e e e e");
+    text.clear();
+    text.shrink_to_fit();
+    std::string chinese = read_book(std::string(LECTOV_SHARED_BOOKS) + "/hongloumeng.txt");
+    if (!chinese.empty()) {
+        text = repeated(chinese, 1u << 30);
+        printf("book: hongloumeng to 1 GiB\n");
+        find_case("CJK (\"\xe7\xba\xa2\xe6\xa5\xbc\xe6\xa2\xa6x\")", text,
+                  "\xe7\xba\xa2\xe6\xa5\xbc\xe6\xa2\xa6x");
+        find_case("common CJK (\"\xe7\x9a\x84\xe4\xba\x86\xe7\x9a\x84\")", text,
+                  "\xe7\x9a\x84\xe4\xba\x86\xe7\x9a\x84");
+        find_case("CJK and a space (\"\xe5\xae\x9d\xe7\x8e\x89 \xe9\xbb\x9b\")", text,
+                  "\xe5\xae\x9d\xe7\x8e\x89 \xe9\xbb\x9b");
+    } else {
+        printf("hongloumeng is not there: no CJK cases\n");
+    }
     text.clear();
     text.shrink_to_fit();
     if (argc > 1)

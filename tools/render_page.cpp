@@ -1,18 +1,22 @@
 /* lectov_render: lays out and presents one page of a book as the viewer
  * shows it, without a screen, and saves the frame as a BMP file.
  *
- *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow] book frame.bmp
+ *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow]
+ *                 [-find TEXT | -find-back TEXT] book frame.bmp
  *
  * Prints the book's page count on standard output. The frame is what the
  * window holds after the page is shown, 240 x 264 or the display size given
  * (text_engine/display_profile.h): golden images for the end-to-end tests,
  * and screenshots for the documentation. With -reflow the book is paginated
- * and shown with its hard-wrapped lines reflowed. */
+ * and shown with its hard-wrapped lines reflowed. With -find (-find-back),
+ * the page shown is the one that the viewer's find forward (backward) from
+ * page N reaches, with the match marked on it as the viewer marks it. */
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/book_search.h"
 #include "book/book_open.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
@@ -29,6 +33,8 @@ struct RenderOptions {
     int paper_given;
     SDL_Color ink;
     SDL_Color paper;
+    const char *find;
+    int direction;
 };
 
 static int render_parse_color(const char *text, SDL_Color *color) {
@@ -53,8 +59,8 @@ static int render_parse_page(const char *text, long *page) {
 
 static int render_usage(void) {
     fprintf(stderr,
-            "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow] book "
-            "frame.bmp\n");
+            "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow] "
+            "[-find TEXT | -find-back TEXT] book frame.bmp\n");
     return -1;
 }
 
@@ -80,6 +86,10 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
             bad = render_parse_page(argv[i + 1], &opt->page);
         } else if (strcmp(argv[i], "-size") == 0) {
             bad = display_profile_parse(argv[i + 1], &opt->size);
+        } else if (strcmp(argv[i], "-find") == 0 || strcmp(argv[i], "-find-back") == 0) {
+            opt->find = argv[i + 1];
+            opt->direction = argv[i][5] ? FIND_BACKWARD : FIND_FORWARD;
+            bad = 0;
         } else {
             return render_usage();
         }
@@ -122,8 +132,16 @@ static void render_layout(Charactron *ctx, Book *book, void *arg) {
         fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", job->opt->book,
                 (long)pages[0], job->opt->page);
     } else {
-        Sint32 start = pages[job->opt->page];
+        Sint32 page = (Sint32)job->opt->page;
+        FindMatch match;
+        int found = job->opt->find && find_match_in_book(pages, book->text, page, job->opt->find,
+                                                         job->opt->direction, &match);
+        if (found)
+            page = page_of_offset(pages, match.start);
+        Sint32 start = pages[page];
         layout_page_reflow(ctx, book->text, &start, NULL, breaks);
+        if (found)
+            find_highlight(ctx, book->text, pages, page, breaks, &match);
         charactron_present(ctx);
         job->shown = 1;
     }

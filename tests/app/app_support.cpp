@@ -222,6 +222,25 @@ ChildRun run_program(const std::string &program, const std::vector<std::string> 
         seconds);
 }
 
+std::string hard_wrapped_book(int paragraphs) {
+    std::string text;
+    unsigned seed = 7;
+    for (int p = 0; p < paragraphs; p++) {
+        std::string line;
+        for (int w = 0; w < 60 + p % 40; w++) {
+            seed = seed * 1103515245 + 12345;
+            std::string word(2 + (seed >> 16) % 9, (char)('a' + (seed >> 8) % 26));
+            if (!line.empty() && line.size() + 1 + word.size() > 70) {
+                text += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        text += line + "\n\n";
+    }
+    return text;
+}
+
 size_t open_descriptors() {
     size_t count = 0;
     for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {

@@ -44,6 +44,10 @@ ChildRun run_program(const std::string &program, const std::vector<std::string> 
                      const std::string &dir, const std::vector<std::string> &env = {},
                      unsigned seconds = 60);
 
+/* Paragraphs of made-up words wrapped at 70 columns with a blank line
+ * between them, as most plain-text books are. */
+std::string hard_wrapped_book(int paragraphs);
+
 /* How many file descriptors the process has open. */
 size_t open_descriptors();
 

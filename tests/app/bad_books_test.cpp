@@ -131,13 +131,6 @@ const BadBook BAD_BOOKS[] = {
                          repeated("\xC2\xA0\xEF\xBB\xBF\xE2\x80\x8B\xE2\x80\x8D", 4096));
      },
      false, "Couldn't pageify text!\n", 60},
-    {"directory",
-     [](const TempDir &dir) {
-         std::string path = dir.path + "/chapter.d";
-         std::filesystem::create_directory(path);
-         return path;
-     },
-     false, NOT_MAPPED, 60},
     {"fifo",
      [](const TempDir &dir) {
          std::string path = dir.path + "/pipe.txt";

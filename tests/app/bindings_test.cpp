@@ -44,7 +44,7 @@ const FindCase FIND_CASES[] = {
     {"unbound key", SCREEN_BOOK, key(SDLK_UP), ACTION_NONE},
     {"a character", SCREEN_BOOK, key('?', 0, '?'), ACTION_HELP},
     {"a digit", SCREEN_BOOK, key('7', 0, '7'), ACTION_GO_TO},
-    {"upper case is another character", SCREEN_BOOK, key('N', 0, 'N'), ACTION_NONE},
+    {"upper case is another character", SCREEN_BOOK, key('N', 0, 'N'), ACTION_FIND_BACK},
     {"every screen's row", SCREEN_BOOK, key(SDLK_F11), ACTION_FULLSCREEN},
     {"every screen's row with ctrl", SCREEN_HELP, key(SDLK_q, INPUT_CTRL, 17), ACTION_QUIT},
     {"plain q is no quit", SCREEN_BOOK, key('q', 0, 'q'), ACTION_NONE},
@@ -67,6 +67,24 @@ const FindCase FIND_CASES[] = {
     {"stick", SCREEN_BOOK, other(INPUT_JOY_AXIS, INPUT_AXIS_CODE(1, 1)), ACTION_FORWARD_TEN},
     {"closing the window", SCREEN_BOOK, other(INPUT_CLOSE, 0), ACTION_LEAVE},
     {"pointer in a prompt", SCREEN_PROMPT, other(INPUT_POINTER, POINTER_REST), ACTION_NONE},
+    /* The library: its own keys, and characters typed to select. */
+    {"library key", SCREEN_LIBRARY, key(SDLK_UP), ACTION_SELECT_PREVIOUS},
+    {"library enter", SCREEN_LIBRARY, key(SDLK_RETURN, 0, 13), ACTION_OPEN},
+    {"library right", SCREEN_LIBRARY, key(SDLK_RIGHT), ACTION_OPEN},
+    {"library backspace", SCREEN_LIBRARY, key(SDLK_BACKSPACE, 0, 8), ACTION_PARENT_FOLDER},
+    {"library tab", SCREEN_LIBRARY, key(SDLK_TAB, 0, 9), ACTION_SWITCH_LIST},
+    {"library help", SCREEN_LIBRARY, key('?', 0, '?'), ACTION_HELP},
+    {"library letters select", SCREEN_LIBRARY, key('n', 0, 'n'), ACTION_NONE},
+    {"library space selects", SCREEN_LIBRARY, key(SDLK_SPACE, 0, ' '), ACTION_NONE},
+    {"library escape", SCREEN_LIBRARY, key(SDLK_ESCAPE, 0, 27), ACTION_LEAVE_LIBRARY},
+    {"library closed", SCREEN_LIBRARY, other(INPUT_CLOSE, 0), ACTION_LEAVE_LIBRARY},
+    {"library ctrl+q quits", SCREEN_LIBRARY, key(SDLK_q, INPUT_CTRL, 17), ACTION_QUIT},
+    {"library F11", SCREEN_LIBRARY, key(SDLK_F11), ACTION_FULLSCREEN},
+    {"library press anywhere", SCREEN_LIBRARY, other(INPUT_POINTER, POINTER_LEFT_THIRD),
+     ACTION_OPEN},
+    {"library wheel", SCREEN_LIBRARY, other(INPUT_WHEEL, WHEEL_DOWN), ACTION_SELECT_NEXT},
+    {"library hat", SCREEN_LIBRARY, other(INPUT_JOY_HAT, SDL_HAT_LEFT), ACTION_PARENT_FOLDER},
+    {"library start", SCREEN_LIBRARY, other(INPUT_JOY_BUTTON, 7), ACTION_HELP},
 };
 
 TEST(Bindings, FindTheActionOfAnInputOnAScreen) {
@@ -88,9 +106,9 @@ TEST(Bindings, ARowReplacesTheOneForItsInputOrIsAdded) {
     Input ctrl_space = key(SDLK_SPACE, INPUT_CTRL);
     EXPECT_EQ(bindings_find(&table, SCREEN_BOOK, &ctrl_space), ACTION_FORWARD_TEN);
 
-    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'N', 0, ACTION_FIND_AGAIN}), 0);
+    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'm', 0, ACTION_FIND_AGAIN}), 0);
     EXPECT_EQ(table.count, rows + 1);
-    Input upper = key('N', 0, 'N');
+    Input upper = key('m', 0, 'm');
     EXPECT_EQ(bindings_find(&table, SCREEN_BOOK, &upper), ACTION_FIND_AGAIN);
 
     /* A row of every screen gives way to a screen's own. */

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,12 +45,14 @@ class MainFlow : public ::testing::Test {
     }
 
     void SetUp() override {
+        setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
         start();
     }
 
     void TearDown() override {
         if (ctx)
             lectov_finish(&program);
+        unsetenv("XDG_STATE_HOME");
     }
 
     /* A fresh engine in its default colours, as for a new run. */
@@ -141,6 +144,55 @@ TEST_F(MainFlow, QuitEndsTheRun) {
         unsetenv("XDG_STATE_HOME");
 }
 
+/* A book's reflow choice is saved with its place and comes back when it is
+ * opened again; -reflow and -noreflow win over it; the default of the
+ * settings applies to a book without a choice and is not saved as one. */
+TEST_F(MainFlow, TheReflowChoiceComesBackWhenTheBookIsOpenedAgain) {
+    const char *state = getenv("XDG_STATE_HOME");
+    std::string previous = state ? state : "";
+    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    std::string book = dir.file("wrapped.txt", hard_wrapped_book(40));
+    Place place;
+    auto shown = [&](std::vector<std::string> args, std::vector<SDLKey> keys) {
+        for (SDLKey key : keys)
+            push_key(key);
+        push_key(SDLK_ESCAPE);
+        run(args);
+        std::string title = window_title();
+        return title.substr(title.find('/') + 1);
+    };
+    std::string designed = shown({book}, {});
+    EXPECT_EQ(place_lookup(book.c_str(), &place), 1);
+    EXPECT_EQ(place.reflow, PLACE_REFLOW_UNSET) << "the default is no choice";
+    program.settings.reflow = 1; /* as the configuration file sets it */
+    std::string reflowed = shown({book}, {});
+    EXPECT_NE(reflowed, designed);
+    program.settings.reflow = 0;
+    EXPECT_EQ(shown({book}, {}), designed);
+    struct {
+        std::vector<std::string> args;
+        std::vector<SDLKey> keys;
+        const std::string &count;
+        int saved;
+    } runs[] = {
+        {{book}, {SDLK_w}, reflowed, 1},        /* w chose it */
+        {{book}, {}, reflowed, 1},              /* and it comes back */
+        {{"-noreflow", book}, {}, designed, 0}, /* the command line wins */
+        {{book}, {}, designed, 0},              /* and is saved */
+        {{"-reflow", book}, {SDLK_w, SDLK_w}, reflowed, 1},
+    };
+    for (const auto &r : runs) {
+        program.settings.reflow_chosen = 0;
+        EXPECT_EQ(shown(r.args, r.keys), r.count);
+        EXPECT_EQ(place_lookup(book.c_str(), &place), 1);
+        EXPECT_EQ(place.reflow, r.saved);
+    }
+    if (state)
+        setenv("XDG_STATE_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
+}
+
 TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
     WorkingDir here(dir.path);
     std::string missing = dir.path + "/missing.txt";
@@ -155,12 +207,17 @@ TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
     EXPECT_EQ(window_title(), "book.txt [1/3]");
 }
 
-TEST_F(MainFlow, ADirectoryIsNotABook) {
+/* A folder named is shown as the library, which Escape leaves for the next
+ * argument as it leaves a book. */
+TEST_F(MainFlow, AFolderIsShownAsTheLibrary) {
     std::string book = dir.file("book.txt", THREE_PAGES);
+    push_key(SDLK_DOWN);
+    push_key(SDLK_ESCAPE);
     push_key(SDLK_ESCAPE);
     run({dir.path, book});
-    ASSERT_EQ(errors.rfind(mmap_failure(dir.path), 0), 0u) << errors;
-    EXPECT_EQ(errors.substr(errors.find('\n') + 1), "Book has 3 pages\n");
+    EXPECT_EQ(errors, "Book has 3 pages\n");
+    EXPECT_EQ(window_title(), "book.txt [1/3]");
+    EXPECT_EQ(queued_events(), 0);
 }
 
 /* A book of nothing but a byte order mark maps but has no page. */
@@ -191,6 +248,7 @@ TEST_F(MainFlow, EveryBookIsClosed) {
         books.push_back(big);
     size_t before = open_descriptors();
     push_key(SDLK_ESCAPE);
+    push_key(SDLK_ESCAPE); /* the folder, shown as the library */
     run(books);
     EXPECT_EQ(open_descriptors(), before) << errors;
 }
@@ -298,6 +356,7 @@ TEST_F(MainFlow, ColourOptions) {
         SCOPED_TRACE(c.name);
         restart();
         ASSERT_NE(ctx, nullptr);
+        push_key(SDLK_ESCAPE); /* no book named: the library, in those colours */
         run(c.args);
         EXPECT_EQ(errors, c.errors);
         EXPECT_EQ(ink().r, c.ink.r);
@@ -320,16 +379,39 @@ TEST_F(MainFlow, OptionsAreMatchedExactly) {
  * were taken at start-up and take their values with them here too. */
 TEST_F(MainFlow, ReflowAndEncodingOptions) {
     WorkingDir here(dir.path);
+    /* Options alone: the library is shown, and Escape leaves it. */
+    push_key(SDLK_ESCAPE);
     run({"-reflow", "-encoding", "GB18030", "-scale", "2"});
     EXPECT_EQ(errors, "");
     EXPECT_EQ(program.settings.reflow, 1);
     EXPECT_STREQ(program.settings.encoding, "GB18030");
+    push_key(SDLK_ESCAPE);
     run({"-noreflow", "-encoding", std::string(SETTINGS_ENCODING, 'x'), "-fullscreen"});
     EXPECT_EQ(errors, "Invalid encoding \"" + std::string(SETTINGS_ENCODING, 'x') + "\"\n");
     EXPECT_EQ(program.settings.reflow, 0);
     EXPECT_STREQ(program.settings.encoding, "GB18030");
     run({"-encoding"});
     EXPECT_EQ(errors.rfind(mmap_failure("-encoding"), 0), 0u) << "a book, in last place";
+}
+
+/* -encoding names what the books after it are read in, until "auto" goes back
+ * to detection: a short Latin-1 book is too short to be told by statistics. */
+TEST_F(MainFlow, TheEncodingNamedReadsTheBooksAfterIt) {
+    std::string book = dir.file("short.txt", "caf\xE9 cr\xE8me");
+    push_key(SDLK_ESCAPE);
+    push_key(SDLK_ESCAPE);
+    push_key(SDLK_ESCAPE);
+    run({"-encoding", "KOI8-R", book, "-encoding", "UTF-8", book, "-encoding", "auto", book});
+    std::vector<std::string> lines;
+    for (size_t at = 0, next; (next = errors.find('\n', at)) != std::string::npos; at = next + 1)
+        lines.push_back(errors.substr(at, next - at));
+    ASSERT_EQ(lines.size(), 5u) << errors;
+    EXPECT_EQ(lines[0], "Book is in KOI8-R, shown as UTF-8");
+    EXPECT_EQ(lines[1], "Book has 1 pages");
+    EXPECT_EQ(lines[2], "Book has 1 pages") << "read as it is";
+    EXPECT_EQ(lines[3].rfind("Book is in ", 0), 0u) << "detected again";
+    EXPECT_NE(lines[3], "Book is in KOI8-R, shown as UTF-8");
+    EXPECT_EQ(lines[4], "Book has 1 pages");
 }
 
 TEST_F(MainFlow, ColoursApplyToLaterBooksOnly) {
@@ -350,14 +432,32 @@ TEST_F(MainFlow, ColoursApplyToLaterBooksOnly) {
     EXPECT_EQ(corner(), screen_rgb(0, 0, 0));
 }
 
-TEST(LectovMain, NoArgumentsShutsDownAtOnce) {
-    char name[] = "lectov";
-    char *argv[] = {name, nullptr};
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(lectov_main(1, argv), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              std::string(usage_line) + "Display is (45,24)\n");
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+/* Without a book the library waits for the reader; closing the window ends
+ * the run with 0, and no usage line is printed. */
+TEST(LectovMain, NoArgumentsShowTheLibrary) {
+    TempDir dir;
+    WorkingDir here(dir.path);
+    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    ChildRun out = run_child(
+        [] {
+            /* The event arrives once the window is up: queued from a thread
+             * that waits for the video surface. */
+            std::thread closer([] {
+                while (!SDL_GetVideoSurface())
+                    SDL_Delay(5);
+                SDL_Delay(100);
+                push_event(SDL_QUIT);
+            });
+            char name[] = "lectov";
+            char *argv[] = {name, nullptr};
+            int status = lectov_main(1, argv);
+            closer.join();
+            _exit(status == 0 && SDL_WasInit(SDL_INIT_EVERYTHING) == 0 ? 0 : 1);
+        },
+        60);
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.errors, "Display is (45,24)\n");
 }
 
 TEST(LectovMain, FailingBooksDoNotChangeTheResult) {

@@ -67,6 +67,19 @@ std::string markdown(const Bindings &table) {
     return text;
 }
 
+/* The README's table of the library's inputs. */
+std::string markdown_library(const Bindings &table) {
+    std::string text =
+        "| In the library | Keys | Pointer or stylus | Gamepad |\n|---|---|---|---|\n";
+    for (const auto &row : rows_of(table, SCREEN_LIBRARY, GUIDE_GROUPS)) {
+        text += std::string("| ") + action_info(row.first)->description;
+        for (const std::string &cell : row.second)
+            text += " | " + cell;
+        text += " |\n";
+    }
+    return text;
+}
+
 std::string troff(const std::string &text) {
     std::string out;
     for (char c : text) {
@@ -77,19 +90,15 @@ std::string troff(const std::string &text) {
     return out;
 }
 
+struct ManualList {
+    const char *heading;
+    int screen, group;
+};
+
 /* The manual's lists, one tagged paragraph an action. */
-std::string manual(const Bindings &table) {
-    static const struct {
-        const char *heading;
-        int screen, group;
-    } LISTS[] = {
-        {"Keys", SCREEN_BOOK, GUIDE_KEYS},
-        {"In the find and go-to prompts", SCREEN_PROMPT, GUIDE_KEYS},
-        {"Pointer or stylus", SCREEN_BOOK, GUIDE_POINTER},
-        {"Gamepad", SCREEN_BOOK, GUIDE_GAMEPAD},
-    };
+std::string manual(const Bindings &table, const std::vector<ManualList> &lists) {
     std::string text;
-    for (const auto &list : LISTS) {
+    for (const auto &list : lists) {
         text += std::string(".SS ") + list.heading + "\n";
         for (const GuideLine &line : guide_lines(&table, list.screen, list.group)) {
             std::string what = action_info(line.action)->description;
@@ -107,9 +116,22 @@ TEST(KeyGuide, TheReadmeAndTheManualListTheTable) {
     EXPECT_NE(readme.find(want), std::string::npos)
         << "README.md should hold the tables of the inputs, as the table of bindings has them:\n"
         << want;
-    want = manual(table);
+    want = manual(table, {{"Keys", SCREEN_BOOK, GUIDE_KEYS},
+                          {"In the find and go-to prompts", SCREEN_PROMPT, GUIDE_KEYS},
+                          {"Pointer or stylus", SCREEN_BOOK, GUIDE_POINTER},
+                          {"Gamepad", SCREEN_BOOK, GUIDE_GAMEPAD}});
     EXPECT_NE(page.find(want), std::string::npos)
         << "app/lectov.1 should hold the lists of the inputs, as the table has them:\n"
+        << want;
+    want = markdown_library(table);
+    EXPECT_NE(readme.find(want), std::string::npos)
+        << "README.md should hold the table of the library's inputs:\n"
+        << want;
+    want = manual(table, {{"Library keys", SCREEN_LIBRARY, GUIDE_KEYS},
+                          {"Library pointer or stylus", SCREEN_LIBRARY, GUIDE_POINTER},
+                          {"Library gamepad", SCREEN_LIBRARY, GUIDE_GAMEPAD}});
+    EXPECT_NE(page.find(want), std::string::npos)
+        << "app/lectov.1 should hold the lists of the library's inputs:\n"
         << want;
 }
 
@@ -145,24 +167,36 @@ TEST(KeyGuide, HelpNamesEveryInput) {
     }
 }
 
-/* The help page is one page of the grid: at 45 x 24 all of it; on a
- * smaller grid the blank lines, then the pointer, give way to the keys. */
+/* The help page is one page of the grid: with room, all of it; when the page
+ * is short the blank lines go first, then the pointer gives way to the keys.
+ * At 45 x 24 every binding is on it. */
 TEST(KeyGuide, TheHelpPageFitsTheGrid) {
     Bindings table = defaults();
-    std::vector<std::string> whole = lines_of(guide_help_page(&table, GUIDE_KEYS, 45, 24));
-    EXPECT_LE(whole.size(), 24u);
-    EXPECT_EQ(whole[0], "Lectov keys (any key returns)");
-    EXPECT_EQ(whole[1], "");
+    std::vector<std::string> roomy = lines_of(guide_help_page(&table, GUIDE_KEYS, 45, 60));
+    EXPECT_EQ(roomy[0], "Lectov keys (any key returns)");
+    EXPECT_EQ(roomy[1], "");
     size_t pointer = 0;
-    for (size_t i = 0; i < whole.size(); i++)
-        if (whole[i] == "Pointer or stylus:")
+    for (size_t i = 0; i < roomy.size(); i++)
+        if (roomy[i] == "Pointer or stylus:")
             pointer = i;
     ASSERT_GT(pointer, 0u);
-    EXPECT_EQ(whole[pointer - 1], "");
+    EXPECT_EQ(roomy[pointer - 1], "");
 
     std::vector<std::string> tight =
-        lines_of(guide_help_page(&table, GUIDE_KEYS, 45, (int)whole.size() - 1));
-    EXPECT_EQ(tight.size(), whole.size() - 2) << "both blank lines go";
+        lines_of(guide_help_page(&table, GUIDE_KEYS, 45, (int)roomy.size() - 1));
+    EXPECT_EQ(tight.size(), roomy.size() - 2) << "both blank lines go";
+
+    std::vector<std::string> standard = lines_of(guide_help_page(&table, GUIDE_KEYS, 45, 24));
+    EXPECT_LE(standard.size(), 24u);
+    std::vector<std::string> filled;
+    for (const std::string &line : roomy)
+        if (!line.empty())
+            filled.push_back(line);
+    if (roomy.size() > 24)
+        EXPECT_EQ(standard, filled) << "every binding at 45 x 24";
+    else
+        EXPECT_EQ(standard, roomy);
+
     std::vector<std::string> small = lines_of(guide_help_page(&table, GUIDE_KEYS, 60, 18));
     EXPECT_LE(small.size(), 18u);
     EXPECT_EQ(small.size(), pointer - 2) << "the keys alone, without the pointer";
@@ -171,9 +205,9 @@ TEST(KeyGuide, TheHelpPageFitsTheGrid) {
 /* Written from the table in use: a key bound in the file is on the page. */
 TEST(KeyGuide, TheHelpPageShowsTheBindingsInUse) {
     Bindings table = defaults();
-    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'N', 0, ACTION_FIND_AGAIN}), 0);
+    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'm', 0, ACTION_FIND_AGAIN}), 0);
     ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_JOY_BUTTON, 3, 0, ACTION_FIND}), 0);
-    EXPECT_NE(guide_help_page(&table, GUIDE_KEYS, 45, 24).find("n, N"), std::string::npos);
+    EXPECT_NE(guide_help_page(&table, GUIDE_KEYS, 45, 24).find("n, m"), std::string::npos);
     EXPECT_NE(guide_help_page(&table, GUIDE_GAMEPAD, 45, 24).find("button 3"), std::string::npos);
     std::string lines =
         guide_inputs(&table, SCREEN_BOOK, GUIDE_KEYS, ACTION_FORWARD_TEN, ACTION_NEXT_PAGE);

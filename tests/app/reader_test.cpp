@@ -135,6 +135,11 @@ const ReaderCase READER_CASES[] = {
     {"n repeats the missing text", "/tolstoy{enter}{right}n", "war.txt [2/40] not found: tolstoy",
      2, 0},
     {"n before any find", "n", "war.txt [1/40]", 1, 0},
+    {"N finds backwards", "/natasha{enter}{end}N", "war.txt [30/40]", 30, 0},
+    {"N from the first match wraps to the end", "/natasha{enter}N", "war.txt [30/40]", 30, 0},
+    {"N and n", "/natasha{enter}{end}NNn", "war.txt [30/40]", 30, 0},
+    {"N not found", "/tolstoy{enter}{right}N", "war.txt [2/40] not found: tolstoy", 2, 0},
+    {"N before any find", "N", "war.txt [1/40]", 1, 0},
     {"empty find", "/{enter}", "war.txt [1/40]", 1, 0},
     {"escape closes the prompt", "/nat{esc}", "war.txt [1/40]", 1, 0},
     {"escape leaves without a prompt", "/nat{esc}{esc}", "war.txt [1/40]", 1, 1},
@@ -145,6 +150,12 @@ const ReaderCase READER_CASES[] = {
     {"go to clamps low", "000{enter}", "war.txt [1/40]", 1, 0},
     {"go to escape", "3{esc}", "war.txt [1/40]", 1, 0},
     {"go to backspace", "35{bs}{enter}", "war.txt [3/40]", 3, 0},
+    /* 335 bytes: page 21 starts at byte 167, page 3 at 14 and page 4 at 21. */
+    {"go to a share", "50%{enter}", "war.txt [21/40]", 21, 0},
+    {"go to a share prompt", "5%", "Go to page: 5%", 1, 0},
+    {"one percent sign, then nothing", "5%%0{enter}", "war.txt [3/40]", 3, 0},
+    {"go to all of it", "100%{enter}", "war.txt [40/40]", 40, 0},
+    {"go to none of it", "{end}0%{enter}", "war.txt [1/40]", 1, 0},
     {"backspace in a prompt turns no page", "{right}{right}/{bs}{bs}{esc}", "war.txt [3/40]", 3, 0},
     {"paging keys still page", "{right}{right}{end}", "war.txt [40/40]", 40, 0},
     {"help", "{right}?", "war.txt [help]", 2, 0},
@@ -168,6 +179,63 @@ TEST_F(ReaderTest, KeySequences) {
         EXPECT_EQ(reader.view.page, c.page);
         reader_show(&reader, &program, pages.data(), &span);
         EXPECT_EQ(window_title(), c.caption);
+    }
+}
+
+/* The canvas's pixel at (x, y), and the same pixel set. */
+Uint32 canvas_pixel(const Charactron *ctx, int x, int y) {
+    SDL_Surface *canvas = ctx->canvas;
+    Uint32 pixel = 0;
+    memcpy(&pixel, (Uint8 *)canvas->pixels + y * canvas->pitch + x * canvas->format->BytesPerPixel,
+           canvas->format->BytesPerPixel);
+    return pixel;
+}
+
+void set_canvas_pixel(Charactron *ctx, int x, int y, Uint32 pixel) {
+    SDL_Surface *canvas = ctx->canvas;
+    memcpy((Uint8 *)canvas->pixels + y * canvas->pitch + x * canvas->format->BytesPerPixel, &pixel,
+           canvas->format->BytesPerPixel);
+}
+
+/* Found text is shown in inverted colours on its page until the next input:
+ * the frame is the designed page with the cells of "Natasha" (columns 7 to
+ * 13 of the first line) in ink and paper swapped, and after any key, or a
+ * press that turns no page, the designed page. */
+TEST_F(ReaderTest, FoundTextIsMarkedUntilTheNextInput) {
+    Sint32 start = pages[7];
+    layout_page(ctx, &span, &start, NULL);
+    Uint32 paper = ctx->paper, ink = paper;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 8 * 6; x++)
+            if (canvas_pixel(ctx, x, y) != paper)
+                ink = canvas_pixel(ctx, x, y);
+    ASSERT_NE(ink, paper);
+    for (int y = 0; y < 16; y++)
+        for (int x = 7 * 8; x < 14 * 8; x++)
+            set_canvas_pixel(ctx, x, y, canvas_pixel(ctx, x, y) == paper ? ink : paper);
+    charactron_present(ctx);
+    std::vector<Uint8> marked = screen_pixels();
+    std::vector<Uint8> plain = rendered(7);
+    ASSERT_NE(screen_difference(marked, plain), "");
+
+    for (const char *after : {"{f1}{esc}", "x", "middle button"}) {
+        SCOPED_TRACE(after);
+        Reader reader;
+        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        for (const SDL_Event &event : typed("/natasha{enter}"))
+            reader_event(&reader, &program, pages.data(), &span, &event);
+        reader_show(&reader, &program, pages.data(), &span);
+        EXPECT_EQ(screen_difference(screen_pixels(), marked), "");
+        std::vector<SDL_Event> events =
+            std::string(after) == "middle button"
+                ? std::vector<SDL_Event>{button_event(SDL_BUTTON_MIDDLE, 100)}
+                : typed(after);
+        for (const SDL_Event &event : events)
+            reader_event(&reader, &program, pages.data(), &span, &event);
+        EXPECT_EQ(reader.view.redraw, 1);
+        reader_show(&reader, &program, pages.data(), &span);
+        EXPECT_EQ(reader.view.page, 7);
+        EXPECT_EQ(screen_difference(screen_pixels(), plain), "");
     }
 }
 

@@ -278,7 +278,8 @@ TEST_F(ConfigFile, TheCommandLineWins) {
 TEST_F(ConfigFile, StartUpAppliesTheFile) {
     SDL_Quit();
     dir.file("lectov/lectov.conf", "ink 102030\npaper f0e0d0\nbind x last-page\nscale 2\n");
-    std::vector<std::string> args = {"lectov", "-bg", "000000"};
+    /* A book not there, so that the arguments show no library. */
+    std::vector<std::string> args = {"lectov", "-bg", "000000", "missing.txt"};
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(&a[0]);

@@ -299,7 +299,7 @@ def send_wm_delete(display, window):
 class Lectov:
     """One run of lectov in the X server, with its standard error in a file."""
 
-    def __init__(self, stack, x, program, args, cwd, name="lectov", extra_env=None):
+    def __init__(self, stack, x, program, args, cwd, name="lectov", extra_env=None, user=None):
         self.x = x
         self.errpath = os.path.join(cwd, name + ".stderr")
         self.err = open(self.errpath, "wb")
@@ -311,9 +311,14 @@ class Lectov:
                        XDG_STATE_HOME=os.path.join(cwd, "state"))
         run_env.update(extra_env or {})
         run_env = {k: v for k, v in run_env.items() if v is not None}
+        def start():
+            _die_with_parent()
+            if user is not None:
+                os.setgid(user)
+                os.setuid(user)
         self.proc = subprocess.Popen(built(program, *args), cwd=cwd, env=run_env,
                                      stdin=subprocess.DEVNULL, stdout=self.out,
-                                     stderr=self.err, preexec_fn=_die_with_parent)
+                                     stderr=self.err, preexec_fn=start)
         self.window = None
         stack.callback(self.stop)
 
@@ -424,9 +429,9 @@ class Env:
             f.write(content.encode("utf-8") if isinstance(content, str) else content)
         return path
 
-    def lectov(self, *args, program=None, cwd=None, extra_env=None):
+    def lectov(self, *args, program=None, cwd=None, extra_env=None, user=None):
         return Lectov(self.stack, self.x, program or self.opts.lectov, args, cwd or self.work,
-                      extra_env=extra_env)
+                      extra_env=extra_env, user=user)
 
     def render(self, book, page, colours=()):
         """The renderer's frame and the book's page count."""
@@ -710,12 +715,17 @@ def case_failing_books(env):
 
 
 def case_no_arguments(env):
-    """Without books the window opens and the program ends at once with 0."""
-    run = env.lectov()
+    """Without books the window shows the library of the current folder; Escape ends with 0."""
+    empty = os.path.join(env.work, "empty")
+    os.makedirs(empty)
+    run = env.lectov(cwd=empty, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/1]")
+    run.key("Escape")
     run.wait_exit(0)
     err = run.stderr()
     check("Display is (45,24)\n" in err, "no grid size on stderr:\n" + err)
-    check("Book has" not in err, "a book was shown:\n" + err)
+    check("Book has" not in err and "Usage" not in err, "stderr:\n" + err)
 
 
 def case_font_missing(env):
@@ -740,7 +750,7 @@ def case_font_missing(env):
                  os.path.join(cwd, "unifont.bin")):
         os.makedirs(os.path.dirname(font), exist_ok=True)
         shutil.copy2(build_font, font)
-        run = env.lectov(program=program, cwd=cwd)
+        run = env.lectov("missing.txt", program=program, cwd=cwd)
         run.wait_exit(0)
         check("Display is (45,24)\n" in run.stderr(), "no start with %s:\n%s"
               % (font, run.stderr()))
@@ -847,8 +857,8 @@ def case_install(env):
     os.makedirs(elsewhere)
     dummy = dict(os.environ, SDL_VIDEODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(env.work, "config"),
                  XDG_STATE_HOME=os.path.join(env.work, "state"))
-    done = subprocess.run(built(program), cwd=elsewhere, env=dummy, capture_output=True,
-                          text=True, timeout=WAIT)
+    done = subprocess.run(built(program, "missing.txt"), cwd=elsewhere, env=dummy,
+                          capture_output=True, text=True, timeout=WAIT)
     check(done.returncode == 0 and "Display is (45,24)\n" in done.stderr,
           "installed program: status %d, stderr:\n%s" % (done.returncode, done.stderr))
     # And it shows a book in a window with the installed font.
@@ -883,7 +893,8 @@ def type_text(run, text):
 
 
 def case_find(env):
-    """/ finds text from the next page on, in either case, wrapping; n again; not found."""
+    """/ finds text from the next page on, in either case, wrapping, marked until the next
+    key; n again, N backwards; not found."""
     book = env.book("book.txt", reading_book())
     run = env.lectov(book)
     run.find_window()
@@ -898,10 +909,17 @@ def case_find(env):
     run.wait_title("Find: needle")
     run.key("Return")
     run.wait_title("book.txt [5/30]")
+    # Page 5 with its match marked: the renderer's find from page 1.
+    env.expect_screen(run, book, 1, ("-find", "needle"))
+    run.key("F2")  # any key ends the mark
     env.expect_screen(run, book, 5)
     for page in (12, 20, 5):  # NeedLE matches; the last one wraps to the start
         run.key("n")
         run.wait_title("book.txt [%d/30]" % page)
+    for page in (20, 12):  # backwards: none before page 5, so from the end
+        run.key("N")
+        run.wait_title("book.txt [%d/30]" % page)
+    env.expect_screen(run, book, 20, ("-find-back", "needle"))
     run.key("End")
     run.wait_title("book.txt [30/30]")
     run.key("slash")
@@ -926,13 +944,19 @@ def case_find(env):
 
 
 def case_go_to(env):
-    """Digits open a prompt; Enter goes to that page, clamped to the book."""
-    book = env.book("book.txt", reading_book())
+    """Digits open a prompt; Enter goes to that page, clamped to the book; digits and %
+    go to that share of the book."""
+    text = reading_book()
+    book = env.book("book.txt", text)
+    starts = [0] + [i + 1 for i, c in enumerate(text) if c == "\f"]
+    half = max(k for k, start in enumerate(starts, 1) if start <= len(text) * 50 // 100)
     run = env.lectov(book)
     run.find_window()
     run.wait_title("book.txt [1/30]")
     for keys, shown, page in [(["1", "7"], "17", 17), (["9", "9", "9"], "999", 30),
-                              (["0"], "0", 1), (["2", "x", "5", "BackSpace", "3"], "23", 23)]:
+                              (["0"], "0", 1), (["5", "0", "percent"], "50%", half),
+                              (["1", "0", "0", "percent", "percent", "7"], "100%", 30),
+                              (["2", "x", "5", "BackSpace", "3"], "23", 23)]:
         for k in keys:
             run.key(k)
         run.wait_title("Go to page: " + shown)
@@ -971,7 +995,8 @@ def case_saved_place(env):
         lines = f.read().splitlines()
     check([l.split(" ", 1)[1] for l in lines] == [os.path.realpath(other), os.path.realpath(book)],
           "positions file:\n" + "\n".join(lines))
-    check(os.listdir(os.path.dirname(positions)) == ["positions"], "a temporary file is left")
+    check(sorted(os.listdir(os.path.dirname(positions))) == ["positions", "positions.lock"],
+          "a temporary file is left")
 
     run = env.lectov(book, other, extra_env=xdg)
     run.find_window()
@@ -997,6 +1022,132 @@ def case_saved_place(env):
     run.key("Escape")
     run.wait_exit(0)
     check(run.stderr().count("Couldn't save the place") == 1, "stderr:\n" + run.stderr())
+
+
+def case_quit_during_save(env):
+    """A second quit signal while the place is written ends the program, and
+    leaves no temporary file behind: the place is saved whole first."""
+    if EMULATOR or not env.opts.slow_fsync:
+        # The library is preloaded into programs the host runs itself.
+        print("skipped under the emulator")
+        return
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    folder = os.path.join(state, "lectov")
+    options = [o for o in os.environ.get("ASAN_OPTIONS", "").split(":") if o]
+    slow = {"XDG_STATE_HOME": state, "LD_PRELOAD": env.opts.slow_fsync,
+            "ASAN_OPTIONS": ":".join(options + ["verify_asan_link_order=0"])}
+    run = env.lectov(book, extra_env=slow)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("Next")
+    run.wait_title("book.txt [2/30]")
+    run.proc.send_signal(signal.SIGTERM)
+
+    def temporary():
+        names = os.listdir(folder) if os.path.isdir(folder) else []
+        return [n for n in names if n.startswith("positions.") and n != "positions.lock"]
+    wait_for("the temporary file", temporary)
+    run.proc.send_signal(signal.SIGTERM)
+    try:
+        run.proc.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("lectov did not end")
+    check(run.proc.returncode in (-signal.SIGTERM, 128 + signal.SIGTERM),
+          "status %d; stderr:\n%s" % (run.proc.returncode, run.stderr()))
+    left = sorted(os.listdir(folder))
+    check(left == ["positions", "positions.lock"], "left in the state folder: %s" % left)
+    with open(os.path.join(folder, "positions")) as f:
+        saved = f.read()
+    check(re.fullmatch(r"[1-9]\d* %s\n" % re.escape(os.path.realpath(book)), saved),
+          "positions file:\n" + saved)
+
+
+def case_kept_while_reading(env):
+    """A page that has stayed 10 s is saved while reading; a kill -9 later
+    leaves that place, and r finds it in the next run."""
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    positions = os.path.join(state, "lectov", "positions")
+    xdg = {"XDG_STATE_HOME": state}
+    page2 = reading_book().index("\f") + 1  # the text is ASCII: characters are bytes
+    run = env.lectov(book, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    turned = time.monotonic()
+    run.key("Next")
+    run.wait_title("book.txt [2/30]")
+    wait_for("the place saved", lambda: run.alive() and os.path.exists(positions), 10 + WAIT)
+    waited = time.monotonic() - turned
+    check(waited >= 10 - 0.05, "saved %.2f s after the turn" % waited)
+    with open(positions) as f:
+        saved = f.read()
+    check(saved == "%d %s\n" % (page2, os.path.realpath(book)), "positions file:\n" + saved)
+    run.key("Next")
+    run.wait_title("book.txt [3/30]")
+    run.proc.kill()
+    run.proc.wait(WAIT)
+    with open(positions) as f:
+        check(f.read() == saved, "the place changed")
+
+    run = env.lectov(book, extra_env=xdg)
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("r")
+    run.wait_title("book.txt [2/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def hard_wrapped(paragraphs):
+    """Paragraphs of made-up words wrapped at 70 columns, a blank line between."""
+    text, seed = [], 7
+    for p in range(paragraphs):
+        line, lines = "", []
+        for _ in range(60 + p % 40):
+            seed = (seed * 1103515245 + 12345) % 2**32
+            word = chr(ord("a") + (seed >> 8) % 26) * (2 + (seed >> 16) % 9)
+            if line and len(line) + 1 + len(word) > 70:
+                lines.append(line)
+                line = ""
+            line = word if not line else line + " " + word
+        text.append("\n".join(lines + [line]) + "\n\n")
+    return "".join(text)
+
+
+def case_reflow(env):
+    """w reflows the book shown, keeping the place, and w again returns to
+    the very page; the choice comes back when the book is opened again."""
+    book = env.book("wrapped.txt", hard_wrapped(30))
+    designed, reflowed = env.pages(book), env.render(book, 1, ("-reflow",))[1]
+    check(reflowed < designed, "reflow made %d pages of %d" % (reflowed, designed))
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("wrapped.txt [1/%d]" % designed)
+    run.key("Next", "Next")
+    run.wait_title("wrapped.txt [3/%d]" % designed)
+    run.key("w")
+    shown = wait_for("the reflowed caption", lambda: run.alive() and re.fullmatch(
+        r"wrapped\.txt \[(\d+)/%d\]" % reflowed, run.title()))
+    page = int(shown.group(1))
+    check(page in (2, 3), "the reflowed page is %d" % page)
+    env.expect_screen(run, book, page, ("-reflow",))
+    run.key("w")
+    run.wait_title("wrapped.txt [3/%d]" % designed)
+    env.expect_screen(run, book, 3)
+    run.key("w")
+    run.wait_title("wrapped.txt [%d/%d]" % (page, reflowed))
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("wrapped.txt [1/%d]" % reflowed)
+    env.expect_screen(run, book, 1, ("-reflow",))
+    run.key("r")
+    run.wait_title("wrapped.txt [%d/%d]" % (page, reflowed))
+    run.key("Escape")
+    run.wait_exit(0)
 
 
 def case_help(env):
@@ -1195,6 +1346,345 @@ def case_command_line(env):
     run.key("Escape")
     run.wait_exit(0)
 
+# ---------------------------------------------------------------- the library
+
+LIBRARY = r"^(Library|Recent): "
+
+
+def shelf(env, name, books=(), folders=(), others=()):
+    """A folder of books (name, text), subfolders and other files under the work folder."""
+    top = os.path.join(env.work, name)
+    os.makedirs(top, exist_ok=True)
+    for folder in folders:
+        os.makedirs(os.path.join(top, folder), exist_ok=True)
+    for book, text in books:
+        env.book(os.path.join(name, book), text)
+    for other in others:
+        env.book(os.path.join(name, other), "not a book")
+    return top
+
+
+def expect_library(env, run, lines, selected, ink="000000", paper="ffffff"):
+    """Waits until the window shows the names one a row as the renderer lays
+    them out one a line, the selected row as it lays them out with ink and
+    paper swapped. Screen rows that the 2/3 smoothing mixes from two rows of
+    the grid are passed over."""
+    names = env.book("library-rows-%d.txt" % len(env._golden), "\n".join(lines) + "\n")
+    plain = read_bmp(env.render(names, 1, ["-fg", ink, "-bg", paper])[0])[2]
+    inverted = read_bmp(env.render(names, 1, ["-fg", paper, "-bg", ink])[0])[2]
+    want = {}
+    for y in range(HEIGHT):
+        rows = {(y * 3 // 2) // 16, (y * 3 // 2 + 1) // 16}
+        if selected not in rows:
+            want[y] = plain
+        elif rows == {selected}:
+            want[y] = inverted
+    last = [None]
+
+    def probe():
+        run.alive()
+        pixels = env.screen_pixels(run)
+        last[0] = pixels
+        return all(pixels[y * WIDTH:(y + 1) * WIDTH] == frame[y * WIDTH:(y + 1) * WIDTH]
+                   for y, frame in want.items())
+    try:
+        wait_for("the library rows %r, row %d selected" % (lines[:3], selected), probe)
+    except Failure as f:
+        bad = [y for y, frame in want.items()
+               if last[0][y * WIDTH:(y + 1) * WIDTH] != frame[y * WIDTH:(y + 1) * WIDTH]]
+        raise Failure("%s: screen rows %s differ" % (f, bad[:10]))
+
+
+def case_library_lists(env):
+    """A folder named is listed: ../, folders, books, each in natural order; the keys move."""
+    top = shelf(env, "shelf", books=[("Ch 10.txt", "ten"), ("ch 9.txt", "nine"),
+                                     ("b.TXT", "bee"), (".hidden.txt", "no"),
+                                     ("sub/c.txt", "sea")],
+                folders=["sub", ".secret", "Sub 2"], others=["notes.md", "x.txt.bak"])
+    state = {"XDG_STATE_HOME": os.path.join(env.work, "state")}
+    run = env.lectov(top, extra_env=state)
+    run.find_window(LIBRARY)
+    rows = ["../", "sub/", "Sub 2/", "b.TXT", "ch 9.txt", "Ch 10.txt"]
+    run.wait_title("Library: ../ [1/6]")
+    expect_library(env, run, rows, 0)
+    steps = [  # key, title after it
+        ("Down", "sub/ [2/6]"), ("Down", "Sub 2/ [3/6]"), ("End", "Ch 10.txt [6/6]"),
+        ("Down", "Ch 10.txt [6/6]"), ("Home", "../ [1/6]"), ("Up", "../ [1/6]"),
+        ("Next", "Ch 10.txt [6/6]"), ("Prior", "../ [1/6]"), ("Down", "sub/ [2/6]"),
+    ]
+    for key, title in steps:
+        run.key(key)
+        run.wait_title("Library: " + title)
+    expect_library(env, run, rows, 1)
+    for key in ("Right", "Return"):
+        run.key(key)  # into sub/
+        run.wait_title("Library: ../ [1/2]")
+        expect_library(env, run, ["../", "c.txt"], 0)
+        run.key("Left" if key == "Right" else "BackSpace")
+        run.wait_title("Library: sub/ [2/6]")  # the folder just left selected
+    run.key("Down", "Down")
+    run.wait_title("Library: b.TXT [4/6]")
+    run.key("Return")  # back up through ../ as well
+    run.wait_title("b.TXT [1/1]")
+    run.key("Escape")
+    run.wait_title("Library: b.TXT [4/6]")
+    run.key("Home", "Return")
+    run.wait_title("Library: shelf/ [%d/%d]" % library_place(env.work, "shelf"))
+    run.key("Escape")
+    run.wait_exit(0)
+    check("Book has" in run.stderr(), "stderr:\n" + run.stderr())
+
+
+def library_place(folder, name):
+    """Where name/ stands in the library's list of folder, and how many entries it has."""
+    entries = [e for e in os.listdir(folder) if not e.startswith(".")]
+    folders = sorted(e for e in entries if os.path.isdir(os.path.join(folder, e)))
+    books = [e for e in entries if os.path.isfile(os.path.join(folder, e))
+             and e.lower().endswith(".txt")]
+    check(all(re.fullmatch(r"[a-z-]+", e) for e in folders), "folders: %s" % folders)
+    return 2 + folders.index(name), 1 + len(folders) + len(books)
+
+
+def case_library_typing(env):
+    """Letters select the next entry starting with them; Tab shows the recent books."""
+    top = shelf(env, "shelf", books=[("Apple.txt", "a"), ("apricot.txt", "a"),
+                                     ("banana.txt", "b"), ("Berry.txt", "b")],
+                folders=["alpha"])
+    run = env.lectov(top, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/6]")
+    for text, title in [("a", "alpha/ [2/6]"), ("a", "Apple.txt [3/6]"),
+                        ("B", "banana.txt [5/6]")]:
+        time.sleep(1.1)  # a pause ends the prefix typed before
+        type_text(run, text)
+        run.wait_title("Library: " + title)
+    time.sleep(1.1)
+    type_text(run, "apr")
+    run.wait_title("Library: apricot.txt [4/6]")
+    time.sleep(1.1)
+    type_text(run, "bb")  # one letter again steps on
+    run.wait_title("Library: Berry.txt [6/6]")
+    run.key("Tab")
+    run.wait_title("Recent: [0/0]")
+    expect_library(env, run, ["No books read yet."], -1)
+    run.key("Tab")
+    run.wait_title("Library: Berry.txt [6/6]")
+    send_wm_delete(env.x.display, run.window)
+    run.wait_exit(0)
+
+
+def case_library_reading(env):
+    """A book opens at its saved place, Escape comes back to it selected; without
+    arguments the folder of the book read last; books named keep the designed flow."""
+    top = shelf(env, "shelf", books=[("thirty.txt", paged_book(30)),
+                                     ("other.txt", paged_book(5))])
+    thirty = os.path.join(top, "thirty.txt")
+    state = {"XDG_STATE_HOME": os.path.join(env.work, "state")}
+    run = env.lectov(top, extra_env=state)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/3]")
+    run.key("End", "Return")
+    run.wait_title("thirty.txt [1/30]")  # no place saved yet
+    env.expect_screen(run, thirty, 1)
+    run.key("Next", "Next", "Next")
+    run.wait_title("thirty.txt [4/30]")
+    run.key("Escape")
+    run.wait_title("Library: thirty.txt [3/3]")
+    expect_library(env, run, ["../", "other.txt", "thirty.txt"], 2)
+    run.key("Return")
+    run.wait_title("thirty.txt [4/30]")
+    env.expect_screen(run, thirty, 4)
+    run.key("Next")
+    send_wm_delete(env.x.display, run.window)  # leaves the book, as Escape does
+    run.wait_title("Library: thirty.txt [3/3]")
+    run.key("Tab")
+    run.wait_title("Recent: thirty.txt [1/1]")
+    run.key("Return")
+    run.wait_title("thirty.txt [5/30]")
+    run.key("Escape")
+    run.wait_title("Recent: thirty.txt [1/1]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # No argument: the folder of the book read last, the book selected.
+    elsewhere = os.path.join(env.work, "elsewhere")
+    os.makedirs(elsewhere)
+    run = env.lectov(cwd=elsewhere, extra_env=state)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: thirty.txt [3/3]")
+    send_wm_delete(env.x.display, run.window)
+    run.wait_exit(0)
+    check("Usage" not in run.stderr(), "a usage line:\n" + run.stderr())
+    # Nothing read yet: the current folder, in the colours asked for.
+    run = env.lectov("-fg", "ffff00", "-bg", "000080", cwd=top,
+                     extra_env={"XDG_STATE_HOME": os.path.join(env.work, "fresh")})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/3]")
+    expect_library(env, run, ["../", "other.txt", "thirty.txt"], 0, "ffff00", "000080")
+    run.key("Escape")
+    run.wait_exit(0)
+    # Books named: each in turn from page 1, as always; a folder among them is
+    # a library that Escape leaves for the next.
+    run = env.lectov(thirty, top, os.path.join(top, "other.txt"), extra_env=state)
+    run.find_window()
+    run.wait_title("thirty.txt [1/30]")
+    run.key("Escape")
+    run.wait_title("Library: ../ [1/3]")
+    run.key("Escape")
+    run.wait_title("other.txt [1/5]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_library_pointer(env):
+    """A tap on a row opens it; the wheel moves; a tap below the list does nothing."""
+    top = shelf(env, "shelf", books=[("a.txt", paged_book(2)), ("b.txt", "bee")],
+                folders=["sub"])
+    run = env.lectov(top, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/4]")
+
+    def row_y(row):  # the middle of a row of the grid, on the screen
+        return (row * 16 + 8) * 2 // 3
+    click(run, 120, row_y(3), 5)
+    run.wait_title("Library: sub/ [2/4]")
+    click(run, 120, row_y(3), 5)
+    click(run, 120, row_y(3), 4)
+    click(run, 120, row_y(3), 5)
+    run.wait_title("Library: a.txt [3/4]")
+    click(run, 120, row_y(10), 1)  # below the last entry
+    click(run, 120, row_y(1), 1)  # sub/
+    run.wait_title("Library: ../ [1/1]")
+    click(run, 20, row_y(0), 1)  # ../
+    run.wait_title("Library: sub/ [2/4]")
+    click(run, 200, row_y(3), 1)
+    run.wait_title("b.txt [1/1]")
+    run.key("Escape")
+    run.wait_title("Library: b.txt [4/4]")
+    run.key("question")
+    run.wait_title("Library [help]")
+    run.key("Escape")  # any key returns
+    run.wait_title("Library: b.txt [4/4]")
+    run.key("F1")
+    run.wait_title("Library [help]")
+    click(run, 120, 100, 1)
+    run.wait_title("Library: b.txt [4/4]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_library_bad_folders(env):
+    """Unreadable folders, folders gone while shown, names that are not UTF-8 and
+    100,000 entries are told in the caption and never end the program."""
+    top = shelf(env, "shelf", books=[("a.txt", "a"), ("inner/b.txt", "b")],
+                folders=["inner", "gone", "locked"])
+    if EMULATOR and os.geteuid() == 0:
+        # Root reads every folder, and the emulator's sysroot is root's own,
+        # so the program cannot be run as another user there.
+        print("unreadable folders skipped under the emulator as root")
+        os.rmdir(os.path.join(top, "locked"))
+        library_gone_folders(env, top, os.path.join(env.work, "state"), None, 4)
+    else:
+        library_unreadable(env, top)
+    library_odd_and_large(env)
+
+
+def library_unreadable(env, top):
+    os.chmod(env.work, 0o755)
+    for folder in ("", "inner", "gone"):
+        os.chmod(os.path.join(top, folder), 0o755)
+    os.chmod(os.path.join(top, "locked"), 0)
+    nobody = 65534 if os.geteuid() == 0 else None
+    state = os.path.join(env.work, "state")
+    os.makedirs(state, mode=0o777)
+    os.chmod(state, 0o777)
+    run = env.lectov(top, extra_env={"XDG_STATE_HOME": state}, user=nobody)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/5]")
+    run.key("Down", "Down", "Down")
+    run.wait_title("Library: locked/ [4/5]")
+    run.key("Return")
+    run.wait_title("Library: locked/ [4/5] can't read locked/: Permission denied")
+    run.key("Up")  # the message lasts until the next key
+    run.wait_title("Library: inner/ [3/5]")
+    run.key("Escape")
+    run.wait_exit(0)
+    library_gone_folders(env, top, state, nobody, 5)
+    os.chmod(os.path.join(top, "locked"), 0o700)
+
+    # Started in an unreadable folder: its way out alone, and why.
+    os.chmod(os.path.join(top, "locked"), 0)
+    run = env.lectov(os.path.join(top, "locked"), extra_env={"XDG_STATE_HOME": state},
+                     user=nobody)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/1] can't read locked/: Permission denied")
+    run.key("Return")
+    run.wait_title("Library: locked/ [2/3]")
+    run.key("Escape")
+    run.wait_exit(0)
+    os.chmod(os.path.join(top, "locked"), 0o700)
+
+
+def library_gone_folders(env, top, state, user, count):
+    """Folders gone while shown: told, and the nearest folder above shown."""
+    run = env.lectov(top, extra_env={"XDG_STATE_HOME": state}, user=user)
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/%d]" % count)
+    os.rmdir(os.path.join(top, "gone"))
+    run.key("Down", "Return")
+    run.wait_title("Library: gone/ [2/%d] can't read gone/: No such file or directory" % count)
+    run.key("Down", "Right")
+    run.wait_title("Library: ../ [1/2]")
+    os.unlink(os.path.join(top, "inner", "b.txt"))
+    os.rmdir(os.path.join(top, "inner"))
+    run.key("End", "Return")  # the book and its folder gone: the folder above
+    run.wait_title("Library: ../ [1/%d] can't read inner/: No such file or directory"
+                   % (count - 2))
+    check("Couldn't mmap %s/inner/b.txt" % top in run.stderr(), "stderr:\n" + run.stderr())
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def library_odd_and_large(env):
+    state = os.path.join(env.work, "state")
+    os.makedirs(state, mode=0o777, exist_ok=True)
+    # A name that is not UTF-8 is shown with U+FFFD and opens.
+    odd = shelf(env, "odd", books=[("empty.txt", "")])
+    env.book(b"odd/caf\xe9.txt".decode("utf-8", "surrogateescape"), "Caf\u00e9.\n")
+    run = env.lectov(odd, extra_env={"XDG_STATE_HOME": state})
+    run.find_window(LIBRARY)
+    run.key("Down")
+    run.wait_title("Library: caf\ufffd.txt [2/3]")
+    run.key("Return")
+    run.wait_title("caf\ufffd.txt [1/1]")
+    run.key("Escape")
+    run.wait_title("Library: caf\ufffd.txt [2/3]")
+    # A book that cannot be shown is told in the caption too.
+    run.key("Down", "Return")
+    run.wait_title("Library: empty.txt [3/3] can't open empty.txt")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # 100,000 books: as many as a list holds, and the caption says so.
+    big = shelf(env, "big")
+    folder = os.open(big, os.O_RDONLY)
+    try:
+        for i in range(100000):
+            os.close(os.open("%d.txt" % i, os.O_WRONLY | os.O_CREAT, 0o600, dir_fd=folder))
+    finally:
+        os.close(folder)
+    run = env.lectov(big, extra_env={"XDG_STATE_HOME": state})
+    run.find_window(LIBRARY)
+    run.wait_title("Library: ../ [1/65537] (more not listed)")
+    run.key("End")
+    title = wait_for("the last entry", lambda: run.alive() and re.match(
+        r"^Library: \d+\.txt \[65537/65537\] \(more not listed\)$", run.title()))
+    check(title, "title %r" % run.title())
+    run.key("Escape")
+    run.wait_exit(0)
+    check("Folder %s holds more than 65536 books and folders; 65536 are listed\n" % big
+          in run.stderr(), "stderr:\n" + run.stderr())
+
 
 def last_row_top():
     """The first row of the window that the grid's last row reaches, once the
@@ -1365,6 +1855,7 @@ def main():
     p.add_argument("--mandir", default="share/man")
     p.add_argument("--emulator", action="append", default=[],
                    help="one word of the command that runs built programs (cross builds)")
+    p.add_argument("--slow-fsync", help="a library that makes fsync slow, to preload")
     p.add_argument("case", choices=sorted(CASES))
     opts = p.parse_args()
     EMULATOR[:] = opts.emulator

@@ -130,6 +130,13 @@ std::vector<std::string> grid_lines(const Charactron *ctx) {
     return lines;
 }
 
+std::string grid_cell(const Charactron *ctx, int column, int row) {
+    SDL_LockSurface(ctx->canvas);
+    std::string cell = read_cell(ctx->canvas, column, row);
+    SDL_UnlockSurface(ctx->canvas);
+    return cell;
+}
+
 SDL_MemSpan span_over(const std::string &text) {
     SDL_MemSpan span = {};
     span.data = (Uint8 *)text.data();

@@ -31,6 +31,8 @@ void grid_close(Grid &grid);
 // A cell shows its code point in UTF-8, "+" for the right half of a wide
 // glyph, " " when blank and "?" when it holds no readable glyph.
 std::vector<std::string> grid_lines(const Charactron *ctx);
+// One cell read back the same way.
+std::string grid_cell(const Charactron *ctx, int column, int row);
 
 SDL_MemSpan span_over(const std::string &text);
 

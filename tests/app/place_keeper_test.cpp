@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/lectov_main.h"
+#include "app/reader.h"
+#include "app/saved_places.h"
+#include "app_support.h"
+#include "book/book_open.h"
+
+namespace {
+
+/* One step of a reading: a page shown, or a look at whether a save is due. */
+struct Step {
+    enum { SHOW, DUE, POLL } what;
+    Uint32 at;
+    Sint32 offset; /* SHOW: the page's offset; DUE: 1 when a save is due */
+    int reflow;    /* SHOW: its layout */
+};
+
+struct KeeperCase {
+    const char *name;
+    Uint32 opened;
+    std::vector<Step> steps;
+};
+
+const Uint32 K = PLACE_KEEP_MS;
+
+TEST(PlaceKeeper, SavesAPageThatStayed) {
+    const KeeperCase cases[] = {
+        {"the page opened at is not saved by time", 0, {{Step::DUE, 5 * K, 0}}},
+        {"a page that stayed",
+         0,
+         {{Step::SHOW, 1000, 100}, {Step::DUE, 1000 + K - 1, 0}, {Step::DUE, 1000 + K, 1}}},
+        {"a turn starts the time again",
+         0,
+         {{Step::SHOW, 1000, 100},
+          {Step::SHOW, 9000, 200},
+          {Step::DUE, 1000 + K, 0},
+          {Step::DUE, 9000 + K, 1}}},
+        {"a redraw of the page keeps its time",
+         0,
+         {{Step::SHOW, 1000, 100}, {Step::SHOW, 5000, 100}, {Step::DUE, 1000 + K, 1}}},
+        {"back at the page opened at",
+         0,
+         {{Step::SHOW, 1000, 100}, {Step::SHOW, 2000, 0}, {Step::DUE, 2000 + K, 0}}},
+        {"after a save, the next page once it has stayed",
+         0,
+         {{Step::SHOW, 1000, 100},
+          {Step::POLL, 1000 + K, 0},
+          {Step::DUE, 1000 + K, 0},
+          {Step::SHOW, 12000, 200},
+          {Step::DUE, 12000 + K - 1, 0},
+          {Step::DUE, 12000 + K, 1}}},
+        {"the page saved is not saved again",
+         0,
+         {{Step::SHOW, 1000, 100},
+          {Step::POLL, 1000 + K, 0},
+          {Step::SHOW, 12000, 200},
+          {Step::SHOW, 13000, 100},
+          {Step::DUE, 13000 + 3 * K, 0}}},
+        {"the same page in the other layout",
+         0,
+         {{Step::SHOW, 1000, 0, 1}, {Step::DUE, 1000 + K - 1, 0}, {Step::DUE, 1000 + K, 1}}},
+        {"the ticks wrap",
+         0xFFFFF000u,
+         {{Step::SHOW, 0xFFFFFF00u, 100},
+          {Step::DUE, 0xFFFFFF00u + K - 1, 0},
+          {Step::DUE, 0xFFFFFF00u + K, 1}}},
+    };
+    TempDir dir;
+    std::string book = dir.file("book.txt", "a book");
+    setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+    for (const KeeperCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceKeeper keeper;
+        keeper_begin(&keeper, book.c_str(), 0, 0, c.opened);
+        for (const Step &step : c.steps) {
+            if (step.what == Step::SHOW)
+                keeper_show(&keeper, step.offset, step.reflow, step.at);
+            else if (step.what == Step::POLL)
+                keeper_poll(&keeper, step.at);
+            else
+                EXPECT_EQ(keeper_due(&keeper, step.at), step.offset) << "at " << step.at;
+        }
+    }
+}
+
+std::string positions(const std::string &state) {
+    std::ifstream in(state + "/lectov/positions");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/* A reader turning pages at random, the keeper polled every 10 ms as the
+ * reader's wait polls: each save holds a page that stayed PLACE_KEEP_MS, saves
+ * come at most once every PLACE_KEEP_MS, and no page that stayed is missed. */
+TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
+    TempDir dir;
+    std::string book = dir.file("book.txt", "a book");
+    std::string state = dir.path + "/state";
+    std::string key = " " + std::filesystem::canonical(book).string() + "\n";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    std::mt19937 random(20);
+    PlaceKeeper keeper;
+    keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, 0);
+    Sint32 shown = 0, page = 0, kept = 0;
+    Uint32 shown_at = 0, next_turn = 500, last_save = 0;
+    int saves = 0;
+    std::string before = positions(state);
+    for (Uint32 now = 0; now < 30 * K; now += 10) {
+        if (now >= next_turn) {
+            page += random() % 3 == 0 ? -1 : 1;
+            Sint32 offset = page * 1000;
+            keeper_show(&keeper, offset, PLACE_REFLOW_UNSET, now);
+            if (offset != shown)
+                shown_at = now;
+            shown = offset;
+            next_turn = now + 10 + random() % (2 * K);
+        }
+        int due = keeper_due(&keeper, now);
+        keeper_poll(&keeper, now);
+        std::string after = positions(state);
+        if (after == before) {
+            EXPECT_FALSE(due) << "at " << now;
+            EXPECT_FALSE(shown != kept && now - shown_at >= K) << "not saved, at " << now;
+            continue;
+        }
+        saves++;
+        EXPECT_TRUE(due) << "at " << now;
+        EXPECT_EQ(after, std::to_string(shown) + key) << "at " << now;
+        EXPECT_GE(now - shown_at, K) << "at " << now;
+        if (saves > 1)
+            EXPECT_GE(now - last_save, K) << "at " << now;
+        last_save = now;
+        kept = shown;
+        before = after;
+    }
+    EXPECT_GT(saves, 5);
+}
+
+/* A book rewritten in place while its page waits to be kept keeps its old
+ * place: the reader's loop starts with a save due, on a book rewritten or
+ * not, and a timer closes the window. */
+struct Kept {
+    Program *program;
+    Reader reader;
+};
+
+void keep_reading(Charactron *, Book *book, void *arg) {
+    Kept *kept = (Kept *)arg;
+    reader_begin(&kept->reader, book->pages, book->path);
+    keeper_begin(&kept->reader.keeper, book->path, -1, PLACE_REFLOW_UNSET, 0);
+    keeper_show(&kept->reader.keeper, book->pages[2], PLACE_REFLOW_UNSET,
+                SDL_GetTicks() - PLACE_KEEP_MS);
+    kept->reader.view.page = 2;
+    kept->reader.view.redraw = 0; /* the first look is the wait's */
+    reader_loop(&kept->reader, kept->program, book->pages, book->text);
+}
+
+Uint32 close_window(Uint32, void *) {
+    push_event(SDL_QUIT);
+    return 0;
+}
+
+TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
+    for (int rewritten : {0, 1}) {
+        SCOPED_TRACE(rewritten ? "rewritten" : "untouched");
+        TempDir dir;
+        std::string state = dir.path + "/state";
+        std::string book = dir.file("book.txt", "Page 1.\fPage 2.\fPage 3.\f");
+        ChildRun run = run_child(
+            [&] {
+                char name[] = "lectov";
+                char *argv[] = {name, nullptr};
+                Program program;
+                setenv("XDG_STATE_HOME", state.c_str(), 1);
+                if (lectov_start(&program, 1, argv) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
+                    _exit(1);
+                Book opened;
+                if (book_open(&opened, program.ctx, book.c_str(), NULL, NULL) != 0)
+                    _exit(2);
+                if (rewritten) {
+                    std::ofstream(book) << "Another text altogether.";
+                    struct timespec times[2] = {{0, UTIME_OMIT}, {time(NULL) + 5, 0}};
+                    utimensat(AT_FDCWD, book.c_str(), times, 0);
+                }
+                book_name = "book.txt";
+                SDL_AddTimer(300, close_window, nullptr);
+                Kept kept = {&program, {}};
+                book_guarded_run(&opened, program.ctx, keep_reading, &kept);
+                book_close(&opened);
+                _exit(0);
+            },
+            60);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(positions(state),
+                  rewritten ? "" : "8 " + std::filesystem::canonical(book).string() + "\n");
+    }
+}
+
+} // namespace
