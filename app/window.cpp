@@ -88,6 +88,21 @@ SDL_Surface *window_display(const Window *window) {
     return window_uses_offscreen(window) ? window->offscreen : NULL;
 }
 
+/* SDL 1.2 takes every key up when it sets a mode, and on X11 then asks the
+ * server which keys are down and afterwards drops the events queued in the
+ * meantime (its shared-memory check syncs with discard). The release of the
+ * key that asked for the mode is often among them: SDL keeps that key down
+ * and drops its next press as no change. The keys that are not modifiers are
+ * let go, as SDL does itself when it first maps the window; a key still held
+ * is not repeated across a mode anyway, and its release then changes nothing. */
+static void window_let_keys_go(void) {
+    int count = 0;
+    Uint8 *keys = SDL_GetKeyState(&count);
+    for (int key = 0; key < count; key++)
+        if (key < SDLK_NUMLOCK || key > SDLK_COMPOSE)
+            keys[key] = SDL_RELEASED;
+}
+
 int window_set_fullscreen(Window *window, Charactron *ctx, int fullscreen) {
     int was = window->fullscreen;
     window->fullscreen = fullscreen;
@@ -96,6 +111,7 @@ int window_set_fullscreen(Window *window, Charactron *ctx, int fullscreen) {
         window->fullscreen = was;
         window_mode(window);
     }
+    window_let_keys_go();
     SDL_Surface *display = window_display(window);
     ctx->display = display ? display : SDL_GetVideoSurface();
     return result;

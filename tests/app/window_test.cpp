@@ -235,6 +235,43 @@ TEST_F(WindowTest, TheFullscreenActionTogglesIt) {
     }
 }
 
+/* On X11, SDL sets a mode by taking every key up, then puts down again the
+ * keys the server still holds and drops the events queued meanwhile, the
+ * release of F11 among them when it comes at that moment. The filter plays
+ * the server here: each key SDL takes up is put down again. */
+int held_by_the_server(const SDL_Event *event) {
+    if (event->type == SDL_KEYUP)
+        SDL_GetKeyState(NULL)[event->key.keysym.sym] = SDL_PRESSED;
+    return 1;
+}
+
+/* F11 is up after each switch, or SDL would drop its next press as no
+ * change and the next F11 would not switch back; Ctrl, a modifier, is as
+ * SDL has it. */
+TEST_F(WindowTest, TheKeyThatSwitchesCountsAgain) {
+    open();
+    program.window.screen_w = 800;
+    program.window.screen_h = 600;
+    std::vector<Sint32> pages = {2, 0, 87};
+    Reader reader;
+    reader_begin(&reader, pages.data(), "/nonexistent/book.txt");
+    Uint8 *keys = SDL_GetKeyState(NULL);
+    for (int fullscreen : {1, 0}) {
+        SDL_Event f11;
+        memset(&f11, 0, sizeof f11);
+        f11.type = SDL_KEYDOWN;
+        f11.key.keysym.sym = SDLK_F11;
+        keys[SDLK_F11] = keys[SDLK_LCTRL] = SDL_PRESSED;
+        SDL_SetEventFilter(held_by_the_server);
+        reader_event(&reader, &program, pages.data(), &span, &f11);
+        SDL_SetEventFilter(NULL);
+        EXPECT_EQ(program.window.fullscreen, fullscreen);
+        EXPECT_EQ(keys[SDLK_F11], SDL_RELEASED);
+        EXPECT_EQ(keys[SDLK_LCTRL], SDL_PRESSED);
+    }
+    keys[SDLK_LCTRL] = SDL_RELEASED;
+}
+
 TEST(VideoDriver, TitledDrivers) {
     for (const char *titled : {"x11", "windib", "directx", "Quartz", "dummy"})
         EXPECT_TRUE(video_driver_titled(titled)) << titled;

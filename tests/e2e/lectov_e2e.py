@@ -70,6 +70,36 @@ def wait_for(what, probe, timeout=WAIT):
         time.sleep(POLL)
 
 
+def cpu_seconds(pid):
+    """The processor time a process has used so far, user and system."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for_work(what, probe, pid, budget=WAIT):
+    """Polls probe() while a process works towards what it waits for, such as
+    the next stage of opening a big book: the time allowed is the process's
+    own processor time, which other tests sharing the machine, or an
+    emulator, do not use up as they stretch the clock's. A process that
+    does no work for WAIT seconds is stuck and fails as well."""
+    start = cpu_seconds(pid)
+    used, moved = 0.0, time.monotonic()
+    while True:
+        value = probe()
+        if value:
+            return value
+        now = cpu_seconds(pid) - start
+        if now > used:
+            used, moved = now, time.monotonic()
+        if used > budget:
+            raise Failure("gave up after %.0f s of the program's processor time waiting for %s"
+                          % (budget, what))
+        if time.monotonic() - moved > WAIT:
+            raise Failure("the program did no work for %.0f s while waiting for %s" % (WAIT, what))
+        time.sleep(POLL)
+
+
 EMULATOR = []  # the words before a built program's own, from --emulator
 
 
@@ -313,7 +343,9 @@ class Lectov:
                           % (self.proc.returncode, self.stderr()))
         return True
 
-    def find_window(self, title=r"\[\d+/\d+\]$"):
+    def find_window(self, title=r"\[\d+/\d+\]$", work=False):
+        """The window once its title matches; with work, a title that the
+        program reaches by working through a big book (wait_for_work)."""
         def probe():
             self.alive()
             rc, out = self.x.run("xdotool", "search", "--pid", str(self.proc.pid))
@@ -322,7 +354,9 @@ class Lectov:
                 if re.search(title, self.title(w)):
                     return w
             return None
-        self.window = wait_for("the lectov window", probe)
+        what = "the lectov window titled %r" % title
+        self.window = (wait_for_work(what, probe, self.proc.pid) if work
+                       else wait_for(what, probe))
         self.x.tool("xdotool", "windowfocus", "--sync", str(self.window))
         return self.window
 
@@ -428,23 +462,32 @@ class Env:
         want = scaled(golden, gw, gh, scale, root)
         gw, gh = (root[2], root[3]) if root else (gw * scale, gh * scale)
         last = [None]
+        unread = [None]
 
         def probe():
             run.alive()
             shot = run.screen(root=bool(root))
             try:
                 w, h, pixels = read_xwd(shot)
-            except Failure:
+            except Failure as f:
                 # While SDL changes between the window and the whole screen,
                 # xwd may read the screen in another depth; it settles.
                 if not root:
                     raise
+                unread[0] = f
                 return False
             last[0] = (shot, w, h, pixels)
+            unread[0] = None
             return (w, h) == (gw, gh) and pixels == want
         try:
             wait_for("page %d of %s on the screen" % (page, os.path.basename(book)), probe)
         except Failure as f:
+            if unread[0] is not None:
+                # xwd reads the screen as 24 bits when windows of more than
+                # one visual show on it: the root beside the program's own,
+                # as when the program is not on the whole screen.
+                raise Failure("%s; the last screen: %s (title %r)"
+                              % (f, unread[0], run.title()))
             if last[0] is None:
                 raise
             shot, w, h, pixels = last[0]
@@ -1202,8 +1245,10 @@ def case_paginating(env):
     run = env.lectov(big, small)
     run.find_window(progress)
     first = run.title()
-    wait_for("the progress to move on", lambda: run.alive() and run.title() != first
-             and re.match(progress, run.title()))
+    # Before its first page the program reads the whole book for its
+    # encoding, a long time under an emulator, with the caption at 0%.
+    wait_for_work("the progress to move on", lambda: run.alive() and run.title() != first
+                  and re.match(progress, run.title()), run.proc.pid)
     run.key("Escape")
     run.wait_title("small.txt [1/1]")
     env.expect_screen(run, small, 1)
@@ -1239,8 +1284,9 @@ def case_converting(env):
     converting = r"^big-iso2022\.txt \[converting \d+%\]$"
     places = {"TMPDIR": env.work}
 
+    # Before converting, the program reads the whole book for its encoding.
     run = env.lectov(big, small, extra_env=places)
-    run.find_window(converting)
+    run.find_window(converting, work=True)
     run.key("Escape")
     run.wait_title("small.txt [1/1]")
     run.key("Escape")
@@ -1249,14 +1295,14 @@ def case_converting(env):
           "stderr:\n" + run.stderr())
 
     run = env.lectov(big, small, extra_env=places)
-    window = run.find_window(converting)
+    window = run.find_window(converting, work=True)
     send_wm_delete(env.x.display, window)
     run.wait_title("small.txt [1/1]")
     run.key("Escape")
     run.wait_exit(0)
 
     run = env.lectov(big, small, extra_env=places)
-    run.find_window(converting)
+    run.find_window(converting, work=True)
     run.proc.send_signal(signal.SIGINT)
     run.wait_exit(128 + signal.SIGINT)
     check("Book is in" not in run.stderr() and "Book has" not in run.stderr(),
@@ -1651,7 +1697,9 @@ def last_row_top():
 def wait_caption_row(run, golden, width, top, bottom, root=False):
     """Waits until the screen is the golden frame but for the caption drawn
     over the rows from top to bottom; the title is set before the frame
-    reaches the screen, so the frame before may show a moment longer."""
+    reaches the screen, so the frame before may show a moment longer. The
+    caption lasts two seconds: the golden frame is made before the change,
+    and rows are compared whole, so that each look is quick."""
     def probe():
         run.alive()
         try:
@@ -1660,7 +1708,8 @@ def wait_caption_row(run, golden, width, top, bottom, root=False):
             if not root:
                 raise
             return False  # the screen still changing over, as in expect_screen
-        rows = {i // width for i in differences(shot, golden)}
+        rows = [y for y in range(len(golden) // width)
+                if shot[y * width:(y + 1) * width] != golden[y * width:(y + 1) * width]]
         check(rows, "the page shows without the caption drawn over it")
         return min(rows) >= top and max(rows) < bottom
     wait_for("the caption over the last row", probe)
@@ -1712,12 +1761,12 @@ def case_fullscreen(env):
 
     # On the whole screen the caption is drawn over the page's last row for a
     # while: the frame differs there only, then is the page again.
+    golden = scaled(read_bmp(env.render(book, 1, paper)[0])[2], WIDTH, HEIGHT, n, whole)
     run = env.lectov("-fullscreen", *paper, book)
     run.find_window()
-    run.wait_title("book.txt [1/30]")
-    golden = scaled(read_bmp(env.render(book, 1, paper)[0])[2], WIDTH, HEIGHT, n, whole)
     wait_caption_row(run, golden, 1024, whole[1] + last_row_top() * n, whole[1] + HEIGHT * n,
                      root=True)
+    run.wait_title("book.txt [1/30]")
     env.expect_screen(run, book, 1, paper, scale=n, root=whole)
     run.key("Escape")
     run.wait_exit(0)
@@ -1744,18 +1793,19 @@ def case_other_size(env):
 def case_status_line(env):
     """-status on: the caption over the last row after each change, for two seconds."""
     book = env.book("book.txt", reading_book())
+    goldens = {page: read_bmp(env.render(book, page)[0])[2] for page in (1, 2)}
+    # Timed from before each change, the caption can only seem to last longer.
+    started = time.monotonic()
     run = env.lectov("-status", "on", book)
     run.find_window()
-    run.wait_title("book.txt [1/30]")
     for page in (1, 2):
-        golden = read_bmp(env.render(book, page)[0])[2]
-        started = time.monotonic()
-        wait_caption_row(run, golden, WIDTH, last_row_top(), HEIGHT)
+        wait_caption_row(run, goldens[page], WIDTH, last_row_top(), HEIGHT)
+        run.wait_title("book.txt [%d/30]" % page)
         env.expect_screen(run, book, page)
         check(time.monotonic() - started > 1.0, "the caption went too soon")
         if page == 1:
+            started = time.monotonic()
             run.key("Right")
-            run.wait_title("book.txt [2/30]")
     run.key("Escape")
     run.wait_exit(0)
 
