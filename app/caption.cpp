@@ -5,39 +5,30 @@
 #include <SDL.h>
 
 #include "app/caption.h"
+#include "text_engine/utf8_lead.h"
 
 #define CAPTION_SIZE 1024
 
+/* A sequence by the lead-byte rules whose value is a Unicode scalar value
+ * in its shortest form: what a window system takes as UTF-8. */
 size_t caption_character(const unsigned char *text) {
+    static const Uint32 SHORTEST[4] = {0, 0x80, 0x800, 0x10000};
     Uint8 lead = text[0];
-    size_t size;
-    Uint32 low = 0, high = 0x10FFFF, code;
+    int n = utf8_continuations(lead);
 
-    if (lead < 0x80)
+    if (n == 0)
         return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-        code = lead & 0x1F;
-        low = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        code = lead & 0x0F;
-        low = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        code = lead & 0x07;
-        low = 0x10000;
-    } else {
+    if (n < 0)
         return 0;
-    }
-    for (size_t i = 1; i < size; i++) {
-        if ((text[i] & 0xC0) != 0x80)
+    Uint32 code = utf8_lead_bits(lead, n);
+    for (int i = 1; i <= n; i++) {
+        if (!utf8_is_continuation(text[i]))
             return 0;
         code = code << 6 | (text[i] & 0x3F);
     }
-    if (code < low || code > high || (code >= 0xD800 && code <= 0xDFFF))
+    if (code < SHORTEST[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
-    return size;
+    return (size_t)n + 1;
 }
 
 /* Window systems take a caption as UTF-8 and may drop one that is not: each

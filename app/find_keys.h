@@ -1,8 +1,8 @@
 /* What find compares: the units of a book's bytes and their keys.
  *
  * A unit is a well-formed UTF-8 sequence as the scanner reads it (lead byte
- * and continuation bytes by the scanner's masks, no test for overlong forms),
- * or else a single stray byte. Any other byte begins a unit; a continuation
+ * and continuation bytes by the rules of text_engine/utf8_lead.h, no test
+ * for overlong forms), or else a single stray byte. Any other byte begins a unit; a continuation
  * byte begins one only when no lead byte within the three before it covers
  * it, so units can be told from a few bytes around any offset.
  *
@@ -15,6 +15,8 @@
 #define APP_FIND_KEYS_H
 
 #include <SDL.h>
+
+#include "text_engine/utf8_lead.h"
 
 #define FIND_KEY_BLOCK 128
 #define FIND_KEY_BLOCKS (0x110000 / FIND_KEY_BLOCK)
@@ -34,33 +36,27 @@ static inline Uint32 find_key(Uint32 cp, int table) {
     return cp + (Uint32)find_key_deltas[find_key_index[table][cp >> 7]][cp & 127];
 }
 
-/* The bytes in a unit led by byte, 0 for a byte that cannot lead one of
- * more than a byte (ASCII, continuation bytes, 0xF8..0xFF). */
-static inline int find_lead_length(Uint8 byte) {
-    return byte >= 0xF8 ? 0 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
-}
-
 static inline int find_continuation(Uint8 byte) {
-    return (byte & 0xC0) == 0x80;
+    return utf8_is_continuation(byte);
 }
 
 /* The unit at offset at, which must begin one: its code point (or
  * FIND_KEY_STRAY | byte) and, through size, its length. */
 static inline Uint32 find_unit(const Uint8 *bytes, Uint32 length, Uint32 at, Uint32 *size) {
     Uint8 lead = bytes[at];
-    int n = find_lead_length(lead);
+    int n = utf8_continuations(lead);
     *size = 1;
-    if (lead < 0x80)
+    if (n == 0)
         return lead;
-    if (n == 0 || length - at < (Uint32)n)
+    if (n < 0 || length - at <= (Uint32)n)
         return FIND_KEY_STRAY | lead;
-    Uint32 cp = lead & (0x7Fu >> n);
-    for (int k = 1; k < n; k++) {
+    Uint32 cp = utf8_lead_bits(lead, n);
+    for (int k = 1; k <= n; k++) {
         if (!find_continuation(bytes[at + k]))
             return FIND_KEY_STRAY | lead;
         cp = cp << 6 | (bytes[at + k] & 0x3F);
     }
-    *size = (Uint32)n;
+    *size = (Uint32)n + 1;
     return cp;
 }
 

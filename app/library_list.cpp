@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "app/library.h"
+#include "text_engine/utf8_lead.h"
 
 void library_list_init(LibraryList *list) {
     memset(list, 0, sizeof *list);
@@ -94,27 +95,8 @@ void library_move(LibraryList *list, Sint32 step, int rows) {
 static void library_append(char *text, size_t size, Uint32 c) {
     size_t used = strlen(text);
     char bytes[4];
-    size_t length;
+    size_t length = utf8_encode(c, bytes);
 
-    if (c < 0x80) {
-        bytes[0] = (char)c;
-        length = 1;
-    } else if (c < 0x800) {
-        bytes[0] = (char)(0xC0 | c >> 6);
-        bytes[1] = (char)(0x80 | (c & 0x3F));
-        length = 2;
-    } else if (c < 0x10000) {
-        bytes[0] = (char)(0xE0 | c >> 12);
-        bytes[1] = (char)(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = (char)(0x80 | (c & 0x3F));
-        length = 3;
-    } else {
-        bytes[0] = (char)(0xF0 | c >> 18);
-        bytes[1] = (char)(0x80 | ((c >> 12) & 0x3F));
-        bytes[2] = (char)(0x80 | ((c >> 6) & 0x3F));
-        bytes[3] = (char)(0x80 | (c & 0x3F));
-        length = 4;
-    }
     if (used + length < size) {
         memcpy(text + used, bytes, length);
         text[used + length] = '\0';

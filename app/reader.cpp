@@ -12,6 +12,7 @@
 #include "app/pagination_progress.h"
 #include "app/saved_places.h"
 #include "platform/os.h"
+#include "text_engine/utf8_lead.h"
 
 #define READER_CAPTION 1024
 
@@ -88,21 +89,8 @@ static void reader_resume(Reader *reader, Program *program, const Sint32 *pages)
 static void reader_append(char *text, Uint32 c) {
     size_t used = strlen(text);
     char bytes[4];
-    size_t size;
+    size_t size = utf8_encode(c, bytes);
 
-    if (c < 0x80) {
-        bytes[0] = (char)c;
-        size = 1;
-    } else if (c < 0x800) {
-        bytes[0] = (char)(0xC0 | c >> 6);
-        bytes[1] = (char)(0x80 | (c & 0x3F));
-        size = 2;
-    } else {
-        bytes[0] = (char)(0xE0 | c >> 12);
-        bytes[1] = (char)(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = (char)(0x80 | (c & 0x3F));
-        size = 3;
-    }
     if (used + size < READER_TEXT) {
         memcpy(text + used, bytes, size);
         text[used + size] = '\0';
@@ -112,7 +100,7 @@ static void reader_append(char *text, Uint32 c) {
 /* Backspace takes the last character, all of its bytes. */
 static void reader_erase(char *text) {
     size_t used = strlen(text);
-    while (used > 0 && ((Uint8)text[--used] & 0xC0) == 0x80)
+    while (used > 0 && utf8_is_continuation((Uint8)text[--used]))
         ;
     text[used] = '\0';
 }

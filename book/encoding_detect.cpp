@@ -11,6 +11,7 @@
 #include "book/text_encoding.h"
 #include "mapped_files/span_pages.h"
 #include "platform/os.h"
+#include "text_engine/utf8_lead.h"
 
 #define DETECT_BLOCK 4096
 /* Enough text for the detector's statistics on any real book. */
@@ -47,7 +48,7 @@ static int detect_census(const SDL_MemSpan *span, PaginatePoll poll, void *arg, 
         if (detect_poll(poll, arg, span))
             return -1;
         size_t end = length - at > DETECT_RELEASE_STEP ? at + DETECT_RELEASE_STEP : length;
-        while (end < length && ((bytes[end] & 0xC0) == 0x80 || bytes[end - 1] == '~'))
+        while (end < length && (utf8_is_continuation(bytes[end]) || bytes[end - 1] == '~'))
             end++;
         Utf8Census step = utf8_census(bytes + at, end - at);
         total.sequences += step.sequences;

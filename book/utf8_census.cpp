@@ -1,7 +1,7 @@
 /* Counting a book's UTF-8 sequences and stray bytes at memory speed on any
  * content. The lead byte table and the rule for a sequence are the
- * scanner's (text_engine/utf8_scanner.cpp): a lead byte of 110xxxxx,
- * 1110xxxx or 11110xxx followed by as many 10xxxxxx bytes.
+ * scanner's (text_engine/utf8_lead.h): a lead byte of 110xxxxx, 1110xxxx
+ * or 11110xxx followed by as many 10xxxxxx bytes.
  *
  * Why the count needs no walk: the bytes after a lead that a sequence takes
  * are all continuation bytes, so no lead is ever inside another sequence and
@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "book/text_encoding.h"
+#include "text_engine/utf8_lead.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,19 +28,6 @@
 #define CENSUS_HIGH_BYTES 1
 #define CENSUS_SHIFT_BYTES 2
 
-/* Continuation bytes after a lead byte, or -1 for a byte that leads nothing. */
-static int utf8_continuations(Uint8 lead) {
-    if (lead < 0x80)
-        return 0;
-    if ((lead & 0xE0) == 0xC0)
-        return 1;
-    if ((lead & 0xF0) == 0xE0)
-        return 2;
-    if ((lead & 0xF8) == 0xF0)
-        return 3;
-    return -1;
-}
-
 static int census_shift_at(const Uint8 *bytes, size_t at, size_t length) {
     return bytes[at] == CENSUS_ESC || (bytes[at] == '~' && at + 1 < length && bytes[at + 1] == '{');
 }
@@ -49,7 +37,7 @@ static size_t utf8_census_step(const Uint8 *bytes, size_t at, size_t length, Utf
     int n = utf8_continuations(bytes[at]);
     if (n > 0 && length - at > (size_t)n) {
         int k = 1;
-        while (k <= n && (bytes[at + k] & 0xC0) == 0x80)
+        while (k <= n && utf8_is_continuation(bytes[at + k]))
             k++;
         if (k > n) {
             census->sequences++;
@@ -99,7 +87,7 @@ static void census_positions(const Uint8 *bytes, size_t from, size_t to, size_t 
         if (n <= 0 || length - at <= (size_t)n)
             continue;
         int k = 1;
-        while (k <= n && (bytes[at + k] & 0xC0) == 0x80)
+        while (k <= n && utf8_is_continuation(bytes[at + k]))
             k++;
         if (k > n) {
             sums->sequences++;

@@ -7,6 +7,7 @@
 #include "text_engine/font_bits.h"
 #include "text_engine/highlight.h"
 #include "text_engine/reflow_breaks.h"
+#include "text_engine/utf8_lead.h"
 
 typedef struct LayoutCells {
     Charactron *ctx;
@@ -41,7 +42,7 @@ static void layout_cells_note(LayoutCells *page, Uint32 first, Uint32 last, int 
  * the bytes passed over before it belong to no character. */
 static Uint32 layout_cells_lead(const Uint8 *bytes, Uint32 begin, Uint32 end) {
     Uint32 at = end - 1;
-    while (at > begin && (bytes[at] & 0xC0) == 0x80)
+    while (at > begin && utf8_is_continuation(bytes[at]))
         at--;
     return at;
 }

@@ -29,6 +29,7 @@
 #include <string.h>
 
 #include "text_engine/font_bits.h"
+#include "text_engine/utf8_lead.h"
 #include "text_engine/utf8_runs.h"
 #include "text_engine/utf8_warnings.h"
 
@@ -179,7 +180,7 @@ static Sint32 reflow_width(const ReflowText *text, Uint32 start, Uint32 stop) {
 static Sint32 reflow_last_cp(const ReflowText *text, Uint32 start, Uint32 stop) {
     for (Uint32 back = 1; back <= 4 && back <= stop - start; back++) {
         Uint32 pos = stop - back;
-        if ((text->bytes[pos] & 0xC0) == 0x80)
+        if (utf8_is_continuation(text->bytes[pos]))
             continue;
         Sint32 cp = utf8_next(text->bytes, &pos, stop);
         return pos == stop ? cp : -1;

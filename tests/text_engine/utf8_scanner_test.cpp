@@ -1,10 +1,13 @@
 // The UTF-8 scanner, call by call: results, positions and the warning line.
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "text_engine/charactron.h"
+#include "text_engine/utf8_lead.h"
 
 namespace {
 
@@ -88,32 +91,38 @@ TEST(Utf8ScannerTest, Cases) {
     }
 }
 
+// The shortest form of cp, written out bit by bit: the reference for the
+// encoder and the scanner.
+Uint32 shortest_form(Uint32 cp, Uint8 buf[4]) {
+    if (cp < 0x80) {
+        buf[0] = (Uint8)cp;
+        return 1;
+    }
+    if (cp < 0x800) {
+        buf[0] = (Uint8)(0xC0 | cp >> 6);
+        buf[1] = (Uint8)(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        buf[0] = (Uint8)(0xE0 | cp >> 12);
+        buf[1] = (Uint8)(0x80 | (cp >> 6 & 0x3F));
+        buf[2] = (Uint8)(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    buf[0] = (Uint8)(0xF0 | cp >> 18);
+    buf[1] = (Uint8)(0x80 | (cp >> 12 & 0x3F));
+    buf[2] = (Uint8)(0x80 | (cp >> 6 & 0x3F));
+    buf[3] = (Uint8)(0x80 | (cp & 0x3F));
+    return 4;
+}
+
 // Every code point encoded in its shortest form comes back, except the four
 // that are dropped, and the scanner reads no byte at or past the end.
 TEST(Utf8ScannerTest, DecodesEveryShortestForm) {
     testing::internal::CaptureStderr();
     for (Uint32 cp = 0; cp <= 0x1FFFFF; cp += cp < 0x10000 ? 1 : 0x3FF) {
         Uint8 buf[4];
-        Uint32 n;
-        if (cp < 0x80) {
-            buf[0] = (Uint8)cp;
-            n = 1;
-        } else if (cp < 0x800) {
-            buf[0] = (Uint8)(0xC0 | cp >> 6);
-            buf[1] = (Uint8)(0x80 | (cp & 0x3F));
-            n = 2;
-        } else if (cp < 0x10000) {
-            buf[0] = (Uint8)(0xE0 | cp >> 12);
-            buf[1] = (Uint8)(0x80 | (cp >> 6 & 0x3F));
-            buf[2] = (Uint8)(0x80 | (cp & 0x3F));
-            n = 3;
-        } else {
-            buf[0] = (Uint8)(0xF0 | cp >> 18);
-            buf[1] = (Uint8)(0x80 | (cp >> 12 & 0x3F));
-            buf[2] = (Uint8)(0x80 | (cp >> 6 & 0x3F));
-            buf[3] = (Uint8)(0x80 | (cp & 0x3F));
-            n = 4;
-        }
+        Uint32 n = shortest_form(cp, buf);
         std::vector<Uint8> exact(buf, buf + n); // lets a sanitizer see a read past the end
         Uint32 pos = 0;
         Sint32 got = utf8_next(exact.data(), &pos, n);
@@ -122,6 +131,34 @@ TEST(Utf8ScannerTest, DecodesEveryShortestForm) {
         ASSERT_EQ(pos, n) << std::hex << cp;
     }
     testing::internal::GetCapturedStderr();
+}
+
+// Each byte's row by its count of leading one bits: none leads a lone byte,
+// two to four lead that many bytes, one (a continuation) and five or more
+// lead nothing; and the lead's value bits are those below its first zero.
+TEST(Utf8Lead, EveryByteByItsLeadingOnes) {
+    for (unsigned b = 0; b < 256; b++) {
+        int ones = 0;
+        while (ones < 8 && (b << ones & 0x80))
+            ones++;
+        int expected = ones == 0 ? 0 : ones >= 2 && ones <= 4 ? ones - 1 : -1;
+        ASSERT_EQ(utf8_continuations((Uint8)b), expected) << std::hex << b;
+        ASSERT_EQ(utf8_is_continuation((Uint8)b), ones == 1) << std::hex << b;
+        if (expected >= 0) {
+            ASSERT_EQ(utf8_lead_bits((Uint8)b, expected), b & ((1u << (7 - ones)) - 1))
+                << std::hex << b;
+        }
+    }
+}
+
+TEST(Utf8Lead, EncodeWritesTheShortestForm) {
+    for (Uint32 cp = 0; cp <= 0x1FFFFF; cp += cp < 0x10000 ? 1 : 0x3FF) {
+        Uint8 want[4];
+        char got[4];
+        Uint32 n = shortest_form(cp, want);
+        ASSERT_EQ(utf8_encode(cp, got), n) << std::hex << cp;
+        ASSERT_EQ(memcmp(got, want, n), 0) << std::hex << cp;
+    }
 }
 
 } // namespace
