@@ -111,20 +111,11 @@ static int layout_cells_long_word(LayoutCells *page, Uint32 *pos, Uint32 end) {
     }
 }
 
-/* The code point cp just read, as reflow reads it (layout_steps.cpp): a tab
- * as a space; a soft break as a space, or as a carriage return (no cell)
- * when it is joined; a carriage return not followed by a line feed as a
- * line feed. The break's last byte is the one before scan. */
+/* The code point cp just read, as reflow reads it; its last byte is the
+ * one before scan. */
 static Sint32 layout_cells_reflowed(const LayoutCells *page, Sint32 cp) {
-    if (cp == '\t')
-        return ' ';
-    if (cp != '\n' && cp != '\r')
-        return cp;
-    if (cp == '\r' && page->scan < page->length && page->bytes[page->scan] == '\n')
-        return '\r';
-    int kind = reflow_break_kind(page->ctx->font, page->bytes, page->length, page->reflow->wrap,
-                                 page->scan - 1);
-    return kind == REFLOW_HARD ? '\n' : kind == REFLOW_JOINED ? '\r' : ' ';
+    return reflow_read_as(page->ctx->font, page->bytes, page->length, page->reflow->wrap,
+                          page->scan, cp);
 }
 
 /* Returns -1 when the page is full. */

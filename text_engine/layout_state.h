@@ -29,18 +29,9 @@ typedef struct LayoutPage {
 } LayoutPage;
 
 /* The tab, line feed or carriage return cp that ends just before next, as
- * reflow reads it (layout_page_steps_reflow's reading, step for step): a tab
- * as a space; a soft break as a space, or as a carriage return (no cell)
- * when it is joined; a carriage return not followed by a line feed as a line
- * feed. */
+ * reflow reads it (layout_page_steps_reflow reads it the same way). */
 static inline Sint32 layout_reflowed(const LayoutPage *page, Uint32 next, Sint32 cp) {
-    if (cp == '\t')
-        return ' ';
-    if (cp == '\r' && next < page->length && page->bytes[next] == '\n')
-        return '\r';
-    int kind =
-        reflow_break_kind(page->ctx->font, page->bytes, page->length, page->reflow->wrap, next - 1);
-    return kind == REFLOW_HARD ? '\n' : kind == REFLOW_JOINED ? '\r' : ' ';
+    return reflow_read_as(page->ctx->font, page->bytes, page->length, page->reflow->wrap, next, cp);
 }
 
 /* charactron_newline, with the start column that charactron_clear left. */

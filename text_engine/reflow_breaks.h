@@ -36,6 +36,23 @@ static inline const ReflowBreaks *reflow_in_effect(const ReflowBreaks *breaks) {
  * width is wrap; font sizes the characters. */
 int reflow_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length, Sint32 wrap, Uint32 at);
 
+/* The code point cp whose last byte is just before next, as reflow reads
+ * it: a tab as a space; a line feed, or a carriage return not followed by
+ * one, as the break reflow_break_kind finds there: a line feed when hard, a
+ * space when soft, a carriage return (no cell) when joined; a carriage
+ * return before a line feed as itself; anything else as itself. */
+static inline Sint32 reflow_read_as(const Uint8 *font, const Uint8 *bytes, Uint32 length,
+                                    Sint32 wrap, Uint32 next, Sint32 cp) {
+    if (cp == '\t')
+        return ' ';
+    if (cp != '\n' && cp != '\r')
+        return cp;
+    if (cp == '\r' && next < length && bytes[next] == '\n')
+        return '\r';
+    int kind = reflow_break_kind(font, bytes, length, wrap, next - 1);
+    return kind == REFLOW_HARD ? '\n' : kind == REFLOW_JOINED ? '\r' : ' ';
+}
+
 /* The same for a break between two lines of printable ASCII and spaces only,
  * the line before it width bytes long and blank or not, the line after it
  * starting with a word of first_word bytes (0 when it starts otherwise: with
