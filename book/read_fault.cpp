@@ -14,6 +14,8 @@
  *     cursor, surface locks) is put back by the caller. */
 #include "book/read_fault.h"
 
+#include "book/read_fault_ranges.h"
+
 #include <setjmp.h>
 #include <signal.h>
 #include <stdint.h>
@@ -21,49 +23,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-typedef struct ReadFaultRange {
-    uintptr_t start;
-    uintptr_t end; /* rounded up to a page: the view reaches that far */
-} ReadFaultRange;
-
 typedef struct ReadFaultState {
     int installed;
-    uintptr_t page_size;
     struct sigaction previous;
-    ReadFaultRange font;
-    ReadFaultRange ranges[READ_FAULT_RANGES];
-    volatile sig_atomic_t count;
-    volatile sig_atomic_t seen;
     volatile sig_atomic_t jumping;
     sigjmp_buf leave;
 } ReadFaultState;
 
 static ReadFaultState read_fault;
 
-static const char READ_FAULT_FONT_MESSAGE[] = "Font unifont.bin changed while open; ending\n";
-
-static ReadFaultRange read_fault_range(const Uint8 *start, size_t length) {
-    ReadFaultRange range;
-    range.start = (uintptr_t)start;
-    range.end = (range.start + length + read_fault.page_size - 1) & ~(read_fault.page_size - 1);
-    return range;
-}
-
-static int read_fault_inside(const ReadFaultRange *range, uintptr_t at) {
-    return at >= range->start && at < range->end;
-}
-
-static const ReadFaultRange *read_fault_watched(uintptr_t at) {
-    for (sig_atomic_t i = 0; i < read_fault.count; i++)
-        if (read_fault_inside(&read_fault.ranges[i], at))
-            return &read_fault.ranges[i];
-    return NULL;
-}
-
 /* From the faulting page to the end of the view: a truncated file loses
  * everything behind its new end at once. */
 static int read_fault_zero(uintptr_t at, const ReadFaultRange *range) {
-    uintptr_t page = at & ~(read_fault.page_size - 1);
+    uintptr_t page = at & ~(read_fault_ranges.page_size - 1);
     void *zero = mmap((void *)page, range->end - page, PROT_READ,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     return zero == MAP_FAILED ? -1 : 0;
@@ -73,14 +45,14 @@ static void read_fault_handler(int signal, siginfo_t *info, void *context) {
     (void)signal;
     (void)context;
     uintptr_t at = (uintptr_t)info->si_addr;
-    if (read_fault_inside(&read_fault.font, at)) {
-        ssize_t ignored = write(2, READ_FAULT_FONT_MESSAGE, sizeof READ_FAULT_FONT_MESSAGE - 1);
+    if (read_fault_inside(&read_fault_ranges.font, at)) {
+        ssize_t ignored = write(2, READ_FAULT_FONT_MESSAGE, READ_FAULT_FONT_MESSAGE_SIZE);
         (void)ignored;
         _exit(1);
     }
     const ReadFaultRange *range = read_fault_watched(at);
     if (range) {
-        read_fault.seen = 1;
+        read_fault_ranges.seen = 1;
         if (read_fault.jumping)
             siglongjmp(read_fault.leave, 1);
         if (read_fault_zero(at, range) == 0)
@@ -92,7 +64,7 @@ static void read_fault_handler(int signal, siginfo_t *info, void *context) {
 
 int read_fault_install(const Uint8 *font, size_t font_length) {
     if (!read_fault.installed) {
-        read_fault.page_size = (uintptr_t)sysconf(_SC_PAGESIZE);
+        read_fault_ranges.page_size = (uintptr_t)sysconf(_SC_PAGESIZE);
         struct sigaction action;
         memset(&action, 0, sizeof action);
         action.sa_sigaction = read_fault_handler;
@@ -102,28 +74,8 @@ int read_fault_install(const Uint8 *font, size_t font_length) {
             return -1;
         read_fault.installed = 1;
     }
-    read_fault.font = read_fault_range(font, font ? font_length : 0);
+    read_fault_ranges.font = read_fault_range(font, font ? font_length : 0);
     return 0;
-}
-
-int read_fault_watch(const Uint8 *start, size_t length) {
-    if (read_fault.count >= READ_FAULT_RANGES)
-        return -1;
-    read_fault.ranges[read_fault.count] = read_fault_range(start, length);
-    read_fault.count = read_fault.count + 1;
-    return 0;
-}
-
-void read_fault_unwatch(void) {
-    read_fault.count = 0;
-}
-
-int read_fault_seen(void) {
-    return read_fault.seen;
-}
-
-void read_fault_forget(void) {
-    read_fault.seen = 0;
 }
 
 int read_fault_run(ReadFaultBody body, void *arg) {

@@ -16,48 +16,20 @@
  *     the jump restores registers only (no unwinding), as siglongjmp does. */
 #include "book/read_fault.h"
 
+#include "book/read_fault_ranges.h"
+
 #include "platform/wince.h"
 
 #include <stdint.h>
 #include <string.h>
 
-typedef struct ReadFaultRange {
-    uintptr_t start;
-    uintptr_t end; /* rounded up to a page: the view reaches that far */
-} ReadFaultRange;
-
 typedef struct ReadFaultState {
     PVOID handler;
-    uintptr_t page_size;
-    ReadFaultRange font;
-    ReadFaultRange ranges[READ_FAULT_RANGES];
-    volatile LONG count;
-    volatile LONG seen;
     volatile LONG jumping;
     void *leave[5]; /* __builtin_setjmp's buffer */
 } ReadFaultState;
 
 static ReadFaultState read_fault;
-
-static const char READ_FAULT_FONT_MESSAGE[] = "Font unifont.bin changed while open; ending\n";
-
-static ReadFaultRange read_fault_range(const Uint8 *start, size_t length) {
-    ReadFaultRange range;
-    range.start = (uintptr_t)start;
-    range.end = (range.start + length + read_fault.page_size - 1) & ~(read_fault.page_size - 1);
-    return range;
-}
-
-static int read_fault_inside(const ReadFaultRange *range, uintptr_t at) {
-    return at >= range->start && at < range->end;
-}
-
-static const ReadFaultRange *read_fault_watched(uintptr_t at) {
-    for (LONG i = 0; i < read_fault.count; i++)
-        if (read_fault_inside(&read_fault.ranges[i], at))
-            return &read_fault.ranges[i];
-    return NULL;
-}
 
 /* A view is unmapped whole: the range becomes zero pages from its start,
  * which holds the bytes already read by then and nothing the caller reads
@@ -96,16 +68,16 @@ static LONG CALLBACK read_fault_handler(EXCEPTION_POINTERS *exception) {
     if (record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR || record->NumberParameters < 2)
         return EXCEPTION_CONTINUE_SEARCH;
     uintptr_t at = (uintptr_t)record->ExceptionInformation[1];
-    if (read_fault_inside(&read_fault.font, at)) {
+    if (read_fault_inside(&read_fault_ranges.font, at)) {
         DWORD written;
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), READ_FAULT_FONT_MESSAGE,
-                  sizeof READ_FAULT_FONT_MESSAGE - 1, &written, NULL);
+                  READ_FAULT_FONT_MESSAGE_SIZE, &written, NULL);
         TerminateProcess(GetCurrentProcess(), 1);
     }
     const ReadFaultRange *range = read_fault_watched(at);
     if (!range)
         return EXCEPTION_CONTINUE_SEARCH;
-    read_fault.seen = 1;
+    read_fault_ranges.seen = 1;
     if (read_fault.jumping) {
         read_fault_resume_in_jump(exception->ContextRecord);
         return EXCEPTION_CONTINUE_EXECUTION;
@@ -117,33 +89,13 @@ int read_fault_install(const Uint8 *font, size_t font_length) {
     if (!read_fault.handler) {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
-        read_fault.page_size = info.dwPageSize;
+        read_fault_ranges.page_size = info.dwPageSize;
         read_fault.handler = AddVectoredExceptionHandler(1, read_fault_handler);
         if (!read_fault.handler)
             return -1;
     }
-    read_fault.font = read_fault_range(font, font ? font_length : 0);
+    read_fault_ranges.font = read_fault_range(font, font ? font_length : 0);
     return 0;
-}
-
-int read_fault_watch(const Uint8 *start, size_t length) {
-    if (read_fault.count >= READ_FAULT_RANGES)
-        return -1;
-    read_fault.ranges[read_fault.count] = read_fault_range(start, length);
-    read_fault.count = read_fault.count + 1;
-    return 0;
-}
-
-void read_fault_unwatch(void) {
-    read_fault.count = 0;
-}
-
-int read_fault_seen(void) {
-    return read_fault.seen;
-}
-
-void read_fault_forget(void) {
-    read_fault.seen = 0;
 }
 
 int read_fault_run(ReadFaultBody body, void *arg) {
