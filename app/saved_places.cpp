@@ -82,6 +82,9 @@ int places_write(const char *file, const Place *place, int wait_ms, int *step) {
     OsLock *lock = os_lock(lock_file.c_str(), wait_ms);
     if (!lock)
         return places_fail(step, PLACES_STEP_LOCK);
+    /* A save killed half way left its temporary file; under the lock no
+     * other save is writing one. */
+    os_remove_leftovers(file);
     int result = places_merge_into(file, place, step);
     int saved = errno;
     os_unlock(lock);

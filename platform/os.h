@@ -75,6 +75,13 @@ int os_read_file(const char *path, size_t limit, char **bytes, size_t *size);
  * it was and no temporary file is left behind. The folder must exist. */
 int os_replace_file(const char *path, const void *bytes, size_t size);
 
+/* Removes the temporary files that os_replace_file of path left beside it
+ * when the process ended inside it without a chance to clean up (killed,
+ * the power lost). Only while no other process may be replacing path, under
+ * the lock that guards it. The count removed, or -1 with errno when the
+ * folder could not be read. */
+int os_remove_leftovers(const char *path);
+
 /* A file's identity as far as a change to it shows: its size and the time it
  * was last written (nanoseconds since the epoch, as fine as the system keeps
  * it). Two stamps that differ in either field are of a changed file. */

@@ -2,6 +2,7 @@
 #include "platform/os.h"
 #include "platform/wince_internal.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,8 @@
 #include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <string>
 
 /* Opened without blocking, so that a FIFO or a device at the path cannot
  * hold the program; then refused unless it is a regular file. */
@@ -94,6 +97,10 @@ static int os_write_all(int fd, const void *bytes, size_t size) {
     return 0;
 }
 
+/* The temporary file of os_replace_file is path with this and mkstemp's six
+ * characters after it, so that os_remove_leftovers knows its own. */
+#define OS_LEFTOVER_MARK ".tmp."
+
 /* The catchable signals are held back while the temporary file exists, so
  * that no signal (a second quit signal among them, whose default action ends
  * the process) can leave it behind. */
@@ -102,11 +109,11 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
     size_t length = strlen(path);
-    char *temporary = (char *)malloc(length + sizeof ".XXXXXX");
+    char *temporary = (char *)malloc(length + sizeof OS_LEFTOVER_MARK "XXXXXX");
     int result = -1, saved = ENOMEM;
     if (temporary) {
         memcpy(temporary, path, length);
-        memcpy(temporary + length, ".XXXXXX", sizeof ".XXXXXX");
+        memcpy(temporary + length, OS_LEFTOVER_MARK "XXXXXX", sizeof OS_LEFTOVER_MARK "XXXXXX");
         int fd = mkstemp(temporary);
         saved = errno;
         if (fd >= 0) {
@@ -126,6 +133,27 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
     if (result != 0)
         errno = saved;
     return result;
+}
+
+int os_remove_leftovers(const char *path) {
+    char folder_path[OS_PATH_MAX];
+    if (os_parent_folder(path, folder_path, sizeof folder_path) != 0)
+        return -1;
+    const char *slash = strrchr(path, '/');
+    std::string stem = std::string(slash ? slash + 1 : path) + OS_LEFTOVER_MARK;
+    DIR *folder = opendir(folder_path);
+    if (!folder)
+        return -1;
+    int removed = 0;
+    while (const struct dirent *entry = readdir(folder)) {
+        if (strncmp(entry->d_name, stem.c_str(), stem.size()) != 0)
+            continue;
+        std::string leftover = std::string(folder_path) + "/" + entry->d_name;
+        if (unlink(leftover.c_str()) == 0)
+            removed++;
+    }
+    closedir(folder);
+    return removed;
 }
 
 int os_file_stamp(const char *path, OsFileStamp *stamp) {

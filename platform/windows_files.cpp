@@ -115,16 +115,20 @@ static void os_unique_name(wchar_t *out, size_t units, const wchar_t *folder, co
     out[units - 1] = L'\0';
 }
 
+/* The temporary file of os_replace_file is the path with this and a unique
+ * tail after it, so that os_remove_leftovers knows its own. */
+#define OS_LEFTOVER_MARK L".tmp"
+
 /* The bytes go to a temporary file beside the old one, flushed, then moved
- * over it in one step (MoveFileExW replacing, written through). The
- * temporary file is opened to be deleted when closed until the move, so
- * that a process ended before it leaves nothing behind. */
+ * over it in one step (MoveFileExW replacing, written through). A process
+ * ended between the two leaves the temporary file, which
+ * os_remove_leftovers takes away later. */
 int os_replace_file(const char *path, const void *bytes, size_t size) {
     wchar_t *target = os_wide(path);
     if (!target)
         return -1;
     wchar_t temporary[OS_PATH_MAX + 64];
-    os_unique_name(temporary, sizeof temporary / sizeof *temporary, target, L"");
+    os_unique_name(temporary, sizeof temporary / sizeof *temporary, target, OS_LEFTOVER_MARK);
     HANDLE file = CreateFileW(temporary, GENERIC_WRITE | DELETE, 0, NULL, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
@@ -150,6 +154,42 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
     if (result != 0)
         errno = saved;
     return result;
+}
+
+int os_remove_leftovers(const char *path) {
+    wchar_t *target = os_wide(path);
+    if (!target)
+        return -1;
+    size_t length = wcslen(target);
+    wchar_t pattern[OS_PATH_MAX + 16];
+    _snwprintf(pattern, sizeof pattern / sizeof *pattern, L"%ls%ls.*", target, OS_LEFTOVER_MARK);
+    pattern[sizeof pattern / sizeof *pattern - 1] = L'\0';
+    /* The names found are the folder's own; the folder's part of target
+     * goes before each. */
+    size_t folder = length;
+    while (folder > 0 && target[folder - 1] != L'\\' && target[folder - 1] != L'/')
+        folder--;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern, &found);
+    int removed = 0;
+    if (search == INVALID_HANDLE_VALUE) {
+        int none = GetLastError() == ERROR_FILE_NOT_FOUND;
+        if (!none)
+            os_errno_from_last_error();
+        free(target);
+        return none ? 0 : -1;
+    }
+    do {
+        wchar_t leftover[OS_PATH_MAX + 64];
+        _snwprintf(leftover, sizeof leftover / sizeof *leftover, L"%.*ls%ls", (int)folder, target,
+                   found.cFileName);
+        leftover[sizeof leftover / sizeof *leftover - 1] = L'\0';
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && DeleteFileW(leftover))
+            removed++;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    free(target);
+    return removed;
 }
 
 /* FILETIME counts 100 ns from 1601; the seam counts nanoseconds from 1970. */

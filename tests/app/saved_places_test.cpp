@@ -94,6 +94,18 @@ TEST(SavedPlaces, ReplacedWholeThroughARename) {
     EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"positions", "positions.lock"}));
 }
 
+// A save killed between writing its temporary file and the rename leaves
+// that file; the next save takes it away.
+TEST(SavedPlaces, WhatAKilledSaveLeftGoesWithTheNext) {
+    TempDir dir;
+    std::string file = dir.path + "/positions";
+    ASSERT_EQ(save(file, "/a.txt", 1), 0);
+    std::ofstream(file + ".tmp.Qx81zT") << "2 /b.txt\n";
+    ASSERT_EQ(save(file, "/c.txt", 3), 0);
+    EXPECT_EQ(read_all(file), "3 /c.txt\n1 /a.txt\n");
+    EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"positions", "positions.lock"}));
+}
+
 TEST(SavedPlaces, DamagedLinesArePassedOver) {
     TempDir dir;
     std::string overlong = "9 /" + std::string(PLACES_LINE_MAX, 'o');

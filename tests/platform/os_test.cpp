@@ -48,6 +48,20 @@ TEST_F(Os, ReplaceFileThatFailsKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(errno, ENOENT);
 }
 
+// What a replace killed half way leaves (mkstemp's tail here, the process
+// and a count on Windows) goes; every other name stays.
+TEST_F(Os, RemoveLeftoversTakesOnlyTheTemporariesOfThatFile) {
+    for (const char *name :
+         {"positions", "positions.lock", "positions.tmp.Ab12Cd", "positions.tmp.123-1-456",
+          "positions.tmpx", "other.tmp.Ab12Cd", "xpositions.tmp.Ab12Cd"})
+        write(name, "x");
+    EXPECT_EQ(os_remove_leftovers(path("positions").c_str()), 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"other.tmp.Ab12Cd", "positions", "positions.lock",
+                                                 "positions.tmpx", "xpositions.tmp.Ab12Cd"}));
+    EXPECT_EQ(os_remove_leftovers(path("positions").c_str()), 0);
+    EXPECT_EQ(os_remove_leftovers(path("missing/positions").c_str()), -1);
+}
+
 TEST_F(Os, TemporaryFileHasNoNameAndMapsWhatWasWritten) {
     env("TMPDIR", dir.c_str());
     env("TMP", dir.c_str()); // GetTempPathW's first choice
