@@ -312,10 +312,15 @@ int os_disk_full(int error) {
     return error == ENOSPC;
 }
 
-/* A hint that is not taken here: the writes find room as they go. */
+/* The file's allocation, not its end of file, so that its size stays. A
+ * refusal other than a full disk (Wine does not take it) is a system that
+ * cannot, as the hint allows. */
 int os_reserve_file(HANDLE file, uint64_t size) {
-    (void)file;
-    (void)size;
-    errno = EOPNOTSUPP;
+    FILE_ALLOCATION_INFO info;
+    info.AllocationSize.QuadPart = (LONGLONG)size;
+    if (SetFileInformationByHandle(file, FileAllocationInfo, &info, sizeof info))
+        return 0;
+    DWORD error = GetLastError();
+    errno = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC : EOPNOTSUPP;
     return -1;
 }

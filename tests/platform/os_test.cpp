@@ -97,6 +97,22 @@ TEST_F(Os, TemporaryFileHasNoNameAndMapsWhatWasWritten) {
     EXPECT_TRUE(names().empty());
 }
 
+// Room reserved ahead leaves the file's size to the writes.
+TEST_F(Os, ReservedRoomLeavesTheSizeAsItIs) {
+    HANDLE file = os_temporary_file(0, nullptr, 0);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    errno = 0;
+    int reserved = os_reserve_file(file, 1 << 20);
+    EXPECT_TRUE(reserved == 0 || errno == EOPNOTSUPP) << strerror(errno);
+    ASSERT_EQ(os_write_file(file, "converted", 9), 0);
+    SDL_MMap *mmap = SDL_mmap_adopt(file, SDL_MMAP_READ | SDL_MMAP_WRITE);
+    ASSERT_NE(mmap, nullptr);
+    Uint64 length = 0;
+    ASSERT_EQ(SDL_mmap_len(mmap, &length), 0);
+    EXPECT_EQ(length, 9u);
+    SDL_mmap_close(mmap);
+}
+
 TEST_F(Os, TemporaryPlacesRunOut) {
     errno = 0;
     EXPECT_EQ(os_temporary_file(TEMPORARY_PLACES, nullptr, 0), INVALID_HANDLE_VALUE);
