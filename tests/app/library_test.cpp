@@ -459,6 +459,23 @@ TEST_F(LibraryRecent, SavedPlacesNewestFirstThoseStillThere) {
     EXPECT_EQ(list.entries[0].kind, LIBRARY_BOOK);
 }
 
+// Two books of one name are told apart by their folders; a book whose
+// namesake is gone shows its name alone.
+TEST_F(LibraryRecent, BooksOfOneNameShowTheirFolders) {
+    ASSERT_TRUE(std::filesystem::create_directories(dir.path + "/Travel"));
+    ASSERT_TRUE(std::filesystem::create_directories(dir.path + "/Work"));
+    ASSERT_TRUE(std::filesystem::create_directories(dir.path + "/Old"));
+    std::string travel = dir.file("Travel/notes.txt", "t"), work = dir.file("Work/notes.txt", "w");
+    std::string a = dir.file("a.txt", "a"), old = dir.file("Old/a.txt", "o");
+    for (const std::string &book : {travel, a, work, old})
+        ASSERT_EQ(save_place(positions, book.c_str(), 1), 0);
+    unlink(old.c_str());
+    ASSERT_EQ(library_list_recent(&list), 0);
+    EXPECT_EQ(names(list),
+              (std::vector<std::string>{"notes.txt (Work)", "a.txt", "notes.txt (Travel)"}));
+    EXPECT_EQ(std::string(library_path(&list, 0)), work);
+}
+
 TEST_F(LibraryRecent, NoPlacesNoBooks) {
     ASSERT_EQ(library_list_recent(&list), 0);
     EXPECT_EQ(list.count, 0);
