@@ -22,6 +22,15 @@
 #elif defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #include <arm_neon.h>
 #define UTF8_CENSUS_NEON 1
+#elif defined(__arm__) && defined(__linux__) && defined(__ARM_PCS_VFP) &&                          \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__) && !defined(__clang__)
+/* Debian's armhf assumes no NEON, which most of its processors have: the
+ * vectors are compiled for NEON all the same and taken when the kernel says
+ * the processor has it, else the words. */
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#define UTF8_CENSUS_NEON 1
+#define UTF8_CENSUS_NEON_AT_RUN_TIME 1
 #endif
 
 #define CENSUS_ESC 0x1B
@@ -238,6 +247,13 @@ static int census_look64(const Uint8 *p) {
 
 #elif defined(UTF8_CENSUS_NEON)
 
+#if defined(UTF8_CENSUS_NEON_AT_RUN_TIME)
+/* Only the vectors' functions, up to census_vectors, are NEON code. */
+#pragma GCC push_options
+#pragma GCC target("fpu=neon")
+#include <arm_neon.h>
+#endif
+
 typedef struct CensusLanes {
     uint8x16_t high, sequences, taken, shifts;
     int rounds;
@@ -349,11 +365,30 @@ static void census_vectors_from(const Uint8 *bytes, size_t at, size_t length, Ce
 /* Stands for utf8_census_reference, sixteen positions at a time, each part
  * of the count only over the 64 bytes that hold what it counts; the census
  * test holds it equal at every offset around the vectors. */
-Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
+static Utf8Census census_vectors(const Uint8 *bytes, size_t length) {
     CensusSums sums = {0, 0, 0, 0};
     census_vectors_from(bytes, 0, length, &sums);
     return census_of_sums(&sums);
 }
+
+#if defined(UTF8_CENSUS_NEON_AT_RUN_TIME)
+#pragma GCC pop_options
+
+static int census_has_neon(void) {
+    static int has = -1;
+    if (has < 0)
+        has = (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+    return has;
+}
+
+Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
+    return census_has_neon() ? census_vectors(bytes, length) : utf8_census_words(bytes, length);
+}
+#else
+Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
+    return census_vectors(bytes, length);
+}
+#endif
 
 #else
 
@@ -484,7 +519,9 @@ Utf8Census utf8_census_wide(const Uint8 *bytes, size_t length) {
 }
 
 const char *utf8_census_kind(void) {
-#if defined(UTF8_CENSUS_NEON)
+#if defined(UTF8_CENSUS_NEON_AT_RUN_TIME)
+    return census_has_neon() ? "neon" : "swar";
+#elif defined(UTF8_CENSUS_NEON)
     return "neon";
 #else
     return "swar";
