@@ -379,9 +379,11 @@ static inline void layout_masks_load(const LayoutMasks *masks, Uint32 scan, Uint
 }
 
 /* Whether the 64 bytes from scan need more blocks sorted before they are
- * read: when one beyond them is not sorted yet. */
+ * read: when one beyond them is not sorted yet, or when the masks start
+ * after scan (a word that looked ahead near the limit started them again
+ * further on, and was then left to the steps from its start). */
 static inline int layout_masks_short(const LayoutMasks *masks, Uint32 scan) {
-    return scan - masks->base + 128 > masks->sorted;
+    return scan < masks->base || scan - masks->base + 128 > masks->sorted;
 }
 
 /* The masks of the 64 bytes from scan (which never moves back), as

@@ -642,6 +642,35 @@ TEST(FastLayout, MasksKeptFromPageToPageGiveTheStepByStepPages) {
     }
 }
 
+// A word wider than a line near the end of the book, with bytes of no cell
+// in it: its look ahead starts the masks again past the word's start, which
+// is then read from the masks again (it once read them 512 MiB away).
+TEST(FastLayout, AWordThatLooksAheadNearTheEndLeavesMasksItCanReadAgain) {
+    SDL_Surface *display = standard_display();
+    ASSERT_NE(display, nullptr);
+    std::string word(232, 'x');
+    word[71] = '\xAB';
+    word[181] = '\x01';
+    word[182] = '\xB9';
+    for (const GridCase &g : {GridCase{71, 12, 0}, GridCase{45, 24, 0}, GridCase{20, 3, 0}}) {
+        SCOPED_TRACE(testing::Message() << "grid " << g.columns << "x" << g.rows);
+        Grid grid = grid_open(readable_font().data(), g.columns, g.rows);
+        Charactron *ctx = grid.ctx;
+        ASSERT_NE(ctx, nullptr);
+        for (const std::string &text : {word, "a few words " + word, word + " end\n"}) {
+            SDL_MemSpan span = span_over(text);
+            std::string fast_warnings, steps_warnings;
+            std::vector<Sint32> table = paginate_fast(ctx, span, &fast_warnings);
+            ASSERT_EQ(table, paginate_steps(ctx, span, &steps_warnings));
+            for (size_t page = 1; page < table.size(); ++page)
+                ASSERT_EQ(lay_page(ctx, layout_page, span, table[page], 0),
+                          lay_page(ctx, layout_page_steps, span, table[page], 0))
+                    << "page " << page;
+        }
+        grid_close(grid);
+    }
+}
+
 // Books with runs long enough that pagination remembers where they end, and
 // a word of megabytes: each page of the table, drawn after pagination, as
 // step by step; the tables too.
