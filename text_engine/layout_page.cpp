@@ -379,11 +379,18 @@ static inline void layout_masks_load(const LayoutMasks *masks, Uint32 scan, Uint
 }
 
 /* Whether the 64 bytes from scan need more blocks sorted before they are
- * read: when one beyond them is not sorted yet, or when the masks start
- * after scan (a word that looked ahead near the limit started them again
- * further on, and was then left to the steps from its start). */
+ * read: when one beyond them is not sorted yet. The masks must start at or
+ * before scan (layout_masks_from). */
 static inline int layout_masks_short(const LayoutMasks *masks, Uint32 scan) {
-    return scan < masks->base || scan - masks->base + 128 > masks->sorted;
+    return scan - masks->base + 128 > masks->sorted;
+}
+
+/* Where a stretch read from the masks begins: a word that looked ahead
+ * near the limit may have started them again past its start and then been
+ * left to the steps, which took it from that start. */
+static inline void layout_masks_from(LayoutMasks *masks, Uint32 scan) {
+    if (scan < masks->base)
+        layout_masks_restart(masks, scan);
 }
 
 /* The masks of the 64 bytes from scan (which never moves back), as
@@ -529,6 +536,7 @@ static int layout_masked_word(LayoutPage *page, LayoutMasks *masks, Uint32 *scan
     const Uint32 left = (Uint32)(ctx->cells_left > 0 ? ctx->cells_left : 0);
     const Uint32 capacity = left + (Uint32)(ctx->rows - 1 - ctx->row) * columns;
     Uint32 at = start, width = 0, separator = 0;
+    layout_masks_from(masks, start);
     for (;;) {
         Uint64 words, spaces, line_feeds;
         if (!layout_masks_at(masks, at, page->limit, &words, &spaces, &line_feeds))
@@ -588,6 +596,7 @@ static int layout_plain_words(LayoutPage *page) {
     /* Held apart from the grid, whose cursor the steps store into. */
     const Uint32 columns = (Uint32)page->ctx->columns;
     const int whole_lines = columns <= 62;
+    layout_masks_from(masks, scan);
     for (;;) {
         Uint64 words, spaces, line_feeds;
         if (!layout_masks_at(masks, scan, page->limit, &words, &spaces, &line_feeds))
