@@ -100,6 +100,11 @@ TEST(BookDecode, AFullPlaceGivesWayToTheNext) {
         MappedBook book(text);
         ChildRun run = run_child(
             [&] {
+                /* The converter's modules load when it is first opened, from
+                 * wherever the C library lives: under /tmp for a cross
+                 * build's sysroot there, which the mounts below hide. One
+                 * held open keeps them loaded. */
+                OsConverter *held = os_converter_open("GB18030");
                 if (own_mounts() != 0 || mount("none", "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0)
                     _exit(PLACES_UNAVAILABLE);
                 /* $TMPDIR inside /tmp, mounted after it. */
@@ -118,6 +123,8 @@ TEST(BookDecode, AFullPlaceGivesWayToTheNext) {
                 int error = errno;
                 fprintf(stderr, "result %d failure %d errno %s size %zu\n", got.result,
                         (int)got.failure, got.result ? strerror(error) : "-", got.text.size());
+                if (held)
+                    os_converter_close(held);
                 _exit(0);
             },
             60);
