@@ -9,14 +9,31 @@
 #include "app/command_line.h"
 #include "app/saved_places.h"
 
-/* Whether another book of the history that is still there has the same
- * name as book i. */
-static int library_name_shared(const Place *places, const int *there, int count, int i) {
-    const char *name = base_name(places[i].book);
-    for (int j = 0; j < count; j++)
-        if (j != i && there[j] && strcmp(base_name(places[j].book), name) == 0)
-            return 1;
-    return 0;
+/* A book of the history that is still there: its name, its place in the
+ * history, and whether another of them has the same name. */
+typedef struct RecentBook {
+    const char *name;
+    int index;
+    int shared;
+} RecentBook;
+
+static int library_recent_by_name(const void *a, const void *b) {
+    const RecentBook *x = (const RecentBook *)a, *y = (const RecentBook *)b;
+    int order = strcmp(x->name, y->name);
+    return order ? order : x->index - y->index;
+}
+
+static int library_recent_by_index(const void *a, const void *b) {
+    return ((const RecentBook *)a)->index - ((const RecentBook *)b)->index;
+}
+
+/* Books of one name lie side by side once sorted by name. */
+static void library_mark_shared(RecentBook *books, int count) {
+    qsort(books, (size_t)count, sizeof *books, library_recent_by_name);
+    for (int i = 0; i + 1 < count; i++)
+        if (strcmp(books[i].name, books[i + 1].name) == 0)
+            books[i].shared = books[i + 1].shared = 1;
+    qsort(books, (size_t)count, sizeof *books, library_recent_by_index);
 }
 
 /* A book's row: its name, and where two books share it, the name of its
@@ -40,20 +57,22 @@ int library_list_recent(LibraryList *list) {
     int count = place_history(&places);
     if (count < 0)
         return -1;
-    int *there = (int *)calloc((size_t)count + 1, sizeof *there);
-    if (!there) {
+    RecentBook *books = (RecentBook *)calloc((size_t)count + 1, sizeof *books);
+    if (!books) {
         free(places);
         errno = ENOMEM;
         return -1;
     }
+    int there = 0;
     for (int i = 0; i < count; i++)
-        there[i] = os_file_stamp(places[i].book, &stamp) == 0;
+        if (os_file_stamp(places[i].book, &stamp) == 0)
+            books[there++] = RecentBook{base_name(places[i].book), i, 0};
+    library_mark_shared(books, there);
     int result = 0;
-    for (int i = 0; i < count && result == 0; i++)
-        if (there[i] &&
-            library_add_recent(list, places[i].book, library_name_shared(places, there, count, i)))
+    for (int i = 0; i < there && result == 0; i++)
+        if (library_add_recent(list, places[books[i].index].book, books[i].shared) != 0)
             result = -1;
-    free(there);
+    free(books);
     free(places);
     if (result != 0)
         errno = ENOMEM;
