@@ -107,19 +107,39 @@ typedef struct KeptPlace {
 
 typedef struct PlaceKeeper {
     const char *path; /* the book as named */
+    Sint32 had;       /* the place saved for the book when it opened, or the
+                       * one r went back to since; -1 for none */
+    int moved;        /* the reader has gone to another page since */
     KeptPlace kept;   /* the place saved last, or the one the book opened at */
     KeptPlace shown;  /* the place shown */
     Uint32 shown_at;  /* ticks when it was shown */
 } PlaceKeeper;
 
-void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, int reflow, Uint32 now);
+/* The book opened at offset, laid out as reflow says; had is the offset of
+ * the place it had saved, or -1. */
+void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, int reflow, Sint32 had,
+                  Uint32 now);
 /* The page at offset is shown, laid out as reflow says (shown again, after
- * a redraw, it keeps its time). */
+ * a redraw, it keeps its time). A page shown in another layout is no move. */
 void keeper_show(PlaceKeeper *keeper, Sint32 offset, int reflow, Uint32 now);
+/* The reader went to another page: a turn, a find, a page gone to. */
+void keeper_moved(PlaceKeeper *keeper);
+/* The reader went back to the place saved, at offset had (r). */
+void keeper_returned(PlaceKeeper *keeper, Sint32 had);
+
+/* What a save writes, the one rule of what replaces a book's saved place:
+ * only where the reader read to. Until the reader moves from the page the
+ * book opened at (or r went back to), that is the place the book had, to
+ * the byte, laid out as shown; once the reader moved, the page shown. A
+ * book without a place is saved at the page shown. */
+KeptPlace keeper_place(const PlaceKeeper *keeper);
+
 /* 1 when a save is due. */
 int keeper_due(const PlaceKeeper *keeper, Uint32 now);
 /* Saves the place when it is due; for a reader waiting for input, never
  * between an input and its page. */
 void keeper_poll(PlaceKeeper *keeper, Uint32 now);
+/* The save on leaving the book, shown at offset as reflow says. */
+void keeper_leave(PlaceKeeper *keeper, Sint32 offset, int reflow);
 
 #endif
