@@ -65,15 +65,17 @@ int places_list(const char *file, Place **places);
 enum { PLACES_STEP_FOLDER, PLACES_STEP_LOCK, PLACES_STEP_READ, PLACES_STEP_WRITE };
 
 /* Saves place, merged under the file's lock (file + ".lock") with what the
- * file holds then; waits at most wait_ms for another holder of the lock.
- * Only a missing file is started afresh: a file that cannot be read is left
- * as it is. 0, or -1 with errno and *step (when not null) one of
- * PLACES_STEP_*. */
+ * file holds then. Waits for other savers as long as the lock changes
+ * hands, and gives up on one that has held it wait_ms (os_lock). Only a
+ * missing file is started afresh: a file that cannot be read is left as it
+ * is. The count of lines that could not be kept (places_merge), 0 as a
+ * rule; or -1 with errno and *step (when not null) one of PLACES_STEP_*. */
 int places_write(const char *file, const Place *place, int wait_ms, int *step);
 
 /* ---- The program's own saved places ---------------------------------- */
 
-/* How long a save waits for other instances' saves. */
+/* How long a save waits for another instance's save that makes no
+ * progress. */
 #define PLACES_WAIT_MS 5000
 
 /* Where the book at path was left: 1 with *place filled (place->book is

@@ -92,10 +92,13 @@ typedef struct OsFileStamp {
 
 int os_file_stamp(const char *path, OsFileStamp *stamp);
 
-/* An exclusive lock between processes on the file at path, made empty if it
- * is missing (its folder must exist). Waits at most wait_ms for another
- * holder to let go (ETIMEDOUT then). Held until os_unlock, or until the
- * process ends however it ends. */
+/* An exclusive lock between processes on the file at path, made if it is
+ * missing (its folder must exist; the file counts the times the lock was
+ * taken). Waits as long as the lock changes hands, each holder letting go
+ * in its own time (the saves of many instances one after another on a slow
+ * machine), and gives up only on a holder that has kept it wait_ms, one
+ * that is stuck (ETIMEDOUT then); a holder that dies lets go. Held until
+ * os_unlock, or until the process ends however it ends. */
 typedef struct OsLock OsLock;
 
 OsLock *os_lock(const char *path, int wait_ms);

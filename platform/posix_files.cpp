@@ -169,22 +169,67 @@ struct OsLock {
     int fd;
 };
 
+/* Bytes [8, 16) of the lock file count the times it was taken, so that a
+ * waiter sees it change hands (the first bytes are left for the byte lock
+ * the Windows side takes). */
+#define OS_LOCK_COUNT_AT 8
+
+static uint64_t os_lock_count(int fd) {
+    unsigned char bytes[8];
+    uint64_t count = 0;
+    if (pread(fd, bytes, sizeof bytes, OS_LOCK_COUNT_AT) != (ssize_t)sizeof bytes)
+        return 0;
+    for (int i = 7; i >= 0; i--)
+        count = count << 8 | bytes[i];
+    return count;
+}
+
+static void os_lock_taken(int fd) {
+    uint64_t count = os_lock_count(fd) + 1;
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; i++)
+        bytes[i] = (unsigned char)(count >> (8 * i));
+    (void)!pwrite(fd, bytes, sizeof bytes, OS_LOCK_COUNT_AT);
+}
+
+static int64_t os_lock_now_ms(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+/* A holder that dies lets go (the system drops its lock); one that is
+ * alive lets go or hands over in its own time. So the wait goes on while
+ * the lock changes hands, and gives up only on a holder that has kept it
+ * wait_ms: one that is stuck. The pauses between looks grow from 1 ms to
+ * 32 ms, so that many waiters on a slow machine leave the holder the
+ * processor. */
 OsLock *os_lock(const char *path, int wait_ms) {
     int fd = os_open_regular(path, O_RDWR | O_CREAT, 0600);
     if (fd < 0)
         return NULL;
-    for (int waited = 0;; waited += 5) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            break;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= wait_ms) {
-            int saved = errno == EWOULDBLOCK ? ETIMEDOUT : errno;
+    uint64_t seen = os_lock_count(fd);
+    int64_t since = os_lock_now_ms();
+    long pause_ms = 1;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        uint64_t count = os_lock_count(fd);
+        int64_t now = os_lock_now_ms();
+        if (count != seen) {
+            seen = count;
+            since = now;
+            pause_ms = 1;
+        }
+        if ((error != EWOULDBLOCK && error != EINTR) || now - since >= wait_ms) {
             close(fd);
-            errno = saved;
+            errno = error == EWOULDBLOCK || error == EINTR ? ETIMEDOUT : error;
             return NULL;
         }
-        struct timespec pause = {0, 5 * 1000 * 1000};
+        struct timespec pause = {0, pause_ms * 1000 * 1000};
         nanosleep(&pause, NULL);
+        pause_ms = pause_ms < 32 ? pause_ms * 2 : 32;
     }
+    os_lock_taken(fd);
     OsLock *lock = (OsLock *)malloc(sizeof *lock);
     if (!lock) {
         close(fd);
