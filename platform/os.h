@@ -71,15 +71,17 @@ int os_read_file(const char *path, size_t limit, char **bytes, size_t *size);
 
 /* Replaces the file at path with size bytes so that every reader sees the old
  * file or the new one whole: the bytes go to a temporary file beside it, are
- * flushed to the disk and renamed over it. On failure the old file stays as
- * it was and no temporary file is left behind. The folder must exist. */
+ * flushed to the disk and renamed over it. A path that is a symbolic link
+ * stays one: the file replaced is the one it leads to, the temporary file
+ * beside that. On failure the old file stays as it was and no temporary
+ * file is left behind. The folder must exist. */
 int os_replace_file(const char *path, const void *bytes, size_t size);
 
 /* Removes the temporary files that os_replace_file of path left beside it
- * when the process ended inside it without a chance to clean up (killed,
- * the power lost). Only while no other process may be replacing path, under
- * the lock that guards it. The count removed, or -1 with errno when the
- * folder could not be read. */
+ * (beside the file its links lead to) when the process ended inside it
+ * without a chance to clean up (killed, the power lost). Only while no
+ * other process may be replacing path, under the lock that guards it. The
+ * count removed, or -1 with errno when the folder could not be read. */
 int os_remove_leftovers(const char *path);
 
 /* A file's identity as far as a change to it shows: its size and the time it

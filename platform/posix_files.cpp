@@ -18,9 +18,12 @@
 #include <string>
 
 /* Opened without blocking, so that a FIFO or a device at the path cannot
- * hold the program; then refused unless it is a regular file. */
+ * hold the program; then refused unless it is a regular file (a folder
+ * opened for writing is refused so too, as the other sides refuse it). */
 static int os_open_regular(const char *path, int flags, mode_t mode) {
     int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EISDIR)
+        errno = EINVAL;
     if (fd < 0)
         return -1;
     struct stat status;
@@ -101,18 +104,57 @@ static int os_write_all(int fd, const void *bytes, size_t size) {
  * characters after it, so that os_remove_leftovers knows its own. */
 #define OS_LEFTOVER_MARK ".tmp."
 
+/* How many links are followed before a path is taken for a loop (ELOOP), as
+ * the kernel counts them. */
+#define OS_LINKS_MAX 40
+
+/* The file path names once its symbolic links are followed, for free(): a
+ * file replaced through a link is replaced where the link points, so that
+ * the link stays one. A link to nothing yet names the file to be made;
+ * a path that is no link is itself. Null with errno ELOOP, ENAMETOOLONG,
+ * ENOMEM. */
+static char *os_link_target(const char *path) {
+    std::string target = path;
+    for (int links = 0;; links++) {
+        struct stat status;
+        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return strdup(target.c_str());
+        if (links == OS_LINKS_MAX) {
+            errno = ELOOP;
+            return NULL;
+        }
+        char next[OS_PATH_MAX];
+        ssize_t got = readlink(target.c_str(), next, sizeof next);
+        if (got < 0)
+            return NULL;
+        if ((size_t)got >= sizeof next) {
+            errno = ENAMETOOLONG;
+            return NULL;
+        }
+        next[got] = '\0';
+        size_t slash = target.rfind('/');
+        if (next[0] == '/' || slash == std::string::npos)
+            target = next;
+        else
+            target = target.substr(0, slash + 1) + next;
+    }
+}
+
 /* The catchable signals are held back while the temporary file exists, so
  * that no signal (a second quit signal among them, whose default action ends
  * the process) can leave it behind. */
 int os_replace_file(const char *path, const void *bytes, size_t size) {
+    char *target = os_link_target(path);
+    if (!target)
+        return -1;
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
-    size_t length = strlen(path);
+    size_t length = strlen(target);
     char *temporary = (char *)malloc(length + sizeof OS_LEFTOVER_MARK "XXXXXX");
     int result = -1, saved = ENOMEM;
     if (temporary) {
-        memcpy(temporary, path, length);
+        memcpy(temporary, target, length);
         memcpy(temporary + length, OS_LEFTOVER_MARK "XXXXXX", sizeof OS_LEFTOVER_MARK "XXXXXX");
         int fd = mkstemp(temporary);
         saved = errno;
@@ -120,7 +162,7 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
             int failed = os_write_all(fd, bytes, size) != 0 || fsync(fd) != 0;
             saved = errno;
             failed |= close(fd) != 0;
-            if (!failed && rename(temporary, path) == 0)
+            if (!failed && rename(temporary, target) == 0)
                 result = 0;
             else
                 saved = failed ? saved : errno;
@@ -130,17 +172,23 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
         free(temporary);
     }
     sigprocmask(SIG_SETMASK, &before, NULL);
+    free(target);
     if (result != 0)
         errno = saved;
     return result;
 }
 
+/* Beside the file the links lead to, where os_replace_file writes. */
 int os_remove_leftovers(const char *path) {
     char folder_path[OS_PATH_MAX];
-    if (os_parent_folder(path, folder_path, sizeof folder_path) != 0)
+    char *target = os_link_target(path);
+    if (!target || os_parent_folder(target, folder_path, sizeof folder_path) != 0) {
+        free(target);
         return -1;
-    const char *slash = strrchr(path, '/');
-    std::string stem = std::string(slash ? slash + 1 : path) + OS_LEFTOVER_MARK;
+    }
+    const char *slash = strrchr(target, '/');
+    std::string stem = std::string(slash ? slash + 1 : target) + OS_LEFTOVER_MARK;
+    free(target);
     DIR *folder = opendir(folder_path);
     if (!folder)
         return -1;

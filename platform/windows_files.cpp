@@ -119,12 +119,32 @@ static void os_unique_name(wchar_t *out, size_t units, const wchar_t *folder, co
  * tail after it, so that os_remove_leftovers knows its own. */
 #define OS_LEFTOVER_MARK L".tmp"
 
-/* The bytes go to a temporary file beside the old one, flushed, then moved
- * over it in one step (MoveFileExW replacing, written through). A process
- * ended between the two leaves the temporary file, which
- * os_remove_leftovers takes away later. */
+/* The file path names once its links are followed, so that a file
+ * replaced through a symbolic link is replaced where the link points and
+ * the link stays one; a path that is no link is itself, and so is a link
+ * to nothing (the system names no final path for it). */
+static wchar_t *os_link_target(const char *path) {
+    wchar_t *wide = os_wide(path);
+    if (!wide)
+        return NULL;
+    DWORD attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return wide;
+    char *final_path = os_absolute_path(path);
+    wchar_t *followed = final_path ? os_wide(final_path) : NULL;
+    free(final_path);
+    if (!followed)
+        return wide;
+    free(wide);
+    return followed;
+}
+
+/* The bytes go to a temporary file beside the old one (beside its link's
+ * target), flushed, then moved over it in one step (MoveFileExW replacing,
+ * written through). A process ended between the two leaves the temporary
+ * file, which os_remove_leftovers takes away later. */
 int os_replace_file(const char *path, const void *bytes, size_t size) {
-    wchar_t *target = os_wide(path);
+    wchar_t *target = os_link_target(path);
     if (!target)
         return -1;
     wchar_t temporary[OS_PATH_MAX + 64];
@@ -157,7 +177,7 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
 }
 
 int os_remove_leftovers(const char *path) {
-    wchar_t *target = os_wide(path);
+    wchar_t *target = os_link_target(path);
     if (!target)
         return -1;
     size_t length = wcslen(target);

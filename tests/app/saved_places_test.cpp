@@ -232,6 +232,76 @@ TEST(SavedPlaces, AnUnwritablePlaceFails) {
         EXPECT_EQ(places_write((locked + "/positions").c_str(), &place, 1000, &step), -1);
 }
 
+/* A positions file that is a symbolic link (to a copy among the reader's
+ * dotfiles, say) stays one: the new file is written beside the link's
+ * target and renamed onto it, through a link to a link too, and (where the
+ * system names the target of a link to nothing; Windows does not) onto a
+ * target not made yet. */
+TEST(SavedPlaces, ALinkedFileIsReplacedWhereTheLinkPoints) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::path dotfiles = fs::path(dir.path) / "dotfiles", state = fs::path(dir.path) / "state";
+    fs::create_directories(dotfiles);
+    fs::create_directories(state);
+    const struct {
+        const char *name;
+        fs::path link;   /* what the link holds */
+        fs::path target; /* the file it names in the end */
+        bool made;       /* the target is there before the save */
+    } cases[] = {
+        {"relative", fs::path("..") / "dotfiles" / "positions", dotfiles / "positions", true},
+        {"absolute", dotfiles / "positions", dotfiles / "positions", true},
+        {"to a link", fs::path("..") / "dotfiles" / "link", dotfiles / "positions", true},
+#ifndef _WIN32
+        {"to nothing yet", dotfiles / "new", dotfiles / "new", false},
+#endif
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove_all(dotfiles);
+        fs::create_directories(dotfiles);
+        fs::remove(state / "positions", error);
+        if (c.made)
+            std::ofstream(c.target, std::ios::binary) << "1 /a.txt\n";
+        fs::create_symlink("positions", dotfiles / "link", error);
+        fs::create_symlink(c.link, state / "positions", error);
+        if (error)
+            GTEST_SKIP() << "the system makes no symbolic link here: " << error.message();
+        std::string file = (state / "positions").string();
+        ASSERT_EQ(save(file, "/b.txt", 2), 0);
+        EXPECT_TRUE(fs::is_symlink(state / "positions"));
+        EXPECT_EQ(fs::read_symlink(state / "positions"), c.link);
+        EXPECT_EQ(read_all(c.target.string()), c.made ? "2 /b.txt\n1 /a.txt\n" : "2 /b.txt\n");
+        EXPECT_EQ(offset_of(file, "/b.txt"), 2);
+        std::vector<std::string> beside = {"link", c.target.filename().string()};
+        std::sort(beside.begin(), beside.end());
+        beside.erase(std::unique(beside.begin(), beside.end()), beside.end());
+        EXPECT_EQ(entries(dotfiles.string()), beside);
+        EXPECT_EQ(entries(state.string()),
+                  (std::vector<std::string>{"positions", "positions.lock"}));
+        /* What a killed save left beside the target goes with the next. */
+        std::ofstream(c.target.string() + ".tmp.Qx81zT") << "3 /c.txt\n";
+        ASSERT_EQ(save(file, "/d.txt", 4), 0);
+        EXPECT_EQ(entries(dotfiles.string()), beside);
+    }
+}
+
+/* A lock that is a folder is no file to lock: the save says so, and the
+ * places are left as they were. */
+TEST(SavedPlaces, ALockThatIsAFolderIsRefusedAsNoFile) {
+    TempDir dir;
+    std::string file = dir.file("positions", "1 /a.txt\n");
+    ASSERT_TRUE(std::filesystem::create_directory(file + ".lock"));
+    Place place = {"/b.txt", 2, PLACE_REFLOW_UNSET};
+    int step = -1;
+    errno = 0;
+    EXPECT_EQ(places_write(file.c_str(), &place, 1000, &step), -1);
+    EXPECT_EQ(step, PLACES_STEP_LOCK);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(read_all(file), "1 /a.txt\n");
+}
+
 /* The state directory's rules: XDG_STATE_HOME when absolute, else HOME. */
 TEST(SavedPlaces, FileUnderTheStateDirectory) {
     struct {
