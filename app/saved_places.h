@@ -42,10 +42,13 @@ int places_parse(const char *text, size_t size, Place **places);
 /* The text with place first and every other book's place after it as it
  * was, the oldest beyond PLACES_KEPT dropped; a reflow choice left unset
  * keeps the one saved before, and settings this program does not know are
- * kept. A NUL-terminated buffer for free() with *length its size; null with
- * errno ENAMETOOLONG for a path too long to be kept, EINVAL for a negative
+ * kept, as are the lines it cannot read (places_format.cpp says where). A
+ * buffer for free() with *length its size and a NUL after it (the lines
+ * kept may hold NULs of their own); *dropped (when not null) counts the
+ * lines that could not be kept within PLACES_FILE_MAX. Null with errno
+ * ENAMETOOLONG for a path too long to be kept, EINVAL for a negative
  * offset, ENOMEM. */
-char *places_merge(const char *text, size_t size, const Place *place, size_t *length);
+char *places_merge(const char *text, size_t size, const Place *place, size_t *length, int *dropped);
 
 /* ---- The file (saved_places.cpp) ------------------------------------- */
 

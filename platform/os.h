@@ -40,6 +40,16 @@
  * does not fit. The folders are not made: see os_make_parents. */
 int os_state_file(const char *name, char *out, size_t size);
 
+/* Why os_state_file names no file, in the reader's words: each variable
+ * looked at and what is wrong with it,
+ *   POSIX:   "neither XDG_STATE_HOME nor HOME is set", or for each
+ *            "X is not set" or "X is \"v\", not an absolute path", joined
+ *            by "and";
+ *   Windows: "LOCALAPPDATA is not set", or "... is \"v\", not an absolute
+ *            path".
+ * ENAMETOOLONG when it does not fit. */
+int os_state_reason(char *out, size_t size);
+
 /* The file NAME among the user's settings (the configuration file):
  *   POSIX:   $XDG_CONFIG_HOME/lectov/NAME, else $HOME/.config/lectov/NAME
  *   Windows: %APPDATA%\lectov\NAME
