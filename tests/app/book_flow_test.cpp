@@ -151,9 +151,7 @@ TEST_F(MainFlow, QuitEndsTheRun) {
  * was, to the byte. A move the reader makes replaces it with the page read
  * to, even one that comes back to the first page. */
 TEST_F(MainFlow, ABookOpenedByNameKeepsItsPlaceUntilTheReaderMoves) {
-    std::string book = dir.file("alpha.txt", THREE_PAGES); /* pages at 0, 6 and 11 */
-    std::string positions = dir.path + "/state/lectov/positions";
-    const Sint32 had = 8; /* within page 2 */
+    const Sint32 had = 8; /* within page 2 of a book with pages at 0, 6 and 11 */
     const struct {
         const char *name;
         std::vector<SDLKey> keys;
@@ -171,9 +169,11 @@ TEST_F(MainFlow, ABookOpenedByNameKeepsItsPlaceUntilTheReaderMoves) {
         {"r, then a turn", {SDLK_r, SDLK_PAGEDOWN}, 11, PLACE_REFLOW_UNSET},
         {"gone to a page", {SDLK_3, SDLK_RETURN}, 11, PLACE_REFLOW_UNSET},
     };
+    int made = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(positions);
+        /* A book of its own, whose place is had and no layout chosen. */
+        std::string book = dir.file("book" + std::to_string(made++) + ".txt", THREE_PAGES);
         place_remember(book.c_str(), had);
         for (SDLKey key : c.keys)
             push_key(key);

@@ -159,40 +159,44 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
 TEST(PlaceKeeper, APlaceIsReplacedOnlyByWhereTheReaderReadTo) {
     TempDir dir;
     std::string book = dir.file("book.txt", "a book");
-    std::string state = dir.path + "/state";
-    std::string key = " " + std::filesystem::canonical(book).string() + "\n";
-    set_environment("XDG_STATE_HOME", state.c_str());
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    auto saved = [&](const std::string &path) {
+        Place place;
+        return place_lookup(path.c_str(), &place) == 1
+                   ? std::to_string(place.offset) + " reflow " + std::to_string(place.reflow)
+                   : std::string("none");
+    };
     PlaceKeeper keeper;
     keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, 500, 0);
     EXPECT_EQ(keeper_place(&keeper).offset, 500);
     keeper_show(&keeper, 0, 1, 1000); /* reflowed on the page it opened at */
     keeper_poll(&keeper, 1000 + K);
-    EXPECT_EQ(positions(state), "500" + key + "reflow on\n");
+    EXPECT_EQ(saved(book), "500 reflow 1");
     keeper_leave(&keeper, 0, 1);
-    EXPECT_EQ(positions(state), "500" + key + "reflow on\n");
+    EXPECT_EQ(saved(book), "500 reflow 1");
 
     keeper_moved(&keeper);
     keeper_show(&keeper, 100, 1, 20000);
     EXPECT_EQ(keeper_place(&keeper).offset, 100);
     keeper_poll(&keeper, 20000 + K);
-    EXPECT_EQ(positions(state), "100" + key + "reflow on\n");
+    EXPECT_EQ(saved(book), "100 reflow 1");
 
     keeper_returned(&keeper, 300); /* r: the place saved, on a page from 280 */
     keeper_show(&keeper, 280, 1, 40000);
     keeper_poll(&keeper, 40000 + K);
-    EXPECT_EQ(positions(state), "300" + key + "reflow on\n");
+    EXPECT_EQ(saved(book), "300 reflow 1");
     keeper_leave(&keeper, 280, 1);
-    EXPECT_EQ(positions(state), "300" + key + "reflow on\n");
+    EXPECT_EQ(saved(book), "300 reflow 1");
     keeper_moved(&keeper);
-    keeper_leave(&keeper, 400, 1);
-    EXPECT_EQ(positions(state), "400" + key + "reflow on\n");
+    keeper_leave(&keeper, 400, 0);
+    EXPECT_EQ(saved(book), "400 reflow 0");
 
     /* A book without a place is saved where it is shown. */
     std::string other = dir.file("other.txt", "another book");
     keeper_begin(&keeper, other.c_str(), 7, PLACE_REFLOW_UNSET, -1, 0);
     EXPECT_EQ(keeper_place(&keeper).offset, 7);
     keeper_leave(&keeper, 7, PLACE_REFLOW_UNSET);
-    EXPECT_EQ(place_recall(other.c_str()), 7);
+    EXPECT_EQ(saved(other), "7 reflow -1");
 }
 
 /* A book rewritten in place while its page waits to be kept keeps its old
