@@ -16,17 +16,17 @@ typedef struct BookVisit {
     PaginationProgress *progress;
     int shown;  /* the book was laid out and read */
     int resume; /* opened at the saved place, if any */
+    Sint32 had; /* the offset of the place saved, or -1 */
 } BookVisit;
 
 /* The command line's choice, else the one saved with the book's place, else
  * the settings' default (the only one that is not the book's own). */
-static int visit_reflow(const Program *program, const char *path, int *chosen) {
-    Place saved;
+static int visit_reflow(const Program *program, const Place *saved, int *chosen) {
     *chosen = 1;
     if (program->settings.reflow_chosen)
         return program->settings.reflow;
-    if (place_lookup(path, &saved) > 0 && saved.reflow != PLACE_REFLOW_UNSET)
-        return saved.reflow;
+    if (saved && saved->reflow != PLACE_REFLOW_UNSET)
+        return saved->reflow;
     *chosen = 0;
     return program->settings.reflow;
 }
@@ -42,13 +42,11 @@ static void visit_read(Charactron *ctx, Book *book, void *arg) {
         return;
     }
     visit->layout.chosen = visit->chosen;
-    if (visit->resume) {
-        /* The place is a byte offset, found in the pages of the layout
-         * chosen. */
-        Sint32 offset = place_recall(visit->reader.path);
-        if (offset >= 0)
-            visit->reader.view.page = page_of_offset(book_layout_pages(&visit->layout), offset);
-    }
+    /* The place is a byte offset, found in the pages of the layout chosen. */
+    if (visit->resume && visit->had >= 0)
+        visit->reader.view.page = page_of_offset(book_layout_pages(&visit->layout), visit->had);
+    /* Kept until the reader moves, wherever the book opened. */
+    visit->reader.keeper.had = visit->had;
     reader_lay_out(&visit->reader, &visit->layout);
     visit->shown = 1;
     reader_loop(&visit->reader, visit->program, book_layout_pages(&visit->layout), book->text);
@@ -56,14 +54,17 @@ static void visit_read(Charactron *ctx, Book *book, void *arg) {
 
 /* A book whose file changes on disk while it is shown is left as if the
  * user had left it, but its place is not saved: the page table no longer
- * says where its pages are. */
+ * says where its pages are. Leaving saves what the keeper says. */
 static int visit_book_from(Program *program, const char *path, int resume) {
     Book book;
     PaginationProgress progress;
     BookVisit visit;
+    Place saved;
+    int has_place = place_lookup(path, &saved) > 0;
 
     progress_begin(&progress, base_name(path), program);
-    visit.reflow = visit_reflow(program, path, &visit.chosen);
+    visit.reflow = visit_reflow(program, has_place ? &saved : NULL, &visit.chosen);
+    visit.had = has_place ? saved.offset : -1;
     if (book_open_as(&book, program->ctx, path, program->settings.encoding, progress_poll,
                      &progress) < 0)
         return progress.quit ? VISIT_QUIT : progress.abandoned ? VISIT_LEFT : VISIT_NOT_SHOWN;
@@ -75,8 +76,8 @@ static int visit_book_from(Program *program, const char *path, int resume) {
     book_layout_begin(&visit.layout, book.text, book.pages);
     reader_begin(&visit.reader, book.pages, path);
     if (book_guarded_run(&book, program->ctx, visit_read, &visit) == 0 && visit.shown)
-        place_store(path, book_layout_pages(&visit.layout)[visit.reader.view.page],
-                    reader_reflow_choice(&visit.reader));
+        keeper_leave(&visit.reader.keeper, book_layout_pages(&visit.layout)[visit.reader.view.page],
+                     reader_reflow_choice(&visit.reader));
     book_layout_free(&visit.layout);
     book_close(&book);
     return visit.reader.ended == READER_QUIT ? VISIT_QUIT : VISIT_LEFT;

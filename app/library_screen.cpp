@@ -2,6 +2,7 @@
  * bindings, its help page, and the books read from it. */
 #include "app/library.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -123,6 +124,19 @@ void library_screen_show(LibraryScreen *screen, Program *program) {
     window_caption_page(&program->window, ctx, caption);
 }
 
+/* Why the book chosen was not shown: the system's reason when it is no
+ * longer there (gone since it was listed), else its opening said why. */
+static void library_not_shown(LibraryScreen *screen) {
+    Library *library = &screen->library;
+    OsFileStamp stamp;
+    if (os_file_stamp(screen->book, &stamp) != 0)
+        snprintf(library->problem, sizeof library->problem, "can't open %s: %s",
+                 base_name(screen->book), strerror(errno));
+    else
+        snprintf(library->problem, sizeof library->problem, "can't open %s",
+                 base_name(screen->book));
+}
+
 /* The book chosen, read from where it was left; back in the library, the
  * book is selected. */
 static void library_read(LibraryScreen *screen, Program *program) {
@@ -133,8 +147,7 @@ static void library_read(LibraryScreen *screen, Program *program) {
         screen->ended = READER_LEFT;
     library_back_from(&screen->library, screen->book);
     if (visited == VISIT_NOT_SHOWN && !screen->library.problem[0])
-        snprintf(screen->library.problem, sizeof screen->library.problem, "can't open %s",
-                 base_name(screen->book));
+        library_not_shown(screen);
 }
 
 void library_screen_act(LibraryScreen *screen, Program *program, int action, const Input *input) {

@@ -9,12 +9,21 @@
  * place. A book's first place is its place; lines that read as neither, and
  * the settings after them, are passed over.
  *
+ * What this program writes, later ones may extend in two ways: settings of
+ * new names (a place's bookmarks, say), which this one keeps with their
+ * place as they are, and lines it cannot read at all, which it keeps as
+ * they were too: those before the first place stay first, and those after
+ * a place ride with it, up to the next place, wherever it moves. They go
+ * only with their place, when it is dropped (the second place of a book,
+ * the oldest beyond PLACES_KEPT), or when keeping them would make the file
+ * larger than PLACES_FILE_MAX; then as few as will do go, from the end, and
+ * the merge counts them.
+ *
  * A file of the first version holds place lines only, and reads as places
  * whose reflow choice is unset. A program of that version passes over the
  * setting lines as damaged, reads every place as before, and drops the
  * settings when it next saves: those books then open with the layout of the
- * command line. Settings this program does not know are kept with their
- * place for the programs that come after it. */
+ * command line. */
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -31,9 +40,17 @@ typedef struct PlaceEntry {
     std::string_view path;
     Sint32 offset;
     int reflow;
-    std::string others; /* setting lines of other names, each with its '\n' */
-    int kept;           /* lines in others */
+    std::string others;     /* setting lines of other names, each with its '\n' */
+    int kept;               /* lines in others */
+    std::string_view lines; /* what follows that cannot be read, up to the next place */
 } PlaceEntry;
+
+/* The text as the merge reads it: the places, and what comes before the
+ * first of them that cannot be read. */
+typedef struct PlacesText {
+    std::vector<PlaceEntry> entries;
+    std::string_view head;
+} PlacesText;
 
 /* 1..10 digits up to INT32_MAX, then one space. */
 static int places_offset(std::string_view line, Sint32 *offset, size_t *used) {
@@ -95,32 +112,56 @@ static void places_setting(std::string_view line, size_t name, PlaceEntry *entry
     }
 }
 
-/* The places of text, the first of each book, at most PLACES_KEPT. */
-static void places_scan(std::string_view text, std::vector<PlaceEntry> *entries) {
+/* The lines that cannot be read go with the place before them, or before
+ * the first place with the head; those of a place dropped go with it. */
+enum { PLACES_OWNER_HEAD = -1, PLACES_OWNER_DROPPED = -2 };
+
+/* A run of whole lines of text grown by the line from at to end; the run,
+ * when there is one, ends at at. */
+static std::string_view places_grow(std::string_view text, std::string_view run, size_t at,
+                                    size_t end) {
+    size_t from = run.empty() ? at : (size_t)(run.data() - text.data());
+    return text.substr(from, end - from);
+}
+
+/* The places of text, the first of each book, at most PLACES_KEPT, and the
+ * lines that cannot be read, each run with what it follows. */
+static void places_scan(std::string_view text, PlacesText *scanned) {
+    std::vector<PlaceEntry> *entries = &scanned->entries;
     std::unordered_set<std::string_view> seen;
-    PlaceEntry *current = NULL;
+    PlaceEntry *current = NULL;    /* taking settings */
+    int owner = PLACES_OWNER_HEAD; /* or the index of the entry */
     size_t at = 0;
 
+    scanned->head = std::string_view();
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view line = text.substr(at, end - at);
-        PlaceEntry entry = {std::string_view(), 0, PLACE_REFLOW_UNSET, std::string(), 0};
-        size_t name;
+        PlaceEntry entry = {std::string_view(), 0, PLACE_REFLOW_UNSET,
+                            std::string(),      0, std::string_view()};
+        size_t name, start = at;
         at = end + 1;
+        end = at < text.size() ? at : text.size();
         if (places_place_line(line, &entry) == 0) {
             current = NULL;
+            owner = PLACES_OWNER_DROPPED;
             if (!seen.insert(entry.path).second)
                 continue;
             if (entries->size() == PLACES_KEPT)
                 break;
             entries->push_back(entry);
             current = &entries->back();
+            owner = (int)entries->size() - 1;
         } else if (current && (name = places_setting_name(line)) > 0) {
             places_setting(line, name, current);
         } else {
             current = NULL;
+            if (owner == PLACES_OWNER_HEAD)
+                scanned->head = places_grow(text, scanned->head, start, end);
+            else if (owner >= 0)
+                (*entries)[owner].lines = places_grow(text, (*entries)[owner].lines, start, end);
         }
     }
 }
@@ -139,8 +180,9 @@ static size_t places_unescape(std::string_view path, char *out) {
 
 /* One block: the records, then their paths. */
 int places_parse(const char *text, size_t size, Place **places) {
-    std::vector<PlaceEntry> entries;
-    places_scan(std::string_view(text, size), &entries);
+    PlacesText scanned;
+    places_scan(std::string_view(text, size), &scanned);
+    const std::vector<PlaceEntry> &entries = scanned.entries;
     *places = NULL;
     if (entries.empty())
         return 0;
@@ -176,6 +218,17 @@ static std::string places_escape(const char *path) {
     return out;
 }
 
+/* Lines kept as they were, the last ended as the others are. */
+static void places_append_lines(std::string *out, std::string_view lines) {
+    out->append(lines.data(), lines.size());
+    if (!lines.empty() && lines.back() != '\n')
+        *out += '\n';
+}
+
+static size_t places_lines_size(std::string_view lines) {
+    return lines.size() + (!lines.empty() && lines.back() != '\n');
+}
+
 static void places_append(std::string *out, std::string_view path, const PlaceEntry &entry) {
     *out += std::to_string(entry.offset);
     *out += ' ';
@@ -184,12 +237,51 @@ static void places_append(std::string *out, std::string_view path, const PlaceEn
     if (entry.reflow != PLACE_REFLOW_UNSET)
         *out += entry.reflow ? "reflow on\n" : "reflow off\n";
     *out += entry.others;
+    places_append_lines(out, entry.lines);
 }
 
-char *places_merge(const char *text, size_t size, const Place *place, size_t *length) {
-    std::vector<PlaceEntry> entries;
+/* The last line of lines (not empty) taken off: the bytes the text loses. */
+static size_t places_drop_line(std::string_view *lines) {
+    std::string_view body = *lines;
+    if (body.back() == '\n')
+        body.remove_suffix(1);
+    size_t start = body.rfind('\n');
+    start = start == std::string_view::npos ? 0 : start + 1;
+    size_t before = places_lines_size(*lines);
+    *lines = lines->substr(0, start);
+    return before - places_lines_size(*lines);
+}
+
+/* The lines that cannot be read, as few as will do from the end, dropped
+ * until the text is no larger than PLACES_FILE_MAX: their count. */
+static int places_fit(size_t size, std::vector<PlaceEntry> *kept, std::string_view *head) {
+    int dropped = 0;
+    for (size_t i = kept->size(); size > PLACES_FILE_MAX && i-- > 0;)
+        while (size > PLACES_FILE_MAX && !(*kept)[i].lines.empty()) {
+            size -= places_drop_line(&(*kept)[i].lines);
+            dropped++;
+        }
+    while (size > PLACES_FILE_MAX && !head->empty()) {
+        size -= places_drop_line(head);
+        dropped++;
+    }
+    return dropped;
+}
+
+static std::string places_text(std::string_view head, const std::vector<PlaceEntry> &kept) {
+    std::string out;
+    places_append_lines(&out, head);
+    for (const PlaceEntry &entry : kept)
+        places_append(&out, entry.path, entry);
+    return out;
+}
+
+char *places_merge(const char *text, size_t size, const Place *place, size_t *length,
+                   int *dropped) {
+    PlacesText scanned;
     std::string key = places_escape(place->book);
-    PlaceEntry first = {std::string_view(), place->offset, place->reflow, std::string(), 0};
+    PlaceEntry first = {std::string_view(), place->offset, place->reflow, std::string(), 0,
+                        std::string_view()};
 
     if (place->offset < 0) {
         errno = EINVAL;
@@ -200,31 +292,36 @@ char *places_merge(const char *text, size_t size, const Place *place, size_t *le
         errno = key.empty() ? EINVAL : ENAMETOOLONG;
         return NULL;
     }
-    places_scan(std::string_view(text, size), &entries);
-    for (const PlaceEntry &entry : entries) {
+    places_scan(std::string_view(text, size), &scanned);
+    std::vector<PlaceEntry> kept;
+    for (const PlaceEntry &entry : scanned.entries) {
         if (entry.path != key)
             continue;
         if (first.reflow == PLACE_REFLOW_UNSET)
             first.reflow = entry.reflow;
         first.others = entry.others;
+        first.lines = entry.lines;
     }
-    std::string out;
-    places_append(&out, key, first);
-    int kept = 1;
-    for (const PlaceEntry &entry : entries) {
-        if (kept == PLACES_KEPT)
-            break;
-        if (entry.path == key)
-            continue;
-        places_append(&out, entry.path, entry);
-        kept++;
+    first.path = key;
+    kept.push_back(first);
+    for (const PlaceEntry &entry : scanned.entries)
+        if (kept.size() < PLACES_KEPT && entry.path != key)
+            kept.push_back(entry);
+    std::string out = places_text(scanned.head, kept);
+    int fitted = 0;
+    if (out.size() > PLACES_FILE_MAX) {
+        fitted = places_fit(out.size(), &kept, &scanned.head);
+        out = places_text(scanned.head, kept);
     }
     char *merged = (char *)malloc(out.size() + 1);
     if (!merged) {
         errno = ENOMEM;
         return NULL;
     }
-    memcpy(merged, out.c_str(), out.size() + 1);
+    memcpy(merged, out.data(), out.size());
+    merged[out.size()] = '\0';
     *length = out.size();
+    if (dropped)
+        *dropped = fitted;
     return merged;
 }

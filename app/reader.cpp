@@ -26,7 +26,7 @@ void reader_begin(Reader *reader, const Sint32 *pages, const char *path) {
     reader->help_group = GUIDE_KEYS;
     reader->ended = READER_READING;
     input_begin(&reader->input);
-    keeper_begin(&reader->keeper, path, pages[1], PLACE_REFLOW_UNSET, SDL_GetTicks());
+    keeper_begin(&reader->keeper, path, pages[1], PLACE_REFLOW_UNSET, -1, SDL_GetTicks());
 }
 
 void reader_lay_out(Reader *reader, BookLayout *layout) {
@@ -34,7 +34,7 @@ void reader_lay_out(Reader *reader, BookLayout *layout) {
     reader->layout = layout;
     reader->view.count = pages[0];
     keeper_begin(&reader->keeper, reader->path, pages[reader->view.page],
-                 reader_reflow_choice(reader), SDL_GetTicks());
+                 reader_reflow_choice(reader), reader->keeper.had, SDL_GetTicks());
 }
 
 int reader_reflow_choice(const Reader *reader) {
@@ -73,7 +73,8 @@ static void reader_relay(Reader *reader, Program *program, int reflow) {
 }
 
 /* r: the page saved, in the layout it was saved in; pages is the table
- * of a reader without a layout. */
+ * of a reader without a layout. The reader is then at the place saved, and
+ * a save keeps it as it is until the next move. */
 static void reader_resume(Reader *reader, Program *program, const Sint32 *pages) {
     Place place;
     if (place_lookup(reader->path, &place) <= 0)
@@ -82,8 +83,10 @@ static void reader_resume(Reader *reader, Program *program, const Sint32 *pages)
         reader_relay(reader, program, place.reflow);
         pages = book_layout_pages(reader->layout);
     }
-    if (reader->ended == READER_READING)
+    if (reader->ended == READER_READING) {
         reader->view.page = page_of_offset(pages, place.offset);
+        keeper_returned(&reader->keeper, place.offset);
+    }
 }
 
 static void reader_append(char *text, Uint32 c) {
@@ -175,10 +178,13 @@ static void reader_turn(ViewState *view, int action) {
 }
 
 /* Every key press shows the page again, as in the viewer; other inputs only
- * when they do something, or end the words of a failed find. */
+ * when they do something, or end the words of a failed find. A page other
+ * than the one shown is a move of the reader's, unless the layout changed
+ * (w) or r went back to the place saved. */
 int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_MemSpan *span,
                int action, const Input *input) {
     ViewState *view = &reader->view;
+    int from = view->page;
 
     if (input->kind == INPUT_KEY || reader->not_found || reader->marked)
         view->redraw = 1;
@@ -244,6 +250,8 @@ int reader_act(Reader *reader, Program *program, const Sint32 *pages, const SDL_
     }
     if (action != ACTION_NONE)
         view->redraw = 1;
+    if (view->page != from && action != ACTION_REFLOW && action != ACTION_RESUME)
+        keeper_moved(&reader->keeper);
     return 0;
 }
 

@@ -59,12 +59,14 @@ static int places_fail(int *step, int which) {
     return -1;
 }
 
+/* Read, merge, replace: all that must be done under the lock, and no more. */
 static int places_merge_into(const char *file, const Place *place, int *step) {
     char *text, *merged;
     size_t size, length;
+    int dropped = 0;
     if (places_load(file, &text, &size) != 0)
         return places_fail(step, PLACES_STEP_READ);
-    merged = places_merge(text ? text : "", size, place, &length);
+    merged = places_merge(text ? text : "", size, place, &length, &dropped);
     free(text);
     if (!merged)
         return places_fail(step, PLACES_STEP_WRITE);
@@ -72,7 +74,7 @@ static int places_merge_into(const char *file, const Place *place, int *step) {
     int saved = errno;
     free(merged);
     errno = saved;
-    return result == 0 ? 0 : places_fail(step, PLACES_STEP_WRITE);
+    return result == 0 ? dropped : places_fail(step, PLACES_STEP_WRITE);
 }
 
 int places_write(const char *file, const Place *place, int wait_ms, int *step) {
@@ -105,15 +107,19 @@ static const char *places_reason(int error) {
     return strerror(error);
 }
 
-/* The state file, or a message why there is none. */
+/* The state file, or a message why there is none, naming what is wrong
+ * with the environment. */
 static int places_state_file(char *file, size_t size, const char *doing) {
+    char reason[2 * OS_PATH_MAX + 128];
     if (places_file(file, size) == 0)
         return 0;
     if (!places_told++) {
         if (errno == ENAMETOOLONG)
             fprintf(stderr, "Couldn't %s: the path of the state folder is too long\n", doing);
+        else if (os_state_reason(reason, sizeof reason) == 0)
+            fprintf(stderr, "Couldn't %s: %s\n", doing, reason);
         else
-            fprintf(stderr, "Couldn't %s: neither XDG_STATE_HOME nor HOME is set\n", doing);
+            fprintf(stderr, "Couldn't %s: the environment names no state folder\n", doing);
     }
     return -1;
 }
@@ -148,6 +154,34 @@ void place_remember(const char *path, Sint32 offset) {
     place_store(path, offset, PLACE_REFLOW_UNSET);
 }
 
+/* A book whose absolute path cannot be had: longer than any the system
+ * takes (opened by a shorter one from a deep folder), or gone. */
+static void places_tell_unnamed(const char *path, int error) {
+    if (places_told++)
+        return;
+    if (error == ENAMETOOLONG)
+        fprintf(stderr,
+                "Couldn't save the place of %s: its absolute path is too long (%d bytes or more)\n",
+                path, OS_PATH_MAX);
+    else
+        fprintf(stderr, "Couldn't save the place of %s: %s\n", path, strerror(error));
+}
+
+static void places_tell_unsaved(const char *file, int step, int error) {
+    if (step == PLACES_STEP_READ)
+        places_tell_unread(file, error);
+    else if (places_told++)
+        ;
+    else if (step == PLACES_STEP_LOCK && error == ETIMEDOUT)
+        fprintf(stderr, "Couldn't save the place in %s: another lectov held it for %d s\n", file,
+                PLACES_WAIT_MS / 1000);
+    else if (step == PLACES_STEP_LOCK)
+        fprintf(stderr, "Couldn't lock the saved places with %s.lock: %s\n", file,
+                places_reason(error));
+    else
+        fprintf(stderr, "Couldn't save the place in %s: %s\n", file, strerror(error));
+}
+
 /* A place that cannot be kept is told once a run; reading goes on. */
 void place_store(const char *path, Sint32 offset, int reflow) {
     char file[OS_PATH_MAX];
@@ -155,22 +189,22 @@ void place_store(const char *path, Sint32 offset, int reflow) {
     Place place = {book, offset, reflow};
     int step;
 
-    if (!book || places_state_file(file, sizeof file, "save the place") != 0) {
+    if (!book) {
+        places_tell_unnamed(path, errno);
+        return;
+    }
+    if (places_state_file(file, sizeof file, "save the place") != 0) {
         free(book);
         return;
     }
-    if (places_write(file, &place, PLACES_WAIT_MS, &step) != 0) {
-        int error = errno;
-        if (step == PLACES_STEP_READ)
-            places_tell_unread(file, error);
-        else if (places_told++)
-            ;
-        else if (step == PLACES_STEP_LOCK && error == ETIMEDOUT)
-            fprintf(stderr, "Couldn't save the place in %s: another lectov held it for %d s\n",
-                    file, PLACES_WAIT_MS / 1000);
-        else
-            fprintf(stderr, "Couldn't save the place in %s: %s\n", file, strerror(error));
-    }
+    int dropped = places_write(file, &place, PLACES_WAIT_MS, &step);
+    if (dropped < 0)
+        places_tell_unsaved(file, step, errno);
+    else if (dropped > 0 && !places_told++)
+        fprintf(stderr,
+                "Couldn't keep every line this version cannot read in %s: %d dropped, to keep "
+                "the file within its bound\n",
+                file, dropped);
     free(book);
 }
 

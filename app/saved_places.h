@@ -42,10 +42,13 @@ int places_parse(const char *text, size_t size, Place **places);
 /* The text with place first and every other book's place after it as it
  * was, the oldest beyond PLACES_KEPT dropped; a reflow choice left unset
  * keeps the one saved before, and settings this program does not know are
- * kept. A NUL-terminated buffer for free() with *length its size; null with
- * errno ENAMETOOLONG for a path too long to be kept, EINVAL for a negative
+ * kept, as are the lines it cannot read (places_format.cpp says where). A
+ * buffer for free() with *length its size and a NUL after it (the lines
+ * kept may hold NULs of their own); *dropped (when not null) counts the
+ * lines that could not be kept within PLACES_FILE_MAX. Null with errno
+ * ENAMETOOLONG for a path too long to be kept, EINVAL for a negative
  * offset, ENOMEM. */
-char *places_merge(const char *text, size_t size, const Place *place, size_t *length);
+char *places_merge(const char *text, size_t size, const Place *place, size_t *length, int *dropped);
 
 /* ---- The file (saved_places.cpp) ------------------------------------- */
 
@@ -65,15 +68,17 @@ int places_list(const char *file, Place **places);
 enum { PLACES_STEP_FOLDER, PLACES_STEP_LOCK, PLACES_STEP_READ, PLACES_STEP_WRITE };
 
 /* Saves place, merged under the file's lock (file + ".lock") with what the
- * file holds then; waits at most wait_ms for another holder of the lock.
- * Only a missing file is started afresh: a file that cannot be read is left
- * as it is. 0, or -1 with errno and *step (when not null) one of
- * PLACES_STEP_*. */
+ * file holds then. Waits for other savers as long as the lock changes
+ * hands, and gives up on one that has held it wait_ms (os_lock). Only a
+ * missing file is started afresh: a file that cannot be read is left as it
+ * is. The count of lines that could not be kept (places_merge), 0 as a
+ * rule; or -1 with errno and *step (when not null) one of PLACES_STEP_*. */
 int places_write(const char *file, const Place *place, int wait_ms, int *step);
 
 /* ---- The program's own saved places ---------------------------------- */
 
-/* How long a save waits for other instances' saves. */
+/* How long a save waits for another instance's save that makes no
+ * progress. */
 #define PLACES_WAIT_MS 5000
 
 /* Where the book at path was left: 1 with *place filled (place->book is
@@ -107,19 +112,39 @@ typedef struct KeptPlace {
 
 typedef struct PlaceKeeper {
     const char *path; /* the book as named */
+    Sint32 had;       /* the place saved for the book when it opened, or the
+                       * one r went back to since; -1 for none */
+    int moved;        /* the reader has gone to another page since */
     KeptPlace kept;   /* the place saved last, or the one the book opened at */
     KeptPlace shown;  /* the place shown */
     Uint32 shown_at;  /* ticks when it was shown */
 } PlaceKeeper;
 
-void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, int reflow, Uint32 now);
+/* The book opened at offset, laid out as reflow says; had is the offset of
+ * the place it had saved, or -1. */
+void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, int reflow, Sint32 had,
+                  Uint32 now);
 /* The page at offset is shown, laid out as reflow says (shown again, after
- * a redraw, it keeps its time). */
+ * a redraw, it keeps its time). A page shown in another layout is no move. */
 void keeper_show(PlaceKeeper *keeper, Sint32 offset, int reflow, Uint32 now);
+/* The reader went to another page: a turn, a find, a page gone to. */
+void keeper_moved(PlaceKeeper *keeper);
+/* The reader went back to the place saved, at offset had (r). */
+void keeper_returned(PlaceKeeper *keeper, Sint32 had);
+
+/* What a save writes, the one rule of what replaces a book's saved place:
+ * only where the reader read to. Until the reader moves from the page the
+ * book opened at (or r went back to), that is the place the book had, to
+ * the byte, laid out as shown; once the reader moved, the page shown. A
+ * book without a place is saved at the page shown. */
+KeptPlace keeper_place(const PlaceKeeper *keeper);
+
 /* 1 when a save is due. */
 int keeper_due(const PlaceKeeper *keeper, Uint32 now);
 /* Saves the place when it is due; for a reader waiting for input, never
  * between an input and its page. */
 void keeper_poll(PlaceKeeper *keeper, Uint32 now);
+/* The save on leaving the book, shown at offset as reflow says. */
+void keeper_leave(PlaceKeeper *keeper, Sint32 offset, int reflow);
 
 #endif

@@ -17,6 +17,7 @@
 #include "app/book_flow.h"
 #include "app/key_guide.h"
 #include "app/library.h"
+#include "app/reader.h"
 #include "app/saved_places.h"
 #include "app_support.h"
 #include "app_window.h"
@@ -898,6 +899,31 @@ TEST_F(LibraryLoop, ABookThatCannotBeShownIsTold) {
     EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(window_title(), "Library: b.txt [4/4] can't open b.txt") << errors;
+}
+
+/* A book gone between the listing and the opening is told with the system's
+ * reason, in the caption and on standard error. */
+TEST_F(LibraryLoop, ABookThatVanishedSaysWhy) {
+    std::string gone = dir.file("b.txt", "Beta");
+    LibraryScreen screen;
+    memset(&screen, 0, sizeof screen);
+    ASSERT_EQ(library_begin(&screen.library, dir.path.c_str(), ctx->rows), 0);
+    screen.screen = SCREEN_LIBRARY;
+    screen.ended = READER_READING;
+    input_begin(&screen.input);
+    library_select(&screen.library.shelf, screen.library.shelf.count - 1, ctx->rows);
+    ASSERT_EQ(caption_of(screen.library), "Library: b.txt [4/4]");
+    ASSERT_EQ(unlink(gone.c_str()), 0);
+    Input enter = {INPUT_KEY, SDLK_RETURN, 0, '\r', 0};
+    ::testing::internal::CaptureStderr();
+    library_screen_act(&screen, &program, ACTION_OPEN, &enter);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    std::string reason = system_text(SYSTEM_NO_SUCH_FILE);
+    EXPECT_EQ(caption_of(screen.library),
+              "Library: a.txt [3/3] can't open b.txt: " + std::string(strerror(ENOENT)));
+    EXPECT_NE(errors.find("Couldn't mmap " + gone), std::string::npos) << errors;
+    EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+    library_end(&screen.library);
 }
 
 TEST_F(LibraryLoop, HelpUntilTheNextKey) {
