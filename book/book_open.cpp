@@ -13,6 +13,11 @@
 #include "book/text_encoding.h"
 
 static const char *book_stage = "paginating";
+static const ChapterPatterns *book_chapter_patterns;
+
+void book_use_chapter_patterns(const ChapterPatterns *patterns) {
+    book_chapter_patterns = patterns;
+}
 
 const char *book_open_stage(void) {
     return book_stage;
@@ -130,8 +135,33 @@ static int book_decode_step(Book *book, const char *named, BookPoll *poll) {
     return 0;
 }
 
+/* The headings are looked for in what pagination has just read, while it
+ * is still in the processor's caches: at each poll, up to the page reached. */
+typedef struct BookPaginatePoll {
+    BookPoll *poll;
+    ChapterScan *chapters;
+} BookPaginatePoll;
+
+static int book_paginate_poll(void *arg, Sint32 offset, Sint32 length) {
+    BookPaginatePoll *paginating = (BookPaginatePoll *)arg;
+    if (book_poll(paginating->poll, offset, length))
+        return 1;
+    chapter_scan_to(paginating->chapters, offset);
+    return 0;
+}
+
+/* Contents that memory did not suffice for are left empty: the book is
+ * shown all the same. */
 static int book_paginate(Book *book, Charactron *ctx, BookPoll *poll) {
-    book->pages = paginate_polled(ctx, book->text, book_poll, poll);
+    BookPaginatePoll paginating = {poll, chapter_scan_begin(book->text, book_chapter_patterns)};
+    if (paginating.chapters)
+        book->pages = paginate_polled(ctx, book->text, book_paginate_poll, &paginating);
+    else
+        book->pages = paginate_polled(ctx, book->text, book_poll, poll);
+    if (book->pages && !read_fault_seen() && paginating.chapters)
+        chapter_scan_end(paginating.chapters, &book->chapters);
+    else
+        chapter_scan_free(paginating.chapters);
     if (read_fault_seen()) {
         book_changed(book);
         return -1;
@@ -186,6 +216,7 @@ int book_stale(const Book *book) {
 void book_close(Book *book) {
     read_fault_unwatch();
     free(book->pages);
+    chapters_free(&book->chapters);
     if (book->decoded)
         SDL_munmap(book->decoded);
     SDL_mmap_close(book->decoded_file);

@@ -1,0 +1,93 @@
+/* A quick look at the first eight bytes of a line after a blank one,
+ * inlined where the search meets every such line: most of them (a line of
+ * dialogue, a sentence) are told to be no heading by their first byte and
+ * their first word, without finding where the line ends.
+ *
+ * It stands for chapter_line_may_start_bytes (chapter_lines.h), which
+ * chapter_lines_test holds it equal to:
+ *   - a first byte no heading begins with (punctuation, most bytes of
+ *     multi-byte characters) is none;
+ *   - a first word that may be a keyword, an ordinal or "End" (told by its
+ *     first letter and its length) may be one;
+ *   - any other line with a small letter in its first eight bytes, before
+ *     its end, is none. */
+#ifndef BOOK_CHAPTER_LOOK_H
+#define BOOK_CHAPTER_LOOK_H
+
+#include <SDL.h>
+#include <string.h>
+
+#define CHAPTER_LOOK 8
+
+/* The first words of headings that have small letters. */
+static constexpr const char *chapter_first_words[] = {
+    "chapter",   "book",      "part",        "volume",     "prologue",   "epilogue",   "end",
+    "first",     "second",    "third",       "fourth",     "fifth",      "sixth",      "seventh",
+    "eighth",    "ninth",     "tenth",       "eleventh",   "twelfth",    "thirteenth", "fourteenth",
+    "fifteenth", "sixteenth", "seventeenth", "eighteenth", "nineteenth", "twentieth",  "thirtieth",
+    "fortieth",  "fiftieth",  "sixtieth",    "seventieth", "eightieth",  "ninetieth",  "hundredth"};
+
+enum {
+    CHAPTER_LOOK_NONE = 0, /* no heading begins with the byte */
+    CHAPTER_LOOK_READ,     /* the line is to be read */
+    CHAPTER_LOOK_WORD,     /* a letter: its word tells */
+};
+
+typedef struct ChapterLookTable {
+    Uint8 first[256];
+    Uint16 lengths[256]; /* of a letter: bit n set when a first word of n letters begins with it */
+} ChapterLookTable;
+
+static constexpr ChapterLookTable chapter_look_make() {
+    ChapterLookTable table = {};
+    for (int c = 0; c < 256; c++) {
+        int letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        int read = (c >= '0' && c <= '9') || c == '*' || c <= 0x20 || (c >= 0xC2 && c <= 0xD0) ||
+                   (c >= 0xE3 && c <= 0xE9) || c == 0xEF;
+        table.first[c] = letter ? CHAPTER_LOOK_WORD : read ? CHAPTER_LOOK_READ : CHAPTER_LOOK_NONE;
+    }
+    for (const char *word : chapter_first_words) {
+        int n = 0;
+        while (word[n])
+            n++;
+        table.lengths[(unsigned char)word[0]] |= (Uint16)(1u << n);
+        table.lengths[(unsigned char)word[0] - 0x20] |= (Uint16)(1u << n);
+    }
+    return table;
+}
+
+static constexpr ChapterLookTable chapter_look_table = chapter_look_make();
+
+int chapter_line_may_start(const Uint8 *bytes, Sint32 length);
+
+/* 0 when the line at bytes (length bytes readable, at least CHAPTER_LOOK)
+ * is surely no heading; 1 when it is to be read. */
+static inline int chapter_look(const Uint8 *bytes, Sint32 length) {
+    const Uint64 ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    Uint8 first = bytes[0];
+    if (chapter_look_table.first[first] != CHAPTER_LOOK_WORD)
+        return chapter_look_table.first[first] != CHAPTER_LOOK_NONE;
+    Uint64 x;
+    memcpy(&x, bytes, sizeof x);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);
+#endif
+    /* Bit 7 of a byte: below 0x80 and, less bit 7, in a..z; no byte carries. */
+    Uint64 y = x & ~high;
+    Uint64 ascii = ~x & high;
+    Uint64 small = (y + ones * (0x80 - 'a')) & ~(y + ones * (0x80 - 'z' - 1)) & ascii;
+    Uint64 folded = y | ones * 0x20;
+    Uint64 letters = (folded + ones * (0x80 - 'a')) & ~(folded + ones * (0x80 - 'z' - 1)) & ascii;
+    Uint64 controls = ~(y + ones * (0x80 - 0x20)) & ascii;
+    Uint64 others = ~letters & high;
+    /* A word of eight letters or more: the steps. */
+    if (!others)
+        return chapter_line_may_start(bytes, length);
+    int word = __builtin_ctzll(others) >> 3;
+    if (chapter_look_table.lengths[first] >> word & 1)
+        return 1;
+    Uint64 line = controls ? ((Uint64)1 << (__builtin_ctzll(controls) & ~7)) - 1 : ~(Uint64)0;
+    return !(small & line);
+}
+
+#endif
