@@ -187,7 +187,12 @@ static const ChapterKeyword *chapter_keyword(const Uint8 *w, Sint32 length) {
 /* A first word that may be a keyword, an ordinal or "End", by its first
  * letter and its length. */
 static int chapter_may_be_keyword(const Uint8 *w, Sint32 length) {
-    return length < 16 && chapter_letter(w[0]) && (chapter_look_table.lengths[w[0]] >> length & 1);
+    if (length < 3 || !chapter_letter(w[0]))
+        return 0;
+    Uint16 lengths = chapter_look_table.lengths[w[0]];
+    int prefix = chapter_look_prefix(w[0], w[1], w[2]);
+    return (length < 8 ? lengths >> length & 1 : lengths >> 8 != 0) &&
+           (chapter_look_table.prefixes[prefix >> 6] >> (prefix & 63) & 1);
 }
 
 /* A numeral word (cardinal or ordinal) at s[at]: its end, or -1. */

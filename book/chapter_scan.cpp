@@ -39,6 +39,16 @@
 /* As pagination gives back the pages it has read. */
 #define CHAPTER_RELEASE_STEP (2 << 20)
 
+typedef struct ChapterLine {
+    Sint32 start; /* its text, trimmed */
+    Sint32 stop;
+    Sint32 next; /* where the line after it begins, or the end of the text */
+    int blank;
+    int kind;
+    int mark;
+    int long_line; /* longer than any heading */
+} ChapterLine;
+
 struct ChapterScan {
     const SDL_MemSpan *text;
     const ChapterPatterns *patterns;
@@ -51,17 +61,12 @@ struct ChapterScan {
     Sint32 last_break; /* the break before the line being read, every line read */
     Uint8 brk;
     int dense;
+    /* The heading line that the text after the last one ended at, as it was
+     * read then: the search comes to it next. */
+    Sint32 ahead_at;
+    int ahead_gap;
+    ChapterLine ahead;
 };
-
-typedef struct ChapterLine {
-    Sint32 start; /* its text, trimmed */
-    Sint32 stop;
-    Sint32 next; /* where the line after it begins, or the end of the text */
-    int blank;
-    int kind;
-    int mark;
-    int long_line; /* longer than any heading */
-} ChapterLine;
 
 static int chapter_blank_from(const ChapterScan *scan, Sint32 at) {
     const Uint8 *bytes = scan->text->data;
@@ -75,10 +80,8 @@ static int chapter_blank_from(const ChapterScan *scan, Sint32 at) {
     return at + CHAPTER_BLANK_MOST > length;
 }
 
-/* Reads the line at at (after a blank line or the start when gap). With
- * whole, its end is found even when nothing in it can be a heading. */
-static void chapter_read_line(const ChapterScan *scan, Sint32 at, int gap, int whole,
-                              ChapterLine *line) {
+/* Reads the line at at (after a blank line or the start when gap). */
+static void chapter_read_line(const ChapterScan *scan, Sint32 at, int gap, ChapterLine *line) {
     const Uint8 *bytes = scan->text->data;
     Sint32 length = scan->text->length;
     memset(line, 0, sizeof *line);
@@ -96,10 +99,6 @@ static void chapter_read_line(const ChapterScan *scan, Sint32 at, int gap, int w
         line->next = limit;
         return;
     }
-    /* U+00A0, U+3000 and U+FEFF lead with these. */
-    int wide_white = bytes[k] == 0xC2 || bytes[k] == 0xE3 || bytes[k] == 0xEF;
-    if (!whole && !wide_white && !scan->patterns && !chapter_line_may_start(bytes + k, limit - k))
-        return;
     const Uint8 *hit = (const Uint8 *)memchr(bytes + k, scan->brk, (size_t)(limit - k));
     Sint32 stop = hit ? (Sint32)(hit - bytes) : limit;
     line->long_line = !hit && limit < length;
@@ -110,8 +109,11 @@ static void chapter_read_line(const ChapterScan *scan, Sint32 at, int gap, int w
         return;
     }
     Uint8 first = bytes[line->start];
-    if (line->long_line ||
-        (!scan->patterns && !chapter_line_may_start(bytes + line->start, stop - line->start)))
+    if (line->long_line)
+        return;
+    if (!scan->patterns && (line->start + CHAPTER_LOOK <= length
+                                ? !chapter_look(bytes + line->start)
+                                : !chapter_line_may_start(bytes + line->start, stop - line->start)))
         return;
     line->stop = stop - chapter_white_after(bytes + line->start, stop - line->start);
     const Uint8 *text = bytes + line->start;
@@ -134,21 +136,49 @@ static void chapter_read_line(const ChapterScan *scan, Sint32 at, int gap, int w
 
 /* Whether less text than a chapter's follows the line that ends before at,
  * up to the next heading or the end of the book. */
-static int chapter_empty_after(const ChapterScan *scan, Sint32 at) {
+static int chapter_empty_after(ChapterScan *scan, Sint32 at) {
+    const Uint8 *text = scan->text->data;
+    Sint32 length = scan->text->length;
     Sint32 lines = 0, bytes = 0;
     int gap = 0;
     while (at < scan->end) {
+        /* A line of text as a quick look tells it: only its end is looked for. */
+        if (!scan->patterns && at + CHAPTER_LOOK <= length && text[at] > 0x20 &&
+            !chapter_look(text + at)) {
+            Sint32 most = CHAPTER_TEXT_BYTES - bytes;
+            const Uint8 *stop = (const Uint8 *)memchr(
+                text + at, scan->brk, (size_t)(length - at < most ? length - at : most));
+            if (!stop)
+                return length - at < most;
+            lines++;
+            bytes += (Sint32)(stop - text) + 1 - at;
+            if (lines >= CHAPTER_TEXT_LINES || bytes >= CHAPTER_TEXT_BYTES)
+                return 0;
+            at = (Sint32)(stop - text) + 1;
+            gap = 0;
+            continue;
+        }
+        if (text[at] == scan->brk) {
+            at++;
+            gap = 1;
+            continue;
+        }
         ChapterLine line;
-        chapter_read_line(scan, at, gap, 1, &line);
-        at = line.next;
+        chapter_read_line(scan, at, gap, &line);
         if (line.blank) {
+            at = line.next;
             gap = 1;
             continue;
         }
         if (line.mark)
             return 1;
-        if (line.kind != CHAPTER_KIND_NONE && (gap || scan->dense))
+        if (line.kind != CHAPTER_KIND_NONE && (gap || scan->dense)) {
+            scan->ahead_at = at;
+            scan->ahead_gap = gap;
+            scan->ahead = line;
             return 1;
+        }
+        at = line.next;
         gap = 0;
         if (line.kind != CHAPTER_KIND_NONE)
             continue;
@@ -165,21 +195,17 @@ static int chapter_empty_after(const ChapterScan *scan, Sint32 at) {
 /* Two blank lines or more before the line at at, or the book's start. */
 static int chapter_wide_gap(const ChapterScan *scan, Sint32 at) {
     const Uint8 *bytes = scan->text->data;
-    Sint32 blanks = 0;
     Sint32 stop = at - 1; /* the break that ends the line before */
-    while (blanks < 2) {
+    for (int blanks = 0; blanks < 2; blanks++) {
         if (stop < scan->begin)
             return 1;
+        /* Back over the line's white space to the break before it. */
         Sint32 start = stop;
-        while (start > scan->begin && bytes[start - 1] != scan->brk &&
-               stop - start < CHAPTER_BLANK_MOST)
-            start--;
-        for (Sint32 k = start; k < stop; k++)
-            if (bytes[k] > 0x20)
+        while (start > scan->begin && bytes[start - 1] != scan->brk) {
+            if (bytes[start - 1] > 0x20 || stop - start >= CHAPTER_BLANK_MOST)
                 return 0;
-        if (stop - start >= CHAPTER_BLANK_MOST)
-            return 0;
-        blanks++;
+            start--;
+        }
         stop = start - 1;
     }
     return 1;
@@ -190,7 +216,10 @@ static void chapter_look_at(ChapterScan *scan, Sint32 at, int gap) {
     if (at >= scan->end)
         return;
     ChapterLine line;
-    chapter_read_line(scan, at, gap, 0, &line);
+    if (at == scan->ahead_at && gap == scan->ahead_gap)
+        line = scan->ahead;
+    else
+        chapter_read_line(scan, at, gap, &line);
     if (line.mark == CHAPTER_MARK_START) {
         chapter_finds_forget(&scan->finds);
         scan->begin = line.next;
@@ -219,6 +248,9 @@ static void chapter_at_break(ChapterScan *scan, Sint32 at) {
         Sint32 from = scan->last_break + 1;
         int gap = from >= at || (bytes[from] <= 0x20 && chapter_blank_from(scan, from));
         scan->last_break = at;
+        if (!scan->patterns && at + 1 + CHAPTER_LOOK <= length && bytes[at + 1] > 0x20 &&
+            !chapter_look(bytes + at + 1))
+            return;
         chapter_look_at(scan, at + 1, gap);
         return;
     }
@@ -231,9 +263,12 @@ static void chapter_at_break(ChapterScan *scan, Sint32 at) {
         k++;
     if (k + 1 >= length || bytes[k] != scan->brk)
         return;
-    /* Most lines after a blank line are told by their first word. */
+    /* Most lines after a blank line are told by their first word; a blank
+     * one is left to its own break. */
     k++;
-    if (!scan->patterns && k + CHAPTER_LOOK <= length && !chapter_look(bytes + k, length - k))
+    if (bytes[k] == scan->brk || (bytes[k] == '\r' && k + 1 < length && bytes[k + 1] == scan->brk))
+        return;
+    if (!scan->patterns && k + CHAPTER_LOOK <= length && !chapter_look(bytes + k))
         return;
     chapter_look_at(scan, k, 1);
 }
@@ -301,6 +336,7 @@ ChapterScan *chapter_scan_begin(const SDL_MemSpan *text, const ChapterPatterns *
     scan->masks = chapter_masks_chosen();
     scan->end = text->length > 0 ? text->length : 0;
     scan->last_break = -1;
+    scan->ahead_at = -1;
     if (scan->end > 0) {
         chapter_sample(scan);
         chapter_look_at(scan, 0, 1);

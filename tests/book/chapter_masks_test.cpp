@@ -4,6 +4,8 @@
  * chapter_line_may_start. */
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -107,12 +109,11 @@ TEST(ChapterLook, EqualToItsSteps) {
         std::string padded = line + std::string(CHAPTER_LOOK, '\n');
         const Uint8 *bytes = (const Uint8 *)padded.data();
         int steps = chapter_line_may_start(bytes, (Sint32)padded.size());
-        int look = chapter_look(bytes, (Sint32)padded.size());
+        int look = chapter_look(bytes);
         if (!look) {
             EXPECT_EQ(steps, 0) << line;
         }
-        Uint8 first = bytes[0];
-        if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) {
+        if (isalpha((unsigned char)line[0])) {
             EXPECT_EQ(look, steps) << line;
         }
     }
@@ -124,7 +125,7 @@ TEST(ChapterLook, LetsEveryHeadingWordThrough) {
          {"CHAPTER I", "Book 2", "part three", "VOLUME IV", "Prologue", "EPILOGUE",
           "Seventeenth Book", "Nineteenth Part", "Hundredth Book"}) {
         std::string padded = std::string(heading) + std::string(CHAPTER_LOOK, '\n');
-        EXPECT_EQ(chapter_look((const Uint8 *)padded.data(), (Sint32)padded.size()), 1) << heading;
+        EXPECT_EQ(chapter_look((const Uint8 *)padded.data()), 1) << heading;
         EXPECT_NE(chapter_line_kind((const Uint8 *)heading, (Sint32)strlen(heading)),
                   CHAPTER_KIND_NONE)
             << heading;
