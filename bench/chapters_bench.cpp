@@ -100,7 +100,7 @@ int poll_nothing(void *, Sint32, Sint32) {
 }
 
 int poll_chapters(void *arg, Sint32 offset, Sint32) {
-    chapter_scan_to((ChapterScan *)arg, offset);
+    chapter_scan_to((ChapterScan *)arg, offset + (512 << 10), offset);
     return 0;
 }
 

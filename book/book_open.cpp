@@ -135,8 +135,12 @@ static int book_decode_step(Book *book, const char *named, BookPoll *poll) {
     return 0;
 }
 
-/* The headings are looked for in what pagination has just read, while it
- * is still in the processor's caches: at each poll, up to the page reached. */
+/* The headings are looked for in what pagination is about to read: at each
+ * poll, up to BOOK_CHAPTERS_AHEAD past the page reached, so that the search
+ * never reads a page that pagination has given back (it would stay in
+ * memory), and pagination finds the text in the processor's caches. */
+#define BOOK_CHAPTERS_AHEAD (512 << 10)
+
 typedef struct BookPaginatePoll {
     BookPoll *poll;
     ChapterScan *chapters;
@@ -146,7 +150,8 @@ static int book_paginate_poll(void *arg, Sint32 offset, Sint32 length) {
     BookPaginatePoll *paginating = (BookPaginatePoll *)arg;
     if (book_poll(paginating->poll, offset, length))
         return 1;
-    chapter_scan_to(paginating->chapters, offset);
+    Sint32 ahead = length - offset > BOOK_CHAPTERS_AHEAD ? offset + BOOK_CHAPTERS_AHEAD : length;
+    chapter_scan_to(paginating->chapters, ahead, offset);
     return 0;
 }
 

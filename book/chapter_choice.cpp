@@ -22,7 +22,6 @@
  *    or only capitals ("THE END").
  * 3. Levels. Headings of the highest rank in the book, prologues and
  *    epilogues are level 1; those of lower ranks level 2. */
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -130,17 +129,13 @@ static void chapter_weigh_runs(const ChapterFound *found, Sint32 count, Uint8 *k
 
 static int chapter_tenths(Sint32 length, Chapters *chapters) {
     chapters->list = (Chapter *)malloc(CHAPTER_TENTHS * sizeof(Chapter));
-    chapters->titles = (char *)malloc(CHAPTER_TENTHS * 4);
-    if (!chapters->list || !chapters->titles) {
-        chapters_free(chapters);
+    if (!chapters->list)
         return -1;
-    }
     for (int k = 0; k < CHAPTER_TENTHS; k++) {
         Chapter *chapter = &chapters->list[k];
         chapter->offset = (Sint32)((Sint64)length * k / CHAPTER_TENTHS);
-        chapter->title = (Uint32)(4 * k);
+        chapter->size = 0;
         chapter->level = 1;
-        snprintf(chapters->titles + 4 * k, 4, "%d%%", 10 * k);
     }
     chapters->count = CHAPTER_TENTHS;
     chapters->by_percent = 1;
@@ -181,14 +176,12 @@ int chapter_choose(ChapterFinds *finds, Sint32 length, Chapters *chapters) {
     }
     for (Sint32 i = 0; i < count; i++) {
         list[i].offset = found[i].offset;
-        list[i].title = found[i].title;
+        list[i].size = found[i].size;
         list[i].level =
             found[i].kind == CHAPTER_KIND_SPECIAL || chapter_rank(found[i].kind) <= top ? 1 : 2;
     }
     chapters->list = list;
     chapters->count = count;
-    chapters->titles = finds->titles;
-    finds->titles = NULL;
     chapter_finds_free(finds);
     return 0;
 }

@@ -1,7 +1,6 @@
 /* The lines that the search through a book took for headings, in the
  * order of the text, before the contents are chosen from them
- * (chapter_choose). Their titles are copied as they are found, so that the
- * contents never read the book again. */
+ * (chapter_choose). */
 #ifndef BOOK_CHAPTER_FOUND_H
 #define BOOK_CHAPTER_FOUND_H
 
@@ -23,7 +22,7 @@ enum {
 
 typedef struct ChapterFound {
     Sint32 offset;
-    Uint32 title;
+    Uint8 size; /* of its title */
     Uint8 kind; /* ChapterKind */
     Uint8 flags;
 } ChapterFound;
@@ -32,15 +31,12 @@ typedef struct ChapterFinds {
     ChapterFound *found;
     Sint32 count;
     Sint32 capacity;
-    char *titles;
-    size_t titles_used;
-    size_t titles_capacity;
     int failed; /* memory ran out */
 } ChapterFinds;
 
-/* Adds a heading and its title (length bytes); on failure sets failed. */
-void chapter_finds_add(ChapterFinds *finds, Sint32 offset, const Uint8 *title, Sint32 length,
-                       int kind, int flags);
+/* Adds a heading whose title is size bytes at offset; on failure sets
+ * failed. */
+void chapter_finds_add(ChapterFinds *finds, Sint32 offset, Sint32 size, int kind, int flags);
 /* Forgets every heading found so far (the text before a Project Gutenberg
  * file's start mark). */
 void chapter_finds_forget(ChapterFinds *finds);

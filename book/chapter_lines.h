@@ -6,9 +6,11 @@
 
 #include <SDL.h>
 
+#include "book/chapters.h"
+
 /* The longest line, trimmed, that is read as a heading; a CJK heading and a
  * line in capitals are shorter still. */
-#define CHAPTER_LINE_MOST 240
+#define CHAPTER_LINE_MOST CHAPTER_TITLE_MOST
 
 typedef enum ChapterKind {
     CHAPTER_KIND_NONE = 0,

@@ -36,8 +36,10 @@
 #define CHAPTER_RAW_MOST (CHAPTER_LINE_MOST + 32)
 /* The longest line of white space looked at for a blank line. */
 #define CHAPTER_BLANK_MOST 64
-/* As pagination gives back the pages it has read. */
+/* As pagination gives back the pages it has read; and what the system may
+ * have brought in around a page read. */
 #define CHAPTER_RELEASE_STEP (2 << 20)
+#define CHAPTER_RELEASE_MARGIN (256 << 10)
 
 typedef struct ChapterLine {
     Sint32 start; /* its text, trimmed */
@@ -80,8 +82,10 @@ static int chapter_blank_from(const ChapterScan *scan, Sint32 at) {
     return at + CHAPTER_BLANK_MOST > length;
 }
 
-/* Reads the line at at (after a blank line or the start when gap). */
-static void chapter_read_line(const ChapterScan *scan, Sint32 at, int gap, ChapterLine *line) {
+/* Reads the line at at (after a blank line or the start when gap). With
+ * whole, its end is found even when nothing in it can be a heading. */
+static void chapter_read_line(const ChapterScan *scan, Sint32 at, int gap, int whole,
+                              ChapterLine *line) {
     const Uint8 *bytes = scan->text->data;
     Sint32 length = scan->text->length;
     memset(line, 0, sizeof *line);
@@ -99,6 +103,10 @@ static void chapter_read_line(const ChapterScan *scan, Sint32 at, int gap, Chapt
         line->next = limit;
         return;
     }
+    /* U+00A0, U+3000 and U+FEFF lead with these: the line may begin after them. */
+    int wide_white = bytes[k] == 0xC2 || bytes[k] == 0xE3 || bytes[k] == 0xEF;
+    if (!whole && !wide_white && !scan->patterns && !chapter_line_may_start(bytes + k, limit - k))
+        return;
     const Uint8 *hit = (const Uint8 *)memchr(bytes + k, scan->brk, (size_t)(limit - k));
     Sint32 stop = hit ? (Sint32)(hit - bytes) : limit;
     line->long_line = !hit && limit < length;
@@ -164,7 +172,7 @@ static int chapter_empty_after(ChapterScan *scan, Sint32 at) {
             continue;
         }
         ChapterLine line;
-        chapter_read_line(scan, at, gap, &line);
+        chapter_read_line(scan, at, gap, 1, &line);
         if (line.blank) {
             at = line.next;
             gap = 1;
@@ -219,7 +227,7 @@ static void chapter_look_at(ChapterScan *scan, Sint32 at, int gap) {
     if (at == scan->ahead_at && gap == scan->ahead_gap)
         line = scan->ahead;
     else
-        chapter_read_line(scan, at, gap, &line);
+        chapter_read_line(scan, at, gap, 0, &line);
     if (line.mark == CHAPTER_MARK_START) {
         chapter_finds_forget(&scan->finds);
         scan->begin = line.next;
@@ -236,8 +244,7 @@ static void chapter_look_at(ChapterScan *scan, Sint32 at, int gap) {
         flags |= CHAPTER_FOUND_INDENTED;
     if (chapter_empty_after(scan, line.next))
         flags |= CHAPTER_FOUND_EMPTY;
-    chapter_finds_add(&scan->finds, line.start, scan->text->data + line.start,
-                      line.stop - line.start, line.kind, flags);
+    chapter_finds_add(&scan->finds, line.start, line.stop - line.start, line.kind, flags);
 }
 
 /* The break at at, from the masks. */
@@ -344,18 +351,36 @@ ChapterScan *chapter_scan_begin(const SDL_MemSpan *text, const ChapterPatterns *
     return scan;
 }
 
-/* Whole blocks up to to, each with the byte after it in the text. */
-void chapter_scan_to(ChapterScan *scan, Sint32 to) {
+/* Gives back the pages read before done, and again those just before the
+ * last stretch given back: a read that faulted a page in brought its
+ * neighbours in too. */
+static void chapter_give_back(ChapterScan *scan, Sint32 done) {
+    if (done > scan->scanned)
+        done = scan->scanned;
+    if (done - scan->released < CHAPTER_RELEASE_STEP)
+        return;
+    Sint32 from =
+        scan->released > CHAPTER_RELEASE_MARGIN ? scan->released - CHAPTER_RELEASE_MARGIN : 0;
+    span_release_pages(scan->text, from, done);
+    scan->released = done;
+}
+
+/* Whole blocks up to to, each with the byte after it in the text, a
+ * stretch at a time. */
+void chapter_scan_to(ChapterScan *scan, Sint32 to, Sint32 done) {
     Sint32 length = scan->text->length;
     if (to > length - 1)
         to = length - 1;
-    Sint32 blocks = (to - scan->scanned) / 64;
-    if (blocks <= 0 || scan->scanned >= scan->end)
-        return;
-    chapter_scan_blocks(scan, scan->text->data + scan->scanned, scan->scanned, blocks);
-    scan->scanned += 64 * blocks;
-    if (scan->scanned - scan->released >= CHAPTER_RELEASE_STEP)
-        scan->released = span_release_pages(scan->text, scan->released, scan->scanned);
+    while (scan->scanned < scan->end) {
+        Sint32 blocks = (to - scan->scanned) / 64;
+        if (blocks <= 0)
+            break;
+        if (blocks > CHAPTER_RELEASE_STEP / 64)
+            blocks = CHAPTER_RELEASE_STEP / 64;
+        chapter_scan_blocks(scan, scan->text->data + scan->scanned, scan->scanned, blocks);
+        scan->scanned += 64 * blocks;
+        chapter_give_back(scan, done);
+    }
 }
 
 /* The last bytes, fewer than a block and the byte after it, from a copy
@@ -372,7 +397,7 @@ static void chapter_scan_tail(ChapterScan *scan) {
 }
 
 int chapter_scan_end(ChapterScan *scan, Chapters *chapters) {
-    chapter_scan_to(scan, scan->text->length);
+    chapter_scan_to(scan, scan->text->length, scan->text->length);
     chapter_scan_tail(scan);
     int result = chapter_choose(&scan->finds, scan->text->length, chapters);
     free(scan);

@@ -1,12 +1,24 @@
 /* Reading a book's contents: titles, the pages headings are on, the
  * chapter that holds a place. */
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "book/chapters.h"
 
-const char *chapters_title(const Chapters *chapters, Sint32 i) {
-    return chapters->titles + chapters->list[i].title;
+Sint32 chapters_title(const Chapters *chapters, Sint32 i, const SDL_MemSpan *text, char *title,
+                      size_t size) {
+    const Chapter *chapter = &chapters->list[i];
+    if (size == 0)
+        return 0;
+    if (chapters->by_percent)
+        return snprintf(title, size, "%d%%", 10 * (int)i);
+    size_t length = chapter->size < size ? chapter->size : size - 1;
+    if (chapter->offset < 0 || chapter->offset + (Sint32)length > text->length)
+        length = 0;
+    memcpy(title, text->data + chapter->offset, length);
+    title[length] = '\0';
+    return (Sint32)length;
 }
 
 /* The last page that starts at or before the heading, as the viewer finds
@@ -38,6 +50,5 @@ Sint32 chapters_at(const Chapters *chapters, Sint32 offset) {
 
 void chapters_free(Chapters *chapters) {
     free(chapters->list);
-    free(chapters->titles);
     memset(chapters, 0, sizeof *chapters);
 }

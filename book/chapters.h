@@ -30,16 +30,18 @@
 
 #include "mapped_files/SDL_mmap.h"
 
+/* Eight bytes a heading, as the page table has four a page: a book of a
+ * gigabyte may have tens of thousands. The title is the text's own, read
+ * from it when it is shown (chapters_title). */
 typedef struct Chapter {
     Sint32 offset; /* of the title's first byte in the text */
-    Uint32 title;  /* where its title starts in the list's titles */
-    int level;     /* 1, or 2 under a level-1 heading */
+    Uint8 size;    /* the title's bytes there; 0 for a tenth of the book */
+    Uint8 level;   /* 1, or 2 under a level-1 heading */
 } Chapter;
 
 typedef struct Chapters {
     Chapter *list;
     Sint32 count;
-    char *titles;   /* every title, each ended by a NUL */
     int by_percent; /* no heading found: every tenth of the book, "0%" to "90%" */
 } Chapters;
 
@@ -59,19 +61,26 @@ void chapter_patterns_free(ChapterPatterns *patterns);
  * into *chapters. 0; -1 when memory runs out, with *chapters empty. */
 int chapters_find(const SDL_MemSpan *text, const ChapterPatterns *patterns, Chapters *chapters);
 
-/* The same a stretch at a time, beside pagination: chapter_scan_to reads the
- * lines before to (in the order of the text), chapter_scan_end the rest and
- * fills *chapters as chapters_find does, freeing the scan either way. What
- * has been read is given back to the system as pagination gives it back. */
+/* The same a stretch at a time, beside pagination: chapter_scan_to reads
+ * the lines before to (in the order of the text) and gives back to the
+ * system the pages it read before done, as pagination gives back those it
+ * has read; chapter_scan_end reads the rest and fills *chapters as
+ * chapters_find does, freeing the scan either way. Beside pagination the
+ * scan runs ahead of the page reached (done), so that it reads no page
+ * that pagination has given back already. */
 typedef struct ChapterScan ChapterScan;
 ChapterScan *chapter_scan_begin(const SDL_MemSpan *text, const ChapterPatterns *patterns);
-void chapter_scan_to(ChapterScan *scan, Sint32 to);
+void chapter_scan_to(ChapterScan *scan, Sint32 to, Sint32 done);
 int chapter_scan_end(ChapterScan *scan, Chapters *chapters);
 void chapter_scan_free(ChapterScan *scan);
 
-/* Heading i's title, as in the book with the white space at its ends
- * trimmed ("10%" for the tenths). */
-const char *chapters_title(const Chapters *chapters, Sint32 i);
+/* Heading i's title as in text (the book's, which the headings were found
+ * in), the white space at its ends trimmed ("10%" for the tenths), into
+ * title (size bytes at least CHAPTER_TITLE_MOST + 1 hold any), ended by a
+ * NUL; its length. Reading text, it is read where the book's pages are. */
+#define CHAPTER_TITLE_MOST 240
+Sint32 chapters_title(const Chapters *chapters, Sint32 i, const SDL_MemSpan *text, char *title,
+                      size_t size);
 /* The page of a page table (pagination's) that holds heading i. */
 Sint32 chapters_page(const Chapters *chapters, Sint32 i, const Sint32 *pages);
 /* The heading whose chapter holds offset: the last one at or before it, or

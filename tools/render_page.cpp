@@ -123,9 +123,12 @@ typedef struct RenderJob {
 } RenderJob;
 
 static void render_chapters(const Book *book, const Sint32 *pages) {
-    for (Sint32 i = 0; i < book->chapters.count; i++)
+    char title[CHAPTER_TITLE_MOST + 1];
+    for (Sint32 i = 0; i < book->chapters.count; i++) {
+        chapters_title(&book->chapters, i, book->text, title, sizeof title);
         printf("%ld\t%d\t%s\n", (long)chapters_page(&book->chapters, i, pages),
-               book->chapters.list[i].level, chapters_title(&book->chapters, i));
+               book->chapters.list[i].level, title);
+    }
 }
 
 /* With reflow the book's soft breaks are measured and it is paginated again

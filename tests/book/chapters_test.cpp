@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <utility>
@@ -21,6 +22,13 @@ namespace {
 
 typedef std::vector<std::pair<int, std::string>> Contents;
 
+std::string title_of(const Chapters &chapters, Sint32 i, const SDL_MemSpan *text) {
+    char title[CHAPTER_TITLE_MOST + 1];
+    Sint32 length = chapters_title(&chapters, i, text, title, sizeof title);
+    EXPECT_EQ(length, (Sint32)strlen(title));
+    return title;
+}
+
 /* The contents as chapters_find gives them, after checking what holds for
  * every list: offsets in order, each at its title in the text, and the same
  * list when the text is read a stretch at a time, as beside pagination. */
@@ -30,7 +38,7 @@ Contents contents_of(const std::string &text, const ChapterPatterns *patterns = 
     EXPECT_EQ(chapters_find(&span, patterns, &chapters), 0);
     Contents contents;
     for (Sint32 i = 0; i < chapters.count; i++) {
-        std::string title = chapters_title(&chapters, i);
+        std::string title = title_of(chapters, i, &span);
         Sint32 offset = chapters.list[i].offset;
         contents.push_back({chapters.list[i].level, title});
         if (i > 0) {
@@ -46,13 +54,13 @@ Contents contents_of(const std::string &text, const ChapterPatterns *patterns = 
         if (!scan)
             break;
         for (Sint32 to = step; to < span.length; to += step)
-            chapter_scan_to(scan, to);
+            chapter_scan_to(scan, to, to - step);
         Chapters stepped;
         EXPECT_EQ(chapter_scan_end(scan, &stepped), 0);
         EXPECT_EQ(stepped.count, chapters.count) << "in steps of " << step;
         for (Sint32 i = 0; i < stepped.count && i < chapters.count; i++) {
             EXPECT_EQ(stepped.list[i].offset, chapters.list[i].offset) << "in steps of " << step;
-            EXPECT_STREQ(chapters_title(&stepped, i), chapters_title(&chapters, i));
+            EXPECT_EQ(title_of(stepped, i, &span), title_of(chapters, i, &span));
         }
         chapters_free(&stepped);
     }
@@ -342,7 +350,7 @@ TEST(Chapters, TenthsOfABookWithoutHeadings) {
     for (Sint32 k = 0; k < 10; k++) {
         EXPECT_EQ(chapters.list[k].offset, (Sint32)((Sint64)text.size() * k / 10));
         EXPECT_EQ(chapters.list[k].level, 1);
-        EXPECT_EQ(std::string(chapters_title(&chapters, k)), std::to_string(10 * k) + "%");
+        EXPECT_EQ(title_of(chapters, k, &span), std::to_string(10 * k) + "%");
     }
     chapters_free(&chapters);
 }
@@ -437,7 +445,7 @@ void expect_on_their_pages(OpenedBook &opened) {
     for (int reflow = 0; reflow < 2; reflow++) {
         const Sint32 *pages = reflow ? reflowed : book.pages;
         for (Sint32 i = 0; i < book.chapters.count; i++) {
-            std::string title = chapters_title(&book.chapters, i);
+            std::string title = title_of(book.chapters, i, book.text);
             Sint32 offset = book.chapters.list[i].offset;
             Sint32 page = chapters_page(&book.chapters, i, pages);
             ASSERT_GE(page, 1);
@@ -478,7 +486,7 @@ TEST(ChaptersOnPages, ConvertedBook) {
     ASSERT_NE(opened.book.decoded, nullptr);
     EXPECT_EQ(opened.book.chapters.count, 9);
     for (Sint32 i = 0; i < opened.book.chapters.count; i++) {
-        std::string title = chapters_title(&opened.book.chapters, i);
+        std::string title = title_of(opened.book.chapters, i, opened.book.text);
         EXPECT_EQ(utf8.compare((size_t)opened.book.chapters.list[i].offset, title.size(), title), 0)
             << title;
     }
@@ -530,7 +538,7 @@ TEST(ChaptersOfRealBooks, WarAndPeace) {
     std::vector<std::string> found_parts;
     int chapter_count = 0, expected_number = 0;
     for (Sint32 i = 0; i < chapters.count; i++) {
-        std::string title = chapters_title(&chapters, i);
+        std::string title = title_of(chapters, i, opened.book.text);
         if (chapters.list[i].level == 1) {
             found_parts.push_back(title);
             expected_number = 1;
@@ -592,7 +600,7 @@ TEST(ChaptersOfRealBooks, Hongloumeng) {
     const Chapters &chapters = opened.book.chapters;
     ASSERT_EQ(chapters.count, 120);
     for (Sint32 i = 0; i < chapters.count; i++) {
-        std::string title = chapters_title(&chapters, i);
+        std::string title = title_of(chapters, i, opened.book.text);
         ASSERT_EQ(title.compare(0, 3, "第"), 0) << title;
         size_t unit = title.find("回");
         ASSERT_NE(unit, std::string::npos) << title;

@@ -138,6 +138,12 @@ TEST_F(RenderPage, SizesTheProfileRefusesAreRefused) {
     }
 }
 
+std::string title_of(const Chapters &chapters, Sint32 i, const SDL_MemSpan *text) {
+    char title[CHAPTER_TITLE_MOST + 1];
+    chapters_title(&chapters, i, text, title, sizeof title);
+    return title;
+}
+
 // The book's contents in the tool's lines, PAGE, LEVEL and TITLE, each
 // heading's page the one the engine's pages give it, designed or reflowed.
 std::string contents_lines(const std::string &path, bool reflow) {
@@ -153,7 +159,7 @@ std::string contents_lines(const std::string &path, bool reflow) {
         for (Sint32 i = 0; pages && i < book.chapters.count; i++)
             lines += std::to_string(chapters_page(&book.chapters, i, pages)) + "\t" +
                      std::to_string(book.chapters.list[i].level) + "\t" +
-                     chapters_title(&book.chapters, i) + "\n";
+                     title_of(book.chapters, i, book.text) + "\n";
         if (reflow)
             free(pages);
         reflow_free(breaks);
