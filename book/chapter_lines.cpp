@@ -7,9 +7,9 @@
  * is digits, a Roman numeral, a numeral in words ("twenty-one", "the first")
  * and the rest is nothing, or punctuation or a capital after white space: a
  * title, not the rest of a sentence ("Chapter 12 was the longest" is prose).
- * Only PROLOGUE and EPILOGUE go without a number, and only they and an
- * ordinal before them ("FIRST EPILOGUE") or any keyword ("Second Book").
- * Every word is in capitals, has a capital and then small letters, or is in
+ * Only PROLOGUE and EPILOGUE go without a number; an ordinal may stand
+ * before any keyword instead ("FIRST EPILOGUE", "Second Book"). Every word
+ * is in capitals, has a capital and then small letters, or is in
  * small letters. The Chinese kinds are read character by character. */
 #include "book/chapter_lines.h"
 
@@ -126,7 +126,7 @@ static int chapter_word_cased(const Uint8 *w, Sint32 length) {
     int capitals = 0;
     for (Sint32 i = 1; i < length; i++)
         capitals += chapter_upper(w[i]);
-    return capitals == 0 || capitals == length - 1;
+    return capitals == 0 || (capitals == length - 1 && chapter_upper(w[0]));
 }
 
 static int chapter_word_is(const Uint8 *w, Sint32 length, const char *word) {

@@ -190,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "things first.\n\n"},
         Lookalike{"chinese_prose", "第二天，他们又来了。\n\n第三回中所说之事，后文自有交代。\n\n"
                                    "后记得他说过的话。\n\n"},
-        Lookalike{"a_rule_and_a_date", "* * *\n\n1812\n\n"}),
+        Lookalike{"a_rule_and_a_date", "* * *\n\n1812\n\n"},
+        Lookalike{"odd_casing", "cHAPTER 3\n\nChApTeR 4\n\n"}),
     [](const testing::TestParamInfo<Lookalike> &info) { return std::string(info.param.name); });
 
 TEST(Chapters, ContentsListedOnTheirOwnLinesLeftOut) {
@@ -367,6 +368,10 @@ TEST(Chapters, ChapterAtAPlace) {
         EXPECT_EQ(chapters_at(&chapters, chapters.list[i].offset - 1), i - 1);
     }
     EXPECT_EQ(chapters_at(&chapters, span.length), 2);
+    /* A title cut to the room given, and still ended. */
+    char title[5];
+    EXPECT_EQ(chapters_title(&chapters, 1, &span, title, sizeof title), 4);
+    EXPECT_STREQ(title, "Chap");
     chapters_free(&chapters);
 }
 
