@@ -359,6 +359,13 @@ static int chapter_cjk_digit(Sint32 cp) {
 static const Sint32 chapter_cjk_chapters[] = {0x56DE, 0x7AE0, 0x8A71, 0x8BDD, 0};
 static const Sint32 chapter_cjk_parts[] = {0x5377, 0x90E8, 0x7BC7, 0x96C6, 0};
 static const Sint32 chapter_cjk_sections[] = {0x8282, 0x7BC0, 0};
+/* A unit that begins a word with the character after it is no heading's:
+ * 第一部分 (the first part of something), 第二回来, 第三集中, 第四节目...
+ *   分门队长下 来去家答头忆应到过 中团体合 目日奏省约 程 入 幅 题 */
+static const Sint32 chapter_cjk_words[] = {0x5206, 0x95E8, 0x961F, 0x957F, 0x4E0B, 0x6765, 0x53BB,
+                                           0x5BB6, 0x7B54, 0x5934, 0x5FC6, 0x5E94, 0x5230, 0x8FC7,
+                                           0x4E2D, 0x56E2, 0x4F53, 0x5408, 0x76EE, 0x65E5, 0x594F,
+                                           0x7701, 0x7EA6, 0x7A0B, 0x5165, 0x5E45, 0x9898, 0};
 
 /* Headings of their own, two characters each: 楔子 序章 序言 序幕 序曲 引子
  * 引首 引言 尾声 尾聲 后记 後記 终章 終章 番外 前言 自序; and 序 alone. */
@@ -405,6 +412,11 @@ static ChapterKind chapter_cjk(const Uint8 *s, Sint32 n) {
         }
         if (digits == 0 || digits > CHAPTER_CJK_DIGITS_MOST)
             return CHAPTER_KIND_NONE;
+        if (at < n) {
+            Sint32 next = at;
+            if (chapter_in(chapter_decode(s, n, &next), chapter_cjk_words))
+                return CHAPTER_KIND_NONE;
+        }
         if (chapter_in(cp, chapter_cjk_chapters))
             return CHAPTER_KIND_CHAPTER;
         if (chapter_in(cp, chapter_cjk_parts))

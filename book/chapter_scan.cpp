@@ -9,8 +9,9 @@
  *    of one paragraph a line, every line, those after no blank line only for
  *    the kinds that need no gap (chapter_kind_strong). The masks
  *    (chapter_masks.h) give the breaks before a line that may be blank, or
- *    every break, 64 bytes at a time; a line after a break that starts with
- *    a byte no heading starts with is left at once.
+ *    every break, 64 bytes at a time; a line that the quick look
+ *    (chapter_look.h) tells from a heading by its first eight bytes is left
+ *    at once, without finding its end.
  * 3. A line in capitals is a heading only when a blank line (or the end) is
  *    after it too. A Project Gutenberg start mark forgets what was found
  *    before it; an end mark ends the search.
@@ -18,7 +19,11 @@
  *    that is one, or until they hold CHAPTER_TEXT_LINES lines or
  *    CHAPTER_TEXT_BYTES bytes of text (lines that read as headings without a
  *    gap, as in a list of contents, are no text): less makes it empty
- *    (CHAPTER_FOUND_EMPTY). */
+ *    (CHAPTER_FOUND_EMPTY). The heading that ends them is kept as read, for
+ *    the search comes to it next.
+ * 5. Beside pagination (chapter_scan_to) the pages read are given back to the
+ *    system behind the place pagination has reached, as it gives back its
+ *    own. */
 #include <stdlib.h>
 #include <string.h>
 

@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "trilogy was lost.\n\nI think so.\n\nPart of it was true.\n\nFirst "
                   "things first.\n\n"},
         Lookalike{"chinese_prose", "第二天，他们又来了。\n\n第三回中所说之事，后文自有交代。\n\n"
-                                   "后记得他说过的话。\n\n"},
+                                   "后记得他说过的话。\n\n第一部分说的是他们的故事，第二部分\n\n"
+                                   "第三回到家里，她才哭了\n\n"},
         Lookalike{"a_rule_and_a_date", "* * *\n\n1812\n\n"},
         Lookalike{"odd_casing", "cHAPTER 3\n\nChApTeR 4\n\n"}),
     [](const testing::TestParamInfo<Lookalike> &info) { return std::string(info.param.name); });
