@@ -145,10 +145,10 @@ std::string title_of(const Chapters &chapters, Sint32 i, const SDL_MemSpan *text
 }
 
 // The book's contents in the tool's lines, PAGE, LEVEL and TITLE, each
-// heading's page the one the engine's pages give it, designed or reflowed.
-std::string contents_lines(const std::string &path, bool reflow) {
-    const DisplayProfile standard = display_profile_default();
-    SDL_Surface *display = display_profile_surface(&standard);
+// heading's page the one the engine's pages give it, designed or reflowed,
+// on a display of the profile.
+std::string contents_lines(const std::string &path, bool reflow, const DisplayProfile &profile) {
+    SDL_Surface *display = display_profile_surface(&profile);
     testing::internal::CaptureStderr();
     Charactron *ctx = display ? charactron_open(open_default_font(), display) : nullptr;
     Book book;
@@ -186,14 +186,20 @@ TEST_F(RenderPage, ChaptersListTheContentsWithTheirPages) {
         }
     }
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    for (bool reflow : {false, true}) {
+    DisplayProfile small;
+    ASSERT_EQ(display_profile_parse("320x240", &small), 0);
+    std::vector<std::string> outs;
+    for (int run = 0; run < 3; run++) {
+        bool reflow = run == 1;
+        const DisplayProfile profile = run == 2 ? small : display_profile_default();
         std::string command = program_shell_command(LECTOV_TEST_RENDER) + " -chapters" +
-                              (reflow ? " -reflow" : "") + " '" + book + "' >'" + dir +
-                              "/out.txt' 2>'" + dir + "/err.txt'";
+                              (reflow ? " -reflow" : "") + (run == 2 ? " -size 320x240" : "") +
+                              " '" + book + "' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
         ASSERT_EQ(system_exit_status(std::system(command.c_str())), 0)
             << read_all(dir + "/err.txt");
         std::string out = read_all(dir + "/out.txt");
-        EXPECT_EQ(out, contents_lines(book, reflow)) << (reflow ? "reflowed" : "designed");
+        EXPECT_EQ(out, contents_lines(book, reflow, profile)) << "run " << run;
+        outs.push_back(out);
         std::istringstream lines(out);
         std::string line, levels, titles;
         long last_page = 0;
@@ -207,6 +213,9 @@ TEST_F(RenderPage, ChaptersListTheContentsWithTheirPages) {
         EXPECT_EQ(levels, "122122");
         EXPECT_EQ(titles, "PART ONE;Chapter 1;Chapter 2;PART TWO;Chapter 3;Chapter 4;");
     }
+    /* The same headings on other pages: reflowed, and on a wider grid. */
+    EXPECT_NE(outs[1], outs[0]);
+    EXPECT_NE(outs[2], outs[0]);
     std::remove(book.c_str());
     SDL_Quit();
 }
