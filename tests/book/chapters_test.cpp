@@ -207,16 +207,26 @@ TEST(Chapters, ContentsListedOnTheirOwnLinesLeftOut) {
 }
 
 /* A Project Gutenberg novel of four parts titled in capitals, its list of
- * contents, its header and its licence. */
-std::string gutenberg_novel() {
-    std::string text =
-        "The Project Gutenberg EBook of The Long Road, by A. N. Author\r\n\r\n"
-        "This eBook is for the use of anyone anywhere at no cost and with\r\n"
-        "almost no restrictions whatsoever.\r\n\r\nTitle: The Long Road\r\n\r\n"
-        "RELEASE DATE\r\n\r\nAuthor: A. N. Author\r\n\r\n\r\n"
-        "*** START OF THIS PROJECT GUTENBERG EBOOK THE LONG ROAD ***\r\n\r\n\r\n\r\n\r\n"
-        "THE LONG ROAD\r\n\r\nby A. N. Author\r\n\r\n\r\nCONTENTS\r\n\r\n"
-        "THE SEA\r\n\r\nTHE TOWN\r\n\r\nTHE ROAD\r\n\r\nTHE RETURN\r\n";
+ * contents, its header and its licence; with small_print, the licence of
+ * the older files before the book, up to the mark that ends it. */
+std::string gutenberg_novel(bool small_print = false) {
+    std::string header =
+        small_print
+            ? "**The Project Gutenberg Etext of The Long Road, by A. N. Author**\r\n\r\n\r\n"
+              "INFORMATION ABOUT THIS E-TEXT EDITION\r\n\r\n"
+              "The following is the release information.\r\n\r\n\r\n"
+              "LIMITED WARRANTY; DISCLAIMER OF DAMAGES\r\n\r\n"
+              "But for the \"Right of Replacement or Refund\" described below,\r\n\r\n\r\n"
+              "INDEMNITY\r\n\r\nYou will indemnify and hold the Project, its directors\r\n\r\n"
+              "*END*THE SMALL PRINT! FOR PUBLIC DOMAIN ETEXTS*Ver.04.29.93*END*\r\n"
+            : "The Project Gutenberg EBook of The Long Road, by A. N. Author\r\n\r\n"
+              "This eBook is for the use of anyone anywhere at no cost and with\r\n"
+              "almost no restrictions whatsoever.\r\n\r\nTitle: The Long Road\r\n\r\n\r\n"
+              "RELEASE DATE\r\n\r\nAuthor: A. N. Author\r\n\r\n\r\n"
+              "*** START OF THIS PROJECT GUTENBERG EBOOK THE LONG ROAD ***\r\n";
+    std::string text = header + "\r\n\r\n\r\n\r\n"
+                                "THE LONG ROAD\r\n\r\nby A. N. Author\r\n\r\n\r\nCONTENTS\r\n\r\n"
+                                "THE SEA\r\n\r\nTHE TOWN\r\n\r\nTHE ROAD\r\n\r\nTHE RETURN\r\n";
     const char *const parts[] = {"THE SEA", "THE TOWN", "THE ROAD", "THE RETURN"};
     for (const char *part : parts) {
         text += std::string("\r\n\r\n\r\n\r\n") + part + "\r\n\r\n\r\n";
@@ -242,8 +252,10 @@ std::string gutenberg_novel() {
 }
 
 TEST(Chapters, GutenbergPartsInCapitalsWithoutContentsOrLicence) {
-    EXPECT_EQ(contents_of(gutenberg_novel()),
-              level_one({"THE SEA", "THE TOWN", "THE ROAD", "THE RETURN"}));
+    for (bool small_print : {false, true})
+        EXPECT_EQ(contents_of(gutenberg_novel(small_print)),
+                  level_one({"THE SEA", "THE TOWN", "THE ROAD", "THE RETURN"}))
+            << (small_print ? "the licence before the book" : "the header before the book");
 }
 
 /* War and Peace's layout: its own contents first, two levels. */
