@@ -57,7 +57,7 @@ static Uint64 chapter_masks_words(const Uint8 *bytes, Uint32 blocks, Uint8 brk, 
         for (int i = 0; i < 64; i += 8) {
             Uint64 x = chapter_load64(bytes + 64 * k + i) ^ breaks;
             Uint64 equal = ~(((x & CHAPTER_LOW7) + CHAPTER_LOW7) | x) & CHAPTER_HIGH;
-            if (!every && equal) {
+            if (!every) {
                 Uint64 next = chapter_load64(bytes + 64 * k + i + 1);
                 equal &= ~next & ~((next | CHAPTER_HIGH) - CHAPTER_ONES * 0x21);
             }
@@ -77,7 +77,7 @@ static Uint64 chapter_masks_words(const Uint8 *bytes, Uint32 blocks, Uint8 brk, 
 static inline Uint32 chapter_masks16(const Uint8 *at, __m128i breaks, int every) {
     __m128i block = _mm_loadu_si128((const __m128i *)at);
     Uint32 equal = (Uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(block, breaks));
-    if (every || !equal)
+    if (every)
         return equal;
     __m128i next = _mm_loadu_si128((const __m128i *)(at + 1));
     __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(next, _mm_set1_epi8(0x20)), next);
