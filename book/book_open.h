@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "book/chapters.h"
 #include "mapped_files/SDL_mmap.h"
 #include "platform/os.h"
 #include "text_engine/charactron.h"
@@ -18,6 +19,7 @@ typedef struct Book {
     SDL_MemSpan *decoded;    /* all of the copy, or null */
     const SDL_MemSpan *text; /* what is paginated and shown: decoded or span */
     Sint32 *pages;           /* the page table of text */
+    Chapters chapters;       /* its contents, found while it was paginated */
     OsFileStamp stamp;       /* the file's as it was opened */
     int stamped;             /* stamp was read */
 } Book;
@@ -29,6 +31,10 @@ typedef struct Book {
  * message. 0 with book filled; -1 when the book is not to be shown, with
  * nothing left to release. */
 int book_open(Book *book, Charactron *ctx, const char *path, PaginatePoll poll, void *arg);
+
+/* The reader's heading patterns for the books opened from now on (not
+ * owned; null for none), beside the headings found without them. */
+void book_use_chapter_patterns(const ChapterPatterns *patterns);
 
 /* book_open with the encoding the reader names (iconv's name; "UTF-8" reads
  * the book as it is) instead of the one detected; null or "" detects it. */
@@ -59,7 +65,8 @@ int book_guarded_run(Book *book, Charactron *ctx, BookReader read, void *arg);
  * short. 0 outside book_guarded_run. */
 int book_read_stale(void);
 
-/* Frees the page table, then the span and the file (the copy's first). */
+/* Frees the page table and the contents, then the span and the file (the
+ * copy's first). */
 void book_close(Book *book);
 
 #endif
