@@ -3,12 +3,12 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/book_flow.h"
-#include "app/command_line.h"
-#include "app/library.h"
-#include "app/usage.h"
-#include "app/video_driver.h"
-#include "app/window_icon.h"
+#include "app/reading/book_flow.h"
+#include "app/settings/command_line.h"
+#include "app/library/library.h"
+#include "app/settings/usage.h"
+#include "app/window/video_driver.h"
+#include "app/window/window_icon.h"
 #include "platform/os.h"
 
 /* The file's key names are SDL's, which it knows once video is up; the

@@ -4,9 +4,9 @@
 #ifndef APP_LECTOV_MAIN_H
 #define APP_LECTOV_MAIN_H
 
-#include "app/gamepads.h"
-#include "app/settings.h"
-#include "app/window.h"
+#include "app/input/gamepads.h"
+#include "app/settings/settings.h"
+#include "app/window/window.h"
 #include "text_engine/charactron.h"
 
 /* What the program holds for the whole run. */

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/lectov_main.h"
-#include "app/page_viewer.h"
+#include "app/reading/page_viewer.h"
 
 /* The window and engine as the program brings them up with its default
  * settings (no configuration file is read), with no modifier held. */

@@ -16,9 +16,9 @@
 #include <regex>
 #include <string>
 
-#include "app/book_flow.h"
-#include "app/page_viewer.h"
-#include "app/reader.h"
+#include "app/reading/book_flow.h"
+#include "app/reading/page_viewer.h"
+#include "app/reading/reader.h"
 #include "app_support.h"
 #include "book/book_open.h"
 #include "tests/support/program_command.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/lectov_main.h"
-#include "app/page_viewer.h"
-#include "app/saved_places.h"
-#include "app/usage.h"
+#include "app/reading/page_viewer.h"
+#include "app/places/saved_places.h"
+#include "app/settings/usage.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/book_layout.h"
-#include "app/reader.h"
-#include "app/saved_places.h"
+#include "app/reading/book_layout.h"
+#include "app/reading/reader.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
 #include "app_window.h"

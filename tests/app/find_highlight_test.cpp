@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/book_search.h"
-#include "app/go_to.h"
+#include "app/find/book_search.h"
+#include "app/reading/go_to.h"
 #include "app_window.h"
 
 namespace {

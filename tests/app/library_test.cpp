@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/book_flow.h"
-#include "app/key_guide.h"
-#include "app/library.h"
-#include "app/saved_places.h"
+#include "app/reading/book_flow.h"
+#include "app/bindings/key_guide.h"
+#include "app/library/library.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "app_window.h"
 #include "tests/support/system_test.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/page_viewer.h"
+#include "app/reading/page_viewer.h"
 #include "app_support.h"
 #include "app_window.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/lectov_main.h"
-#include "app/reader.h"
-#include "app/saved_places.h"
+#include "app/reading/reader.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
 #include "book/book_open.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/reader.h"
-#include "app/key_guide.h"
-#include "app/saved_places.h"
+#include "app/reading/reader.h"
+#include "app/bindings/key_guide.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
 #include "app_window.h"

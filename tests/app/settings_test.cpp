@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/settings/command_line.h"
 #include "app/lectov_main.h"
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
 

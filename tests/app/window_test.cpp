@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/reader.h"
-#include "app/status_line.h"
-#include "app/video_driver.h"
+#include "app/reading/reader.h"
+#include "app/window/status_line.h"
+#include "app/window/video_driver.h"
 #include "app_support.h"
 #include "app_window.h"
 
