@@ -9,7 +9,7 @@
 #include <string.h>
 
 #include "book/book_decode.h"
-#include "book/read_fault.h"
+#include "platform/read_fault.h"
 #include "book/text_encoding.h"
 
 static const char *book_stage = "paginating";

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "book/book_open.h"
-#include "book/read_fault.h"
+#include "platform/read_fault.h"
 
 #define BOOK_SURFACES 4
 

@@ -16,7 +16,7 @@
 #include "app_support.h"
 #include "book/book_decode.h"
 #include "book/book_open.h"
-#include "book/read_fault.h"
+#include "platform/read_fault.h"
 #include "book/text_encoding.h"
 #include "text_engine/display_profile.h"
 #include "tests/support/program_command.h"

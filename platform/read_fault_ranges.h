@@ -8,7 +8,7 @@
 #include <signal.h>
 #include <stdint.h>
 
-#include "book/read_fault.h"
+#include "platform/read_fault.h"
 
 typedef struct ReadFaultRange {
     uintptr_t start;
@@ -29,7 +29,7 @@ extern const char READ_FAULT_FONT_MESSAGE[];
 extern const size_t READ_FAULT_FONT_MESSAGE_SIZE; /* without its NUL */
 
 /* [start, start + length) with its end rounded up to a page. */
-ReadFaultRange read_fault_range(const Uint8 *start, size_t length);
+ReadFaultRange read_fault_range(const uint8_t *start, size_t length);
 
 static inline int read_fault_inside(const ReadFaultRange *range, uintptr_t at) {
     return at >= range->start && at < range->end;

@@ -1,13 +1,13 @@
 /* The watched ranges and the fault flag (read_fault_ranges.h); the handler
  * that reads them is each system's own. */
-#include "book/read_fault_ranges.h"
+#include "platform/read_fault_ranges.h"
 
 ReadFaultRanges read_fault_ranges;
 
 const char READ_FAULT_FONT_MESSAGE[] = "Font unifont.bin changed while open; ending\n";
 const size_t READ_FAULT_FONT_MESSAGE_SIZE = sizeof READ_FAULT_FONT_MESSAGE - 1;
 
-ReadFaultRange read_fault_range(const Uint8 *start, size_t length) {
+ReadFaultRange read_fault_range(const uint8_t *start, size_t length) {
     uintptr_t page = read_fault_ranges.page_size;
     ReadFaultRange range;
     range.start = (uintptr_t)start;
@@ -22,7 +22,7 @@ const ReadFaultRange *read_fault_watched(uintptr_t at) {
     return NULL;
 }
 
-int read_fault_watch(const Uint8 *start, size_t length) {
+int read_fault_watch(const uint8_t *start, size_t length) {
     if (read_fault_ranges.count >= READ_FAULT_RANGES)
         return -1;
     read_fault_ranges.ranges[read_fault_ranges.count] = read_fault_range(start, length);

@@ -12,17 +12,17 @@
 #ifndef READ_FAULT_H
 #define READ_FAULT_H
 
-#include <SDL.h>
+#include <stdint.h>
 #include <stddef.h>
 
 #define READ_FAULT_RANGES 2
 
 /* Installs the handler once; the font range is replaced on every call. */
-int read_fault_install(const Uint8 *font, size_t font_length);
+int read_fault_install(const uint8_t *font, size_t font_length);
 
 /* Watches [start, start + length) of a mapped view until read_fault_unwatch;
  * -1 when READ_FAULT_RANGES are watched already. */
-int read_fault_watch(const Uint8 *start, size_t length);
+int read_fault_watch(const uint8_t *start, size_t length);
 void read_fault_unwatch(void);
 
 /* 1 once a watched range has faulted since the last read_fault_forget. */

@@ -12,9 +12,9 @@
  *     its own on the heap (the viewer), and sigsetjmp(..., 1) restores the
  *     signal mask. What that code leaves half done in the engine (flags,
  *     cursor, surface locks) is put back by the caller. */
-#include "book/read_fault.h"
+#include "platform/read_fault.h"
 
-#include "book/read_fault_ranges.h"
+#include "platform/read_fault_ranges.h"
 
 #include <setjmp.h>
 #include <signal.h>
@@ -62,7 +62,7 @@ static void read_fault_handler(int signal, siginfo_t *info, void *context) {
     sigaction(SIGBUS, &read_fault.previous, NULL);
 }
 
-int read_fault_install(const Uint8 *font, size_t font_length) {
+int read_fault_install(const uint8_t *font, size_t font_length) {
     if (!read_fault.installed) {
         read_fault_ranges.page_size = (uintptr_t)sysconf(_SC_PAGESIZE);
         struct sigaction action;

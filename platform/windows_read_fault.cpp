@@ -14,9 +14,9 @@
  *   - a jump out of read_fault_run is made by resuming the faulting thread,
  *     once the system is done with the exception, in a function that jumps;
  *     the jump restores registers only (no unwinding), as siglongjmp does. */
-#include "book/read_fault.h"
+#include "platform/read_fault.h"
 
-#include "book/read_fault_ranges.h"
+#include "platform/read_fault_ranges.h"
 
 #include "platform/wince.h"
 
@@ -85,7 +85,7 @@ static LONG CALLBACK read_fault_handler(EXCEPTION_POINTERS *exception) {
     return read_fault_zero(range) == 0 ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
 }
 
-int read_fault_install(const Uint8 *font, size_t font_length) {
+int read_fault_install(const uint8_t *font, size_t font_length) {
     if (!read_fault.handler) {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
