@@ -8,7 +8,7 @@
 
 #include "mapped_files/SDL_mmap.h"
 #include "platform/os.h"
-#include "text_engine/charactron.h"
+#include "text_engine/pagination.h"
 
 typedef struct Book {
     const char *path;        /* not owned */

@@ -8,7 +8,7 @@
 int find_highlight(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *pages, Sint32 page,
                    const ReflowBreaks *breaks, const FindMatch *match) {
     Sint32 start = pages[page], end = span->length;
-    int room = ctx->columns * ctx->rows;
+    int room = charactron_columns(ctx) * charactron_rows(ctx);
     SDL_Rect *cells = (SDL_Rect *)malloc((size_t)room * sizeof *cells);
     if (!cells)
         return -1;

@@ -10,7 +10,7 @@ static const char library_no_books[] = "No books read yet.";
  * that are not UTF-8 are shown as U+FFFD, as in the caption. */
 static void library_put_name(Charactron *ctx, const char *name) {
     int cut;
-    size_t kept = library_fit(ctx, name, ctx->columns, &cut);
+    size_t kept = library_fit(ctx, name, charactron_columns(ctx), &cut);
     const char *at = name;
 
     while (at < name + kept) {
@@ -24,13 +24,10 @@ static void library_put_name(Charactron *ctx, const char *name) {
 /* Paper and ink change places for the row: the row is filled with the ink,
  * and its glyphs drawn in the paper's colour. */
 static void library_put_inverted(Charactron *ctx, const char *name) {
-    SDL_Color ink = ctx->glyphs->format->palette->colors[0];
-    SDL_Color paper = {0, 0, 0, 0};
-    SDL_Rect row = {0, (Sint16)(ctx->row * CHARACTRON_CELL_H), (Uint16)ctx->canvas->w,
-                    CHARACTRON_CELL_H};
+    SDL_Color ink = charactron_getcolor(ctx, 1);
+    SDL_Color paper = charactron_getcolor(ctx, 0);
 
-    SDL_GetRGB(ctx->paper, ctx->canvas->format, &paper.r, &paper.g, &paper.b);
-    SDL_FillRect(ctx->canvas, &row, SDL_MapRGB(ctx->canvas->format, ink.r, ink.g, ink.b));
+    charactron_fill_row(ctx, charactron_row(ctx), 1);
     charactron_setcolor(ctx, 1, paper);
     library_put_name(ctx, name);
     charactron_setcolor(ctx, 1, ink);
@@ -44,7 +41,7 @@ void library_draw(Charactron *ctx, Library *library) {
         library_put_name(ctx, library_no_books);
         return;
     }
-    for (Sint32 i = list->top; i < list->count && i - list->top < ctx->rows; i++) {
+    for (Sint32 i = list->top; i < list->count && i - list->top < charactron_rows(ctx); i++) {
         if (i > list->top)
             charactron_newline(ctx);
         if (i == list->selected)

@@ -4,11 +4,7 @@
 /* Measured by the grid itself, on a copy with drawing off, so that a row
  * counts every character exactly as charactron_putc will put it. */
 int library_cells(const Charactron *ctx, Uint32 c) {
-    Charactron probe = *ctx;
-    probe.flags &= ~CHARACTRON_DRAW;
-    probe.cells_left = 2;
-    charactron_putc(&probe, c >= LIBRARY_STRAY ? 0xFFFD : (Sint32)c);
-    return 2 - probe.cells_left;
+    return charactron_cells(ctx, c >= LIBRARY_STRAY ? 0xFFFD : (Sint32)c);
 }
 
 size_t library_fit(const Charactron *ctx, const char *name, int cells, int *cut) {

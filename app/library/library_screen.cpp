@@ -24,7 +24,7 @@ static int library_row_at(const Program *program, int y) {
     int height = program->window.profile.height;
     if (y < 0 || height <= 0)
         return -1;
-    return y * program->ctx->canvas->h / height / CHARACTRON_CELL_H;
+    return y * charactron_canvas(program->ctx)->h / height / CHARACTRON_CELL_H;
 }
 
 /* A press on a row of the list selects its entry; below the last, none. */
@@ -111,7 +111,7 @@ void library_screen_show(LibraryScreen *screen, Program *program) {
 
     if (screen->screen == SCREEN_HELP) {
         std::string text = guide_library_page(&program->settings.bindings, screen->help_group,
-                                              ctx->columns, ctx->rows);
+                                              charactron_columns(ctx), charactron_rows(ctx));
         SDL_MemSpan help = {};
         help.data = (Uint8 *)&text[0];
         help.length = (Sint32)text.size();
@@ -149,7 +149,7 @@ int library_loop(Program *program, const char *named) {
     LibraryScreen screen;
 
     memset(&screen, 0, sizeof screen);
-    if (library_begin(&screen.library, named, program->ctx->rows) != 0)
+    if (library_begin(&screen.library, named, charactron_rows(program->ctx)) != 0)
         return VISIT_LEFT;
     screen.screen = SCREEN_LIBRARY;
     screen.help_group = GUIDE_KEYS;

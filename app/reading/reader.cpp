@@ -260,7 +260,7 @@ void reader_show(Reader *reader, Program *program, const Sint32 *pages, const SD
 
     if (reader->screen == SCREEN_HELP) {
         std::string text = guide_help_page(&program->settings.bindings, reader->help_group,
-                                           program->ctx->columns, program->ctx->rows);
+                                           charactron_columns(program->ctx), charactron_rows(program->ctx));
         SDL_MemSpan help = {};
         help.data = (Uint8 *)&text[0];
         help.length = (Sint32)text.size();

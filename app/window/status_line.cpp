@@ -35,7 +35,7 @@ static Sint32 status_next(const Uint8 *text, Uint32 *pos) {
 }
 
 static int status_cells(const Charactron *ctx, Sint32 cp) {
-    return ctx->font[CHARACTRON_WIDE_TABLE + (cp >> 3)] & (1 << (cp & 7)) ? 2 : 1;
+    return charactron_font(ctx)[CHARACTRON_WIDE_TABLE + (cp >> 3)] & (1 << (cp & 7)) ? 2 : 1;
 }
 
 /* Where the caption's text starts so that its end fits in the row with an
@@ -44,11 +44,12 @@ static Uint32 status_start(const Charactron *ctx, const Uint8 *text, Uint32 leng
     Uint32 pos = 0, width = 0;
     while (pos < length)
         width += status_cells(ctx, status_next(text, &pos));
-    if (width <= (Uint32)ctx->columns)
+    Uint32 columns = (Uint32)charactron_columns(ctx);
+    if (width <= columns)
         return 0;
     Uint32 start = 0;
     pos = 0;
-    while (pos < length && width > (Uint32)ctx->columns - 1) {
+    while (pos < length && width > columns - 1) {
         width -= status_cells(ctx, status_next(text, &pos));
         start = pos;
     }
@@ -56,16 +57,12 @@ static Uint32 status_start(const Charactron *ctx, const Uint8 *text, Uint32 leng
 }
 
 void status_line_draw(Charactron *ctx, const char *caption) {
-    SDL_Color ink = ctx->glyphs->format->palette->colors[0];
-    SDL_Color paper = {0, 0, 0, 0};
-    SDL_GetRGB(ctx->paper, ctx->canvas->format, &paper.r, &paper.g, &paper.b);
-    SDL_Rect row = {0, (Sint16)((ctx->rows - 1) * CHARACTRON_CELL_H), (Uint16)ctx->canvas->w,
-                    CHARACTRON_CELL_H};
-    SDL_FillRect(ctx->canvas, &row, SDL_MapRGB(ctx->canvas->format, ink.r, ink.g, ink.b));
+    SDL_Color ink = charactron_getcolor(ctx, 1);
+    SDL_Color paper = charactron_getcolor(ctx, 0);
+    int last = charactron_rows(ctx) - 1;
+    charactron_fill_row(ctx, last, 1);
 
-    ctx->row = (Sint16)(ctx->rows - 1);
-    ctx->column = (Sint16)((ctx->columns + ctx->direction) % ctx->columns);
-    ctx->cells_left = (Sint8)ctx->columns;
+    charactron_start_row(ctx, last);
     charactron_setcolor(ctx, 1, paper);
     char shown[STATUS_LINE_TEXT];
     caption_repair(caption, shown, sizeof shown);

@@ -113,7 +113,7 @@ int window_set_fullscreen(Window *window, Charactron *ctx, int fullscreen) {
     }
     window_let_keys_go();
     SDL_Surface *display = window_display(window);
-    ctx->display = display ? display : SDL_GetVideoSurface();
+    charactron_set_display(ctx, display ? display : SDL_GetVideoSurface());
     return result;
 }
 
@@ -123,9 +123,8 @@ static void window_borders(Window *window, const Charactron *ctx, SDL_Surface *v
     if (window->frame.x <= 0 && window->frame.y <= 0 && window->frame.w >= video->w &&
         window->frame.h >= video->h)
         return;
-    Uint8 r, g, b;
-    SDL_GetRGB(ctx->paper, ctx->canvas->format, &r, &g, &b);
-    Uint32 pixel = SDL_MapRGB(video->format, r, g, b);
+    SDL_Color paper = charactron_getcolor(ctx, 0);
+    Uint32 pixel = SDL_MapRGB(video->format, paper.r, paper.g, paper.b);
     if (window->bordered && pixel == window->border_pixel)
         return;
     SDL_FillRect(video, NULL, pixel);
@@ -184,17 +183,13 @@ void window_show_caption(Window *window, Charactron *ctx, const char *caption) {
     set_caption("%s", caption);
     if (!status_line_update(&window->line, caption, SDL_GetTicks()))
         return;
-    Uint32 flags = ctx->flags;
-    Sint16 column = ctx->column, row = ctx->row;
-    Sint8 cells_left = ctx->cells_left;
-    ctx->flags |= CHARACTRON_DRAW;
+    CharactronSaved saved;
+    charactron_save(ctx, &saved);
+    charactron_set_drawing(ctx, 1);
     charactron_clear(ctx);
     status_line_draw(ctx, caption);
     window_present(window, ctx);
-    ctx->flags = flags;
-    ctx->column = column;
-    ctx->row = row;
-    ctx->cells_left = cells_left;
+    charactron_restore(ctx, &saved);
 }
 
 int window_caption_expired(const Window *window, Uint32 now) {

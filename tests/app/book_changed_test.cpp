@@ -22,6 +22,7 @@
 #include "app_support.h"
 #include "book/book_open.h"
 #include "tests/support/program_command.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

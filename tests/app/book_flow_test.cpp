@@ -15,6 +15,7 @@
 #include "app/settings/usage.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/find/book_search.h"
 #include "app/reading/go_to.h"
 #include "app_window.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

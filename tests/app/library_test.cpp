@@ -21,6 +21,7 @@
 #include "app_support.h"
 #include "app_window.h"
 #include "tests/support/system_test.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

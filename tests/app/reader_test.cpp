@@ -12,6 +12,7 @@
 #include "app_support.h"
 #include "tests/support/system_test.h"
 #include "app_window.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

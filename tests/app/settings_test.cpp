@@ -16,6 +16,7 @@
 #include "app/settings/settings.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "app/window/video_driver.h"
 #include "app_support.h"
 #include "app_window.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

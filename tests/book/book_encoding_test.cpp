@@ -18,6 +18,7 @@
 #include "book/book_open.h"
 #include "platform/read_fault.h"
 #include "book/text_encoding.h"
+#include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
 #include "tests/support/program_command.h"
 #include "tests/support/system_test.h"
