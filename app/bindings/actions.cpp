@@ -1,3 +1,4 @@
+/* The actions by name, with their rows, labels and descriptions (actions.h). */
 #include "app/bindings/actions.h"
 
 #include <string.h>

@@ -1,3 +1,5 @@
+/* The default rows of the table of bindings, its look-up, and the names of
+ * inputs as the file and the guides write them (bindings.h). */
 #include "app/bindings/bindings.h"
 
 #include <ctype.h>

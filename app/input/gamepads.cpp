@@ -1,3 +1,4 @@
+/* The gamepads present at start, opened for their events (gamepads.h). */
 #include "app/input/gamepads.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+/* SDL events read as inputs of the table of bindings (input_event.h). */
 #include "app/input/input_event.h"
 
 #include <string.h>

@@ -1,3 +1,5 @@
+/* A book laid out as designed or reflowed, each table made once
+ * (book_layout.h). */
 #include "app/reading/book_layout.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+/* The go-to prompt's text read as a page of the book (go_to.h). */
 #include <string.h>
 
 #include "app/find/book_search.h"

@@ -1,3 +1,5 @@
+/* The poll of a book's pagination (pagination_progress.h): the caption and
+ * the inputs that leave the book, looked at now and then. */
 #include "app/reading/pagination_progress.h"
 
 #include <stdio.h>

@@ -1,3 +1,4 @@
+/* The window caption, repaired to UTF-8 (caption.h). */
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>

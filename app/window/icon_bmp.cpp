@@ -1,3 +1,4 @@
+/* The window icon's bytes (window_icon.h). */
 #include "app/window/window_icon.h"
 
 /* The window icon, an open book, as a complete Windows BMP file built at

@@ -1,3 +1,4 @@
+/* The frame copied up n times larger (scale_blit.h). */
 #include "app/window/scale_blit.h"
 
 #include <string.h>

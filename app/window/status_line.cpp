@@ -1,3 +1,4 @@
+/* The caption drawn over the last row of the page (status_line.h). */
 #include "app/window/status_line.h"
 
 #include <stdio.h>

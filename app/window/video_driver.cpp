@@ -1,3 +1,5 @@
+/* SDL's video brought up, and the drivers that show a caption
+ * (video_driver.h). */
 #include "app/window/video_driver.h"
 
 #include <SDL.h>

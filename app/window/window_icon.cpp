@@ -1,3 +1,4 @@
+/* The window icon loaded from its bytes and set (window_icon.h). */
 #include <stdio.h>
 
 #include "app/window/window_icon.h"
