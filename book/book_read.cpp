@@ -1,5 +1,6 @@
-/* Reading a shown book under the fault guard, and putting the engine back
- * when the reading is abandoned half way through a page. */
+/* Reading a shown book under the fault guard, one call at a time, and
+ * putting the engine back when a call is abandoned half way through a
+ * page. */
 #include <stdio.h>
 
 #include "book/book_open.h"
@@ -18,30 +19,26 @@ static void book_reading(void *arg) {
     reading->read(reading->ctx, reading->book, reading->arg);
 }
 
-/* The book being read, for the reader's look at its file. */
-static const Book *book_reading_now;
-static int book_reading_left_stale;
+static void book_left_changed(Book *book) {
+    if (book->changed)
+        return;
+    book->changed = 1;
+    fprintf(stderr, "Book %s changed while open; left\n", book->path);
+}
 
-int book_read_stale(void) {
-    if (!book_reading_now)
-        return 0;
-    if (!book_reading_left_stale)
-        book_reading_left_stale = book_stale(book_reading_now);
-    return book_reading_left_stale;
+int book_read_stale(Book *book) {
+    if (!book->changed && book_stale(book))
+        book_left_changed(book);
+    return book->changed;
 }
 
 int book_guarded_run(Book *book, Charactron *ctx, BookReader read, void *arg) {
     BookReading reading = {ctx, book, read, arg};
     CharactronSaved state;
     charactron_save(ctx, &state);
-    book_reading_now = book;
-    book_reading_left_stale = 0;
-    int result = read_fault_run(book_reading, &reading);
-    book_reading_now = NULL;
-    if (result == 0 && !book_reading_left_stale)
+    if (read_fault_run(book_reading, &reading) == 0)
         return 0;
-    if (result != 0)
-        charactron_restore(ctx, &state);
-    fprintf(stderr, "Book %s changed while open; left\n", book->path);
+    charactron_restore(ctx, &state);
+    book_left_changed(book);
     return -1;
 }

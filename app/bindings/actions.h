@@ -1,24 +1,27 @@
 /* What the reader can ask for, by name, and the screens that answer.
  *
- * A screen is what the loop of the program is showing: the book, a prompt
- * over it, the help page, the progress of a book being opened. Each input is
- * looked up in the table of bindings (app/bindings.h) for the screen shown,
- * and the action found is done by that screen's handler.
+ * The rows of the table of bindings (app/bindings/bindings.h) are kept per
+ * screen: the book, a prompt over it, the help page, the library. Each input
+ * is looked up in the rows of the screen on top of the stack
+ * (app/screens/screen.h), and the action found is done by that screen.
  *
- * To add an action: a value below, its row in action_infos (actions.cpp),
- * its default rows in bindings.cpp, and a case in the handler of its screen
- * (reader_act for the book's). To add a screen: a value below, its rows in
- * bindings.cpp, and, for what is shown on it, a handler and a show named in
- * the switches of event_loop.cpp. */
+ * To add an action: a value below, its row in action_infos (actions.cpp)
+ * with the rows it belongs to, its default rows in bindings.cpp, and a case
+ * in the act of the screen that does it (book_screen.cpp for the book's,
+ * library_screen.cpp for the library's; screen_loop.cpp for one that every
+ * screen has, as full screen). The help pages, --help, and the tables the
+ * README and the manual hold (a test compares them) follow the rows. To
+ * add the rows of a new screen: a value of ScreenRows, its default rows,
+ * and a screen that names them (app/screens/screen.h). */
 #ifndef APP_ACTIONS_H
 #define APP_ACTIONS_H
 
-enum Screen {
+enum ScreenRows {
     SCREEN_ANY = -1, /* rows that hold on every screen below its own rows */
     SCREEN_BOOK,
     SCREEN_PROMPT, /* find or go to, typed over the page */
     SCREEN_HELP,
-    SCREEN_PROGRESS, /* a book being opened */
+    SCREEN_PROGRESS, /* a book being opened: its pagination takes the book's rows */
     SCREEN_LIBRARY,  /* the folder or the recent books; what else types a character selects */
     SCREEN_COUNT
 };

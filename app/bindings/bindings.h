@@ -43,7 +43,7 @@ enum { WHEEL_UP, WHEEL_DOWN };
 #define INPUT_CTRL 1
 
 typedef struct Binding {
-    Sint8 screen; /* enum Screen */
+    Sint8 screen; /* enum ScreenRows */
     Uint8 kind;   /* enum InputKind */
     Sint16 code;
     Uint8 modifiers;

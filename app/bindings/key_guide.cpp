@@ -1,3 +1,5 @@
+/* The help pages and the keys of --help, written from the table of
+ * bindings (key_guide.h). */
 #include "app/bindings/key_guide.h"
 
 #include "app/bindings/actions.h"
@@ -182,7 +184,7 @@ static std::string guide_fit(std::vector<std::string> head, std::vector<std::str
     }
 }
 
-static std::string guide_page(const Bindings *table, int screen, const char *what, int group,
+std::string guide_screen_page(const Bindings *table, int screen, const char *what, int group,
                               int columns, int rows) {
     size_t width = columns >= 45 ? 25 : (size_t)columns / 2;
     std::vector<std::string> head, pointer;
@@ -200,11 +202,11 @@ static std::string guide_page(const Bindings *table, int screen, const char *wha
 }
 
 std::string guide_help_page(const Bindings *table, int group, int columns, int rows) {
-    return guide_page(table, SCREEN_BOOK, "", group, columns, rows);
+    return guide_screen_page(table, SCREEN_BOOK, "", group, columns, rows);
 }
 
 std::string guide_library_page(const Bindings *table, int group, int columns, int rows) {
-    return guide_page(table, SCREEN_LIBRARY, "library ", group, columns, rows);
+    return guide_screen_page(table, SCREEN_LIBRARY, "library ", group, columns, rows);
 }
 
 std::string guide_usage(const Bindings *table) {

@@ -25,11 +25,14 @@ struct GuideLine {
 };
 std::vector<GuideLine> guide_lines(const Bindings *table, int screen, int group);
 
-/* The help page of a group (GUIDE_KEYS also names the pointer) for a grid
- * of columns x rows: what does not fit is left out, blank lines first, then
- * the pointer. */
+/* The help page of a screen's rows for a group (GUIDE_KEYS also names the
+ * pointer) for a grid of columns x rows, titled "Lectov WHATkeys" (what is
+ * "" for the book, "library " for the library): what does not fit is left
+ * out, blank lines first, then the pointer. */
+std::string guide_screen_page(const Bindings *table, int screen, const char *what, int group,
+                              int columns, int rows);
+/* The book's help page, and the library's. */
 std::string guide_help_page(const Bindings *table, int group, int columns, int rows);
-/* The same for the library's screen. */
 std::string guide_library_page(const Bindings *table, int group, int columns, int rows);
 
 /* The keys, pointer and gamepad of --help. */

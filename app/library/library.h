@@ -17,8 +17,6 @@
 #include <SDL.h>
 #include <stddef.h>
 
-#include "app/input/input_event.h"
-#include "app/lectov_main.h"
 #include "platform/os.h"
 #include "text_engine/charactron.h"
 
@@ -174,30 +172,6 @@ void library_draw(Charactron *ctx, Library *library);
 /* The caption: "Library: NAME [k/N]" or "Recent: NAME [k/N]", then the
  * problem, if any. */
 void library_caption(const Library *library, char *out, size_t size);
-
-/* ---- The screen ------------------------------------------------------ */
-
-/* The library as the program's loop shows it (app/event_loop.h). */
-typedef struct LibraryScreen {
-    Library library;
-    int screen;     /* SCREEN_LIBRARY, or SCREEN_HELP over it */
-    int help_group; /* GUIDE_KEYS, or GUIDE_GAMEPAD when a gamepad asked */
-    int ended;      /* READER_READING, READER_LEFT or READER_QUIT */
-    int redraw;
-    InputState input;
-    char book[OS_PATH_MAX]; /* the book chosen */
-} LibraryScreen;
-
-/* The action of an input on the library's screen (the input's characters
- * select when no row holds them); a book chosen is read there and then. */
-void library_screen_act(LibraryScreen *screen, Program *program, int action, const Input *input);
-void library_screen_show(LibraryScreen *screen, Program *program);
-
-/* The library in the window until it is left (leave-library, the window
- * closed, a quit signal), the books chosen read in it; named is the folder
- * to show first, or null. VISIT_QUIT when the reader asked to quit the
- * program, else VISIT_LEFT. */
-int library_loop(Program *program, const char *named);
 
 /* Whether path names a folder (one that cannot be read included), which
  * the command line shows as a library rather than opens as a book. */

@@ -1,18 +1,15 @@
-/* The library in the window: the rows of its screen in the table of
- * bindings, its help page, and the books read from it. */
-#include "app/library/library.h"
+/* The library as a screen (library_screen.h): its actions, its frame, its
+ * help page, and the books read from it. */
+#include "app/library/library_screen.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include <string>
-
 #include "app/reading/book_flow.h"
+#include "app/screens/help_screen.h"
+#include "app/screens/screen_loop.h"
 #include "app/settings/command_line.h"
-#include "app/screens/event_loop.h"
-#include "app/input/input_event.h"
-#include "app/bindings/key_guide.h"
-#include "app/reading/reader.h"
 
 /* A character typed into a name: printable, and no lone surrogate half. */
 static int library_typable(Uint32 c) {
@@ -38,9 +35,34 @@ static int library_press(Library *library, int row) {
     return 1;
 }
 
-static int library_from_gamepad(const Input *input) {
-    return input->kind == INPUT_JOY_BUTTON || input->kind == INPUT_JOY_HAT ||
-           input->kind == INPUT_JOY_AXIS;
+/* After the book chosen was read (or could not be): back in the library,
+ * the book is selected. */
+static void library_after_book(LibraryScreen *screen, int outcome) {
+    if (os_quit_requested())
+        screen->screen.done = 1;
+    library_back_from(&screen->library, screen->book);
+    if (outcome == VISIT_NOT_SHOWN && !screen->library.problem[0])
+        snprintf(screen->library.problem, sizeof screen->library.problem, "can't open %s",
+                 base_name(screen->book));
+}
+
+/* The book chosen, opened over the library from where it was left. */
+static void library_read(LibraryScreen *screen, Program *program) {
+    int outcome;
+    Screen *book = book_flow_open(program, screen->book, 1, &outcome);
+    if (book && screens_open(program, book) == 0) {
+        screen->reading = 1;
+        return;
+    }
+    library_after_book(screen, outcome);
+}
+
+static void library_back(Screen *screen, Program *) {
+    LibraryScreen *library = (LibraryScreen *)screen;
+    if (!library->reading)
+        return;
+    library->reading = 0;
+    library_after_book(library, VISIT_LEFT);
 }
 
 /* 1 when a book was chosen, its path in screen->book. */
@@ -80,84 +102,63 @@ static int library_do(LibraryScreen *screen, Program *program, int action, const
         library_switch(library);
         break;
     case ACTION_HELP:
-        screen->screen = SCREEN_HELP;
-        screen->help_group = library_from_gamepad(input) ? GUIDE_GAMEPAD : GUIDE_KEYS;
-        break;
-    case ACTION_CLOSE:
-        screen->screen = SCREEN_LIBRARY;
-        break;
-    case ACTION_FULLSCREEN:
-        window_set_fullscreen(&program->window, program->ctx, !program->window.fullscreen);
+        help_open(program, &screen->screen, SCREEN_LIBRARY, "library ", input, "Library [help]");
         break;
     case ACTION_LEAVE:
     case ACTION_LEAVE_LIBRARY:
-        screen->ended = READER_LEFT;
-        break;
-    case ACTION_QUIT:
-        screen->ended = READER_QUIT;
+        screen->screen.done = 1;
         break;
     default:
-        if (screen->screen == SCREEN_LIBRARY && input->kind == INPUT_KEY &&
-            library_typable(input->character))
+        if (input->kind == INPUT_KEY && library_typable(input->character))
             library_type(list, &library->typing, input->character, SDL_GetTicks(), rows);
         break;
     }
     return 0;
 }
 
-void library_screen_show(LibraryScreen *screen, Program *program) {
-    Charactron *ctx = program->ctx;
-    char caption[1024];
-
-    if (screen->screen == SCREEN_HELP) {
-        std::string text = guide_library_page(&program->settings.bindings, screen->help_group,
-                                              charactron_columns(ctx), charactron_rows(ctx));
-        SDL_MemSpan help = {};
-        help.data = (Uint8 *)&text[0];
-        help.length = (Sint32)text.size();
-        window_show(&program->window, ctx, &help, 0, "Library [help]");
-        return;
-    }
-    library_draw(ctx, &screen->library);
-    library_caption(&screen->library, caption, sizeof caption);
-    window_caption_page(&program->window, ctx, caption);
-}
-
-/* The book chosen, read from where it was left; back in the library, the
- * book is selected. */
-static void library_read(LibraryScreen *screen, Program *program) {
-    int visited = visit_book_at_place(program, screen->book);
-    if (visited == VISIT_QUIT)
-        screen->ended = READER_QUIT;
-    else if (os_quit_requested())
-        screen->ended = READER_LEFT;
-    library_back_from(&screen->library, screen->book);
-    if (visited == VISIT_NOT_SHOWN && !screen->library.problem[0])
-        snprintf(screen->library.problem, sizeof screen->library.problem, "can't open %s",
-                 base_name(screen->book));
-}
-
-void library_screen_act(LibraryScreen *screen, Program *program, int action, const Input *input) {
-    /* What went wrong lasts until the next input. */
-    screen->library.problem[0] = '\0';
+/* What went wrong lasts until the next input. */
+static void library_act(Screen *screen, Program *program, int action, const Input *input) {
+    LibraryScreen *library = (LibraryScreen *)screen;
+    library->library.problem[0] = '\0';
     screen->redraw = 1;
-    if (library_do(screen, program, action, input))
-        library_read(screen, program);
+    if (library_do(library, program, action, input))
+        library_read(library, program);
 }
 
-int library_loop(Program *program, const char *named) {
-    LibraryScreen screen;
+static void library_show(Screen *screen, Program *program) {
+    LibraryScreen *library = (LibraryScreen *)screen;
+    char caption[1024];
+    library_draw(program->ctx, &library->library);
+    library_caption(&library->library, caption, sizeof caption);
+    window_caption_page(&program->window, program->ctx, caption);
+}
 
-    memset(&screen, 0, sizeof screen);
-    if (library_begin(&screen.library, named, charactron_rows(program->ctx)) != 0)
-        return VISIT_LEFT;
-    screen.screen = SCREEN_LIBRARY;
-    screen.help_group = GUIDE_KEYS;
-    screen.ended = READER_READING;
-    screen.redraw = 1;
-    input_begin(&screen.input);
-    Shown shown = {SHOWN_LIBRARY, NULL, NULL, NULL, &screen};
-    loop_run(&shown, program);
-    library_end(&screen.library);
-    return screen.ended == READER_QUIT ? VISIT_QUIT : VISIT_LEFT;
+/* A screen of entries is a screen of the grid's rows. */
+static void library_resize(Screen *screen, Program *program) {
+    Library *library = &((LibraryScreen *)screen)->library;
+    if (library->rows == charactron_rows(program->ctx))
+        return;
+    library->rows = charactron_rows(program->ctx);
+    library_select(&library->shelf, library->shelf.selected, library->rows);
+    library_select(&library->recent, library->recent.selected, library->rows);
+}
+
+static void library_leave(Screen *screen, Program *) {
+    library_end(&((LibraryScreen *)screen)->library);
+    free(screen);
+}
+
+static const ScreenCalls LIBRARY_CALLS = {library_show, library_act, library_resize, library_leave,
+                                          NULL,         NULL,        library_back};
+
+Screen *library_screen_open(Program *program, const char *named) {
+    LibraryScreen *screen = (LibraryScreen *)calloc(1, sizeof *screen);
+    if (!screen)
+        return NULL;
+    if (library_begin(&screen->library, named, charactron_rows(program->ctx)) != 0) {
+        free(screen);
+        return NULL;
+    }
+    screen_begin(&screen->screen, &LIBRARY_CALLS, SCREEN_LIBRARY);
+    return &screen->screen;
 }

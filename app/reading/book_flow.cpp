@@ -1,21 +1,20 @@
+/* Opening a book into its screen, and its place saved when it is left
+ * (book_flow.h). */
 #include "app/reading/book_flow.h"
 
-#include "app/find/book_search.h"
-#include "app/settings/command_line.h"
+#include <stdlib.h>
+
+#include "app/reading/book_screen.h"
 #include "app/reading/pagination_progress.h"
-#include "app/reading/reader.h"
-#include "app/places/saved_places.h"
+#include "app/screens/screen_loop.h"
+#include "app/settings/command_line.h"
 #include "book/book_open.h"
 
+/* The screen and what it was opened with, released together. */
 typedef struct BookVisit {
-    Program *program;
-    Reader reader;
+    BookScreen screen;
+    Book book;
     BookLayout layout;
-    int reflow; /* the layout the book opens in */
-    int chosen; /* for the book, not by default */
-    PaginationProgress *progress;
-    int shown;  /* the book was laid out and read */
-    int resume; /* opened at the saved place, if any */
 } BookVisit;
 
 /* The command line's choice, else the one saved with the book's place, else
@@ -31,61 +30,94 @@ static int visit_reflow(const Program *program, const char *path, int *chosen) {
     return program->settings.reflow;
 }
 
+/* A book whose file changed on disk while it was shown is left as if the
+ * reader had left it, but its place is not saved: the page table no longer
+ * says where its pages are. */
+static void visit_leave(Screen *screen, Program *) {
+    BookVisit *visit = (BookVisit *)screen;
+    BookScreen *book = &visit->screen;
+    if (!visit->book.changed)
+        place_store(book->path, book_screen_pages(book)[book->view.page],
+                    book_screen_reflow_choice(book));
+    book_layout_free(&visit->layout);
+    book_close(&visit->book);
+    free(visit);
+}
+
+static const ScreenCalls VISIT_CALLS = {book_screen_show,
+                                        book_screen_act,
+                                        book_screen_resize,
+                                        visit_leave,
+                                        book_screen_idle,
+                                        book_screen_gone,
+                                        NULL};
+
+typedef struct VisitOpening {
+    BookVisit *visit;
+    Program *program;
+    PaginationProgress *progress;
+    int reflow, chosen, resume;
+    int outcome;
+} VisitOpening;
+
 /* A reflow left by the input that leaves the book leaves it unread, as its
- * pagination does; one that fails for want of memory shows it as designed. */
-static void visit_read(Charactron *ctx, Book *book, void *arg) {
-    BookVisit *visit = (BookVisit *)arg;
-    if (visit->reflow &&
-        book_layout_choose(&visit->layout, ctx, 1, progress_poll, visit->progress) != 0 &&
-        visit->progress->abandoned) {
-        visit->reader.ended = visit->progress->quit ? READER_QUIT : READER_LEFT;
+ * pagination does; one that fails for want of memory shows it as designed.
+ * The place is a byte offset, found in the pages of the layout chosen. */
+static void visit_lay_out(Charactron *ctx, Book *, void *arg) {
+    VisitOpening *opening = (VisitOpening *)arg;
+    BookVisit *visit = opening->visit;
+    if (opening->reflow &&
+        book_layout_choose(&visit->layout, ctx, 1, progress_poll, opening->progress) != 0 &&
+        opening->progress->abandoned) {
+        opening->outcome = opening->progress->quit ? VISIT_QUIT : VISIT_LEFT;
         return;
     }
-    visit->layout.chosen = visit->chosen;
-    if (visit->resume) {
-        /* The place is a byte offset, found in the pages of the layout
-         * chosen. */
-        Sint32 offset = place_recall(visit->reader.path);
+    visit->layout.chosen = opening->chosen;
+    if (opening->resume) {
+        Sint32 offset = place_recall(visit->screen.path);
         if (offset >= 0)
-            visit->reader.view.page = page_of_offset(book_layout_pages(&visit->layout), offset);
+            visit->screen.view.page = page_of_offset(book_layout_pages(&visit->layout), offset);
     }
-    reader_lay_out(&visit->reader, &visit->layout);
-    visit->shown = 1;
-    reader_loop(&visit->reader, visit->program, book_layout_pages(&visit->layout), book->text);
+    book_screen_lay_out(&visit->screen, &visit->layout);
+    opening->outcome = VISIT_SHOWN;
 }
 
-/* A book whose file changes on disk while it is shown is left as if the
- * user had left it, but its place is not saved: the page table no longer
- * says where its pages are. */
-static int visit_book_from(Program *program, const char *path, int resume) {
-    Book book;
+static int visit_outcome(Program *program, int outcome) {
+    if (outcome == VISIT_QUIT)
+        screens_quit(program);
+    return outcome;
+}
+
+Screen *book_flow_open(Program *program, const char *path, int resume, int *outcome) {
     PaginationProgress progress;
-    BookVisit visit;
-
+    BookVisit *visit = (BookVisit *)calloc(1, sizeof *visit);
+    if (!visit) {
+        *outcome = VISIT_NOT_SHOWN;
+        return NULL;
+    }
+    VisitOpening opening = {visit, program, &progress, 0, 0, resume, VISIT_LEFT};
     progress_begin(&progress, base_name(path), program);
-    visit.reflow = visit_reflow(program, path, &visit.chosen);
-    if (book_open_as(&book, program->ctx, path, program->settings.encoding, progress_poll,
-                     &progress) < 0)
-        return progress.quit ? VISIT_QUIT : progress.abandoned ? VISIT_LEFT : VISIT_NOT_SHOWN;
-    book_name = base_name(path);
-    visit.program = program;
-    visit.progress = &progress;
-    visit.shown = 0;
-    visit.resume = resume;
-    book_layout_begin(&visit.layout, book.text, book.pages);
-    reader_begin(&visit.reader, book.pages, path);
-    if (book_guarded_run(&book, program->ctx, visit_read, &visit) == 0 && visit.shown)
-        place_store(path, book_layout_pages(&visit.layout)[visit.reader.view.page],
-                    reader_reflow_choice(&visit.reader));
-    book_layout_free(&visit.layout);
-    book_close(&book);
-    return visit.reader.ended == READER_QUIT ? VISIT_QUIT : VISIT_LEFT;
-}
-
-int visit_book(Program *program, const char *path) {
-    return visit_book_from(program, path, 0);
-}
-
-int visit_book_at_place(Program *program, const char *path) {
-    return visit_book_from(program, path, 1);
+    opening.reflow = visit_reflow(program, path, &opening.chosen);
+    if (book_open_as(&visit->book, program->ctx, path, program->settings.encoding, progress_poll,
+                     &progress) < 0) {
+        free(visit);
+        *outcome = visit_outcome(program, progress.quit        ? VISIT_QUIT
+                                          : progress.abandoned ? VISIT_LEFT
+                                                               : VISIT_NOT_SHOWN);
+        return NULL;
+    }
+    book_layout_begin(&visit->layout, visit->book.text, visit->book.pages);
+    book_screen_begin(&visit->screen, visit->book.pages, visit->book.text, path);
+    book_screen_guard(&visit->screen, &visit->book);
+    visit->screen.screen.calls = &VISIT_CALLS;
+    book_guarded_run(&visit->book, program->ctx, visit_lay_out, &opening);
+    if (opening.outcome != VISIT_SHOWN) {
+        book_layout_free(&visit->layout);
+        book_close(&visit->book);
+        free(visit);
+        *outcome = visit_outcome(program, opening.outcome);
+        return NULL;
+    }
+    *outcome = VISIT_SHOWN;
+    return &visit->screen.screen;
 }

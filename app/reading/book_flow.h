@@ -1,16 +1,19 @@
-/* One book named on the command line: opened with the progress of its
- * pagination, read, its place saved, closed. */
+/* A book named on the command line or chosen in the library, opened into
+ * its screen: mapped, decoded and paginated with the progress in the
+ * caption, laid out as the reader chose, at its saved place when asked;
+ * when the screen is left, its place saved and everything released. */
 #ifndef APP_BOOK_FLOW_H
 #define APP_BOOK_FLOW_H
 
-#include "app/lectov_main.h"
+#include "app/screens/program.h"
 
-enum { VISIT_LEFT, VISIT_QUIT, VISIT_NOT_SHOWN };
+/* How the opening ended: shown (its screen returned), left or quit by the
+ * reader while it was paginated, or not shown (said on standard error). */
+enum { VISIT_SHOWN, VISIT_LEFT, VISIT_QUIT, VISIT_NOT_SHOWN };
 
-/* VISIT_QUIT when the reader asked to quit the program, VISIT_NOT_SHOWN when
- * the book could not be opened (said on standard error), else VISIT_LEFT. */
-int visit_book(Program *program, const char *path);
-/* The same, the book opened at its saved place when it has one. */
-int visit_book_at_place(Program *program, const char *path);
+/* The screen of the book at path, to be pushed; at its saved place when
+ * resume is set. Null with *outcome VISIT_LEFT, VISIT_QUIT (the program
+ * told to quit) or VISIT_NOT_SHOWN when it is not to be shown. */
+Screen *book_flow_open(Program *program, const char *path, int resume, int *outcome);
 
 #endif

@@ -1,17 +1,10 @@
+/* The page viewer as designed (page_viewer.h): its steps, its caption and
+ * its page shown. */
 #include "app/reading/page_viewer.h"
 
-#include "app/window/caption.h"
+#include <stdio.h>
 
-const char *book_name;
-
-static void show_page(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span, Sint32 page) {
-    Sint32 start = pages[page];
-
-    layout_page(ctx, span, &start, NULL);
-    set_caption("%s [%d/%ld]", book_name, page, (long)pages[0]);
-    charactron_present(ctx);
-    SDL_Flip(SDL_GetVideoSurface());
-}
+#include "app/bindings/actions.h"
 
 /* Written as differences so that a step near the largest page count cannot
  * overflow. */
@@ -23,58 +16,44 @@ Sint32 page_back(Sint32 page, Sint32 step) {
     return page - 1 < step ? 1 : page - step;
 }
 
-/* 1 when the event leaves the book. */
-int view_event(ViewState *view, const SDL_Event *event) {
-    Sint32 step;
-
-    switch (event->type) {
-    case SDL_QUIT:
+int view_turn(ViewState *view, int action) {
+    switch (action) {
+    case ACTION_NEXT_PAGE:
+        view->page = page_forward(view->page, view->count, 1);
         return 1;
-    case SDL_KEYDOWN:
-        /* The state now, not the one recorded in the event. */
-        step = (SDL_GetModState() & KMOD_CTRL) ? 10 : 1;
-        view->redraw = 1;
-        switch (event->key.keysym.sym) {
-        case SDLK_SPACE:
-        case SDLK_RIGHT:
-        case SDLK_PAGEDOWN:
-            view->page = page_forward(view->page, view->count, step);
-            break;
-        case SDLK_BACKSPACE:
-        case SDLK_LEFT:
-        case SDLK_PAGEUP:
-            view->page = page_back(view->page, step);
-            break;
-        case SDLK_HOME:
-            view->page = 1;
-            break;
-        case SDLK_END:
-            view->page = view->count;
-            break;
-        case SDLK_ESCAPE:
-            return 1;
-        default:
-            break;
-        }
-        return 0;
+    case ACTION_FORWARD_TEN:
+        view->page = page_forward(view->page, view->count, 10);
+        return 1;
+    case ACTION_PREVIOUS_PAGE:
+        view->page = page_back(view->page, 1);
+        return 1;
+    case ACTION_BACK_TEN:
+        view->page = page_back(view->page, 10);
+        return 1;
+    case ACTION_FIRST_PAGE:
+        view->page = 1;
+        return 1;
+    case ACTION_LAST_PAGE:
+        view->page = view->count;
+        return 1;
     default:
         return 0;
     }
 }
 
-void view_book(Charactron *ctx, const Sint32 *pages, const SDL_MemSpan *span) {
-    ViewState view = {1, pages[0], 1};
-    SDL_Event event;
+void view_caption(const ViewState *view, const char *name, char *out, size_t size) {
+    snprintf(out, size, "%s [%d/%ld]", name, view->page, (long)view->count);
+}
 
-    for (;;) {
-        if (view.redraw) {
-            show_page(ctx, pages, span, view.page);
-            view.redraw = 0;
-        }
-        /* A failed wait would fail again at once; leave rather than spin. */
-        if (!SDL_WaitEvent(&event))
-            return;
-        if (view_event(&view, &event))
-            return;
-    }
+void view_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, const Sint32 *pages,
+               const ViewState *view, const ReflowBreaks *breaks, const FindMatch *marked,
+               const char *caption) {
+    Sint32 start = pages[view->page];
+    if (breaks)
+        layout_page_reflow(ctx, span, &start, NULL, breaks);
+    else
+        layout_page(ctx, span, &start, NULL);
+    if (marked)
+        find_highlight(ctx, span, pages, view->page, breaks, marked);
+    window_caption_page(window, ctx, caption);
 }

@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "app/lectov_main.h"
+#include "app/screens/program.h"
 
 typedef struct PaginationProgress {
     const char *name;

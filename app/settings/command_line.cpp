@@ -1,3 +1,5 @@
+/* The command line: colour values, book names, and the options of the
+ * table of settings read from the arguments. */
 #include "app/settings/command_line.h"
 
 #include <ctype.h>
@@ -35,78 +37,42 @@ int color_value_valid(const char *text) {
     return text[i] == '\0';
 }
 
-static const struct {
-    const char *name;
-    int option;
-    int width;
-} OPTIONS[] = {
-    {"-fg", OPTION_FG, 2},
-    {"-bg", OPTION_BG, 2},
-    {"-reflow", OPTION_REFLOW, 1},
-    {"-noreflow", OPTION_NOREFLOW, 1},
-    {"-encoding", OPTION_ENCODING, 2},
-    {"-scale", OPTION_SCALE, 2},
-    {"-fullscreen", OPTION_FULLSCREEN, 1},
-    {"-size", OPTION_SIZE, 2},
-    {"-status", OPTION_STATUS, 2},
-};
-
-int command_line_width(int option) {
-    for (const auto &o : OPTIONS)
-        if (o.option == option)
-            return o.width;
-    return 1;
+int command_line_width(const SettingRow *row) {
+    return row && row->value ? 2 : 1;
 }
 
-int command_line_option(int argc, char **argv, int i) {
-    for (const auto &o : OPTIONS)
-        if (strcmp(argv[i], o.name) == 0 && i + o.width <= argc)
-            return o.option;
-    return OPTION_BOOK;
+const SettingRow *command_line_option(int argc, char **argv, int i) {
+    const SettingRow *row = setting_option(argv[i]);
+    return row && i + command_line_width(row) <= argc ? row : NULL;
 }
 
 /* Walked as the argument loop walks it, so that the value of an option is
  * never taken for a request. */
 int command_line_request(int argc, char **argv) {
-    for (int i = 1; i < argc; i++) {
-        int option = command_line_option(argc, argv, i);
-        if (option != OPTION_BOOK)
-            i += command_line_width(option) - 1;
-        else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)
-            return REQUEST_HELP;
-        else if (strcmp(argv[i], "--version") == 0 || strcmp(argv[i], "-V") == 0)
-            return REQUEST_VERSION;
+    for (int i = 1; i < argc; i += command_line_width(command_line_option(argc, argv, i))) {
+        const SettingRow *row = command_line_option(argc, argv, i);
+        if (row && row->scope == SETTING_REQUEST)
+            return row->low;
     }
     return REQUEST_NONE;
 }
 
-static void command_line_invalid(const char *what, const char *value) {
-    fprintf(stderr, "Invalid %s \"%s\"\n", what, value);
+int command_line_read(Settings *settings, int argc, char **argv, int i) {
+    const SettingRow *row = command_line_option(argc, argv, i);
+    char why[256];
+    if (!row || !row->read)
+        return 0;
+    char *value = row->value ? argv[i + 1] : NULL;
+    if (row->read(settings, row, argv[i], value, why, sizeof why) == 0)
+        return 0;
+    fprintf(stderr, "Invalid %s \"%s\"\n", row->what, value);
+    return -1;
 }
 
 void command_line_window(Settings *settings, int argc, char **argv) {
-    for (int i = 1; i < argc; i++) {
-        int option = command_line_option(argc, argv, i);
-        const char *value = i + 1 < argc ? argv[i + 1] : NULL;
-        if (option == OPTION_SCALE) {
-            int scale = settings_scale(value);
-            if (scale < 0)
-                command_line_invalid("scale", value);
-            else
-                settings->scale = scale;
-        } else if (option == OPTION_FULLSCREEN) {
-            settings->fullscreen = 1;
-        } else if (option == OPTION_SIZE) {
-            if (display_profile_parse(value, &settings->display) != 0)
-                command_line_invalid("size", value);
-        } else if (option == OPTION_STATUS) {
-            int on = settings_switch(value);
-            if (on < 0)
-                command_line_invalid("status", value);
-            else
-                settings->status = on ? STATUS_ON : STATUS_OFF;
-        }
-        if (option != OPTION_BOOK)
-            i += command_line_width(option) - 1;
+    for (int i = 1; i < argc; i += command_line_width(command_line_option(argc, argv, i))) {
+        const SettingRow *row = command_line_option(argc, argv, i);
+        if (row && row->scope == SETTING_WINDOW)
+            command_line_read(settings, argc, argv, i);
     }
 }

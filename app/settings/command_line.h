@@ -7,8 +7,10 @@
  *                                   for the window, wherever they stand
  *   -h --help  -V --version         print and end, without a window
  *
- * The argument after an option with a value is always its value; such an
- * option in last place has none and names a book, as "-fg" does. */
+ * The options are the rows of the table of settings that have one
+ * (app/settings/setting_rows.cpp). The argument after an option with a
+ * value is always its value; such an option in last place has none and
+ * names a book, as "-fg" does. */
 #ifndef APP_COMMAND_LINE_H
 #define APP_COMMAND_LINE_H
 
@@ -21,29 +23,24 @@ int parse_color(const char *text, SDL_Color *color);
 int color_value_valid(const char *text);
 const char *base_name(const char *path);
 
-enum Option {
-    OPTION_BOOK,
-    OPTION_FG,
-    OPTION_BG,
-    OPTION_REFLOW,
-    OPTION_NOREFLOW,
-    OPTION_ENCODING,
-    OPTION_SCALE,
-    OPTION_FULLSCREEN,
-    OPTION_SIZE,
-    OPTION_STATUS
-};
+struct SettingRow;
 
-/* What argv[i] is; an option with a value takes argv[i + 1]. */
-int command_line_option(int argc, char **argv, int i);
-/* 2 for an option with a value, else 1. */
-int command_line_width(int option);
+/* What argv[i] is: the row of its option (app/settings/settings.h), or null
+ * for a book or a folder. An option with a value takes argv[i + 1]; such an
+ * option in last place has none and names a book. */
+const struct SettingRow *command_line_option(int argc, char **argv, int i);
+/* The arguments an option takes up with its value: 2 or 1 (1 for a book). */
+int command_line_width(const struct SettingRow *row);
 
 enum { REQUEST_NONE, REQUEST_HELP, REQUEST_VERSION };
 int command_line_request(int argc, char **argv);
 
-/* The window's options into settings, over what the file set; a bad value
- * is told ("Invalid scale \"9\"") and changes nothing. */
+/* The option at argv[i] read into settings; a bad value is told ("Invalid
+ * scale \"9\"") and changes nothing. 0, or -1 after telling it. */
+int command_line_read(struct Settings *settings, int argc, char **argv, int i);
+
+/* The window's options into settings, over what the file set, wherever
+ * they stand. */
 void command_line_window(struct Settings *settings, int argc, char **argv);
 
 #endif

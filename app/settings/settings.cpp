@@ -1,3 +1,4 @@
+/* The configuration file, read line by line through the table of settings. */
 #include "app/settings/settings.h"
 
 #include <errno.h>
@@ -5,7 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/settings/command_line.h"
 #include "platform/os.h"
 
 #define SETTINGS_LINE 512
@@ -29,106 +29,21 @@ int settings_switch(const char *text) {
     return -1;
 }
 
-int settings_scale(const char *text) {
-    if (text[0] < '1' || text[0] > '9' || text[1] != '\0')
-        return -1;
-    int scale = text[0] - '0';
-    return scale <= SETTINGS_SCALE_MAX ? scale : -1;
-}
-
-static int settings_why(char *why, size_t size, const char *text) {
-    snprintf(why, size, "%s", text);
-    return -1;
-}
-
-/* text with the value quoted after its first word: "no key is named \"x\"" */
-static int settings_why_value(char *why, size_t size, const char *text, const char *value) {
-    snprintf(why, size, text, value);
-    return -1;
-}
-
-static int settings_bind(Settings *settings, char *value, char *why, size_t size) {
-    char *action_name = strrchr(value, ' ');
-    if (!action_name)
-        return settings_why(why, size, "bind takes a key and an action");
-    *action_name++ = '\0';
-    char *key = value;
-    size_t length = strlen(key);
-    while (length > 0 && key[length - 1] == ' ')
-        key[--length] = '\0';
-    int action = action_named(action_name);
-    if (action == ACTION_NONE)
-        return settings_why_value(why, size, "no action is named \"%s\"", action_name);
-    Binding row;
-    memset(&row, 0, sizeof row);
-    if (binding_parse_input(key, &row) != 0)
-        return settings_why_value(why, size, "no key is named \"%s\"", key);
-    row.screen = (Sint8)action_info(action)->screen;
-    row.action = (Uint8)action;
-    if (bindings_set(&settings->bindings, row) != 0)
-        return settings_why(why, size, "too many keys are bound");
-    return 0;
-}
-
-static int settings_color(SDL_Color *color, int *set, const char *value, char *why, size_t size) {
-    if (!color_value_valid(value) || parse_color(value, color) != 0)
-        return settings_why_value(why, size, "\"%s\" is not six hexadecimal digits", value);
-    *set = 1;
-    return 0;
-}
-
-static int settings_on_off(int *field, const char *name, const char *value, char *why,
-                           size_t size) {
-    int on = settings_switch(value);
-    if (on < 0)
-        return settings_why_value(why, size, "%s takes on or off", name);
-    *field = on;
-    return 0;
-}
-
-/* The setting named name with value, the rest of the line, blanks folded. */
+/* The setting named name with value, the rest of the line, blanks folded:
+ * one word, unless the row's value is of several ("bind KEY ACTION"). */
 static int settings_apply(Settings *settings, const char *name, char *value, char *why,
                           size_t size) {
-    if (strcmp(name, "bind") == 0)
-        return settings_bind(settings, value, why, size);
-    if (strchr(value, ' ') || value[0] == '\0')
-        return settings_why_value(why, size, "%s takes one value", name);
-    if (strcmp(name, "ink") == 0)
-        return settings_color(&settings->ink, &settings->ink_set, value, why, size);
-    if (strcmp(name, "paper") == 0)
-        return settings_color(&settings->paper, &settings->paper_set, value, why, size);
-    if (strcmp(name, "reflow") == 0)
-        return settings_on_off(&settings->reflow, name, value, why, size);
-    if (strcmp(name, "fullscreen") == 0)
-        return settings_on_off(&settings->fullscreen, name, value, why, size);
-    if (strcmp(name, "status") == 0) {
-        int on = settings_switch(value);
-        if (on < 0)
-            return settings_why_value(why, size, "%s takes on or off", name);
-        settings->status = on ? STATUS_ON : STATUS_OFF;
-        return 0;
+    const SettingRow *row = setting_named(name);
+    int words = row && row->value && strchr(row->value, ' ');
+    if (!words && (strchr(value, ' ') || value[0] == '\0')) {
+        snprintf(why, size, "%s takes one value", name);
+        return -1;
     }
-    if (strcmp(name, "scale") == 0) {
-        int scale = settings_scale(value);
-        if (scale < 0)
-            return settings_why(why, size, "scale takes a whole number from 1 to 8");
-        settings->scale = scale;
-        return 0;
+    if (!row) {
+        snprintf(why, size, "no setting is named \"%s\"", name);
+        return -1;
     }
-    if (strcmp(name, "size") == 0) {
-        if (display_profile_parse(value, &settings->display) != 0)
-            return settings_why_value(why, size, "\"%s\" is not a size WxH that the grid fits",
-                                      value);
-        return 0;
-    }
-    if (strcmp(name, "encoding") == 0) {
-        if (strlen(value) >= sizeof settings->encoding)
-            return settings_why(why, size, "the encoding's name is too long");
-        snprintf(settings->encoding, sizeof settings->encoding, "%s",
-                 strcmp(value, "auto") == 0 ? "" : value);
-        return 0;
-    }
-    return settings_why_value(why, size, "no setting is named \"%s\"", name);
+    return row->read(settings, row, NULL, value, why, size);
 }
 
 /* Blanks (spaces, tabs, a CR before the line feed) folded to one space and
@@ -151,8 +66,10 @@ static void settings_fold(const char *line, char *out, size_t size) {
 
 int settings_line(Settings *settings, const char *line, char *why, size_t size) {
     char text[SETTINGS_LINE];
-    if (strlen(line) >= sizeof text)
-        return settings_why(why, size, "the line is too long");
+    if (strlen(line) >= sizeof text) {
+        snprintf(why, size, "the line is too long");
+        return -1;
+    }
     settings_fold(line, text, sizeof text);
     if (text[0] == '\0' || text[0] == '#')
         return 0;

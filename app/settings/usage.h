@@ -4,7 +4,12 @@
 
 #include "app/settings/command_line.h"
 
+#include <string>
+
 /* REQUEST_HELP or REQUEST_VERSION, on standard output. */
 void usage_print(int request);
+
+/* --help's options, the table of settings written out. */
+std::string usage_options(void);
 
 #endif

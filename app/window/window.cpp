@@ -1,3 +1,5 @@
+/* The window: its mode, the frame shown at its scale, the caption drawn in
+ * it (window.h). */
 #include "app/window/window.h"
 
 #include <string.h>
@@ -149,30 +151,9 @@ void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
     window_present(window, ctx);
 }
 
-static void window_lay_out(Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
-                           const ReflowBreaks *breaks) {
-    if (breaks)
-        layout_page_reflow(ctx, span, &start, NULL, breaks);
-    else
-        layout_page(ctx, span, &start, NULL);
-}
-
 void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
                  const char *caption) {
-    window_show_page(window, ctx, span, start, NULL, caption);
-}
-
-void window_show_page(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
-                      const ReflowBreaks *breaks, const char *caption) {
-    window_lay_out(ctx, span, start, breaks);
-    window_caption_page(window, ctx, caption);
-}
-
-void window_show_marked(Window *window, Charactron *ctx, const SDL_MemSpan *span,
-                        const Sint32 *pages, Sint32 page, const ReflowBreaks *breaks,
-                        const FindMatch *match, const char *caption) {
-    window_lay_out(ctx, span, pages[page], breaks);
-    find_highlight(ctx, span, pages, page, breaks, match);
+    layout_page(ctx, span, &start, NULL);
     window_caption_page(window, ctx, caption);
 }
 

@@ -7,16 +7,15 @@
  *                        the frame's size in the video surface's format, and
  *                        scale_blit copies it up onto the video surface
  *
- * Every frame of the program reaches the window through window_show (a page;
- * window_show_marked for a page with a match of find marked on it)
- * or window_show_caption (a caption alone), which also draw the caption in
- * the window where no title bar shows it. */
+ * Every frame of the program reaches the window through window_caption_page
+ * (the page drawn on the canvas: window_show lays one out) or
+ * window_show_caption (a caption alone), which also draw the caption in the
+ * window where no title bar shows it. */
 #ifndef APP_WINDOW_H
 #define APP_WINDOW_H
 
 #include <SDL.h>
 
-#include "app/find/book_search.h"
 #include "app/settings/settings.h"
 #include "app/window/status_line.h"
 #include "mapped_files/SDL_mmap.h"
@@ -54,15 +53,6 @@ int window_set_fullscreen(Window *window, Charactron *ctx, int fullscreen);
  * and flipped. */
 void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
                  const char *caption);
-/* The same, laid out with the soft breaks of a reflowed book (null breaks:
- * as designed). */
-void window_show_page(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
-                      const ReflowBreaks *breaks, const char *caption);
-/* window_show_page of page of the table pages, with the match marked on it
- * as find marks it. */
-void window_show_marked(Window *window, Charactron *ctx, const SDL_MemSpan *span,
-                        const Sint32 *pages, Sint32 page, const ReflowBreaks *breaks,
-                        const FindMatch *match, const char *caption);
 /* The page as it is drawn on the canvas (a book's page, the library's
  * rows), captioned, presented and flipped. */
 void window_caption_page(Window *window, Charactron *ctx, const char *caption);

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/library/library_screen.h"
 #include "app/reading/book_flow.h"
+#include "app/screens/screen_loop.h"
 #include "app/bindings/key_guide.h"
 #include "app/library/library.h"
 #include "app/places/saved_places.h"
@@ -832,6 +834,17 @@ TEST_F(LibraryDraw, NoRecentBooksSaySo) {
 } // namespace
 
 namespace {
+
+/* The library through the program's loop until it is left: VISIT_QUIT
+ * when the reader quit the program, else VISIT_LEFT. */
+int library_loop(Program *program, const char *named) {
+    Screen *library = library_screen_open(program, named);
+    if (library && screens_open(program, library) == 0)
+        screens_run(program, NULL, NULL);
+    int quit = program->quit;
+    program->quit = 0;
+    return quit ? VISIT_QUIT : VISIT_LEFT;
+}
 
 /* The library's loop in the program's window, driven by queued events. */
 class LibraryLoop : public AppWindow {
