@@ -8,7 +8,10 @@
  *     so that code holding memory (a growing page table, a decoder) runs on
  *     and is stopped by the caller;
  *   - in a watched range inside read_fault_run(): a jump back out of it;
- *   - anywhere else: the previous disposition of SIGBUS, as if unhandled. */
+ *   - anywhere else: the previous disposition of SIGBUS, as if unhandled.
+ * Windows raises an in-page error instead, told apart the same way. One of
+ * the seam's calls: the handler is posix_read_fault.cpp's or
+ * windows_read_fault.cpp's, chosen in platform/CMakeLists.txt. */
 #ifndef READ_FAULT_H
 #define READ_FAULT_H
 

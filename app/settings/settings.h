@@ -5,12 +5,12 @@
  * line, the value it takes, the reader of that value, and its line in
  * --help; the manual's options are held to it by a test.
  *
- *   name        option              value    scope    read into
- *   "ink"       "-fg"               RRGGBB   books    ink, ink_set
- *   "reflow"    "-reflow" "-noreflow"        books    reflow, reflow_chosen
- *   "scale"     "-scale"            N        window   scale (1 to 8)
- *   null        "-h" "--help"                request
- *   "bind"      null                KEY ACTION        bindings
+ *   name        option, other name   value       scope     read into
+ *   "ink"       "-fg"                RRGGBB      books     ink, ink_set
+ *   "reflow"    "-reflow" "-noreflow"            books     reflow, reflow_chosen
+ *   "scale"     "-scale"             N           window    scale (1 to 8)
+ *   null        "-h" "--help"                    request
+ *   "bind"      null                 KEY ACTION  file      bindings
  *
  * The configuration file, lectov.conf among the user's settings
  * (os_config_file), holds one setting a line; a line whose first character
@@ -32,8 +32,9 @@
  * settings_default, and one row in setting_rows.cpp, with a reader that
  * exists (a switch, a whole number between bounds, a colour, a size) or a
  * new one beside them. The command line, the file and --help follow the
- * row; the manual's OPTIONS gets its paragraph (the test of the key guide
- * says what it misses). What reads the setting reads the record. */
+ * row; the manual's OPTIONS gets its paragraph (SettingRows, in
+ * tests/app/settings_test.cpp, says what it misses). What reads the setting
+ * reads the record. */
 #ifndef APP_SETTINGS_H
 #define APP_SETTINGS_H
 
@@ -84,7 +85,8 @@ typedef struct SettingRow {
     const char *name;   /* in the file; null for an option of the command line alone */
     const char *option; /* on the command line; null for the file's alone */
     const char *other;  /* the option's other name (-noreflow, --help), or null */
-    const char *value;  /* what the option takes, as --help names it; null for none */
+    const char *value;  /* what it takes, as --help names it; null for none; of several
+                         * words (KEY ACTION), the rest of the file's line */
     int scope;          /* SETTING_* */
     SettingRead read;   /* null for a request */
     size_t field;       /* offsetof the field of Settings read into */
