@@ -9,8 +9,9 @@
 #include <string.h>
 
 #include "book/book_decode.h"
-#include "book/read_fault.h"
 #include "book/text_encoding.h"
+#include "platform/read_fault.h"
+#include "text_engine/charactron.h"
 
 static const char *book_stage = "paginating";
 static const ChapterPatterns *book_chapter_patterns;
@@ -186,7 +187,7 @@ int book_open_as(Book *book, Charactron *ctx, const char *path, const char *enco
     BookPoll caller = {poll, arg, 0};
     memset(book, 0, sizeof *book);
     book->path = path;
-    read_fault_install(ctx->font, CHARACTRON_FONT_SIZE);
+    read_fault_install(charactron_font(ctx), CHARACTRON_FONT_SIZE);
     if (book_map(book) < 0) {
         book_close(book);
         return -1;

@@ -8,7 +8,7 @@
 #include <stddef.h>
 
 #include "mapped_files/SDL_mmap.h"
-#include "text_engine/charactron.h"
+#include "text_engine/pagination.h"
 
 /* The book's bytes as the scanner sees them: sequences of two to four bytes
  * that match its table, and bytes it passes over; and the bytes that shift

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/book_search.h"
+#include "app/find/book_search.h"
 #include "book/book_open.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"

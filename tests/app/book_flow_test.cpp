@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "app/lectov_main.h"
-#include "app/page_viewer.h"
-#include "app/saved_places.h"
-#include "app/usage.h"
+#include "app/settings/command_line.h"
+#include "app/places/saved_places.h"
+#include "app/settings/usage.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(MainFlow, ShowsABookUntilEscape) {
     EXPECT_EQ(window_title(), "alpha.txt [2/3]");
     EXPECT_EQ(icon_title(), "Lectov");
     /* The name is the path's own tail, not a copy. */
-    EXPECT_EQ(book_name, arguments[1].c_str() + dir.path.size() + 1);
+    EXPECT_EQ(base_name(arguments[1].c_str()), arguments[1].c_str() + dir.path.size() + 1);
     EXPECT_EQ(queued_events(), 0);
 }
 

@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "app/book_flow.h"
-#include "app/key_guide.h"
-#include "app/library.h"
-#include "app/reader.h"
-#include "app/saved_places.h"
+#include "app/library/library_screen.h"
+#include "app/reading/book_flow.h"
+#include "app/screens/screen_loop.h"
+#include "app/bindings/key_guide.h"
+#include "app/library/library.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "app_window.h"
 #include "tests/support/system_test.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 
@@ -833,6 +835,17 @@ TEST_F(LibraryDraw, NoRecentBooksSaySo) {
 
 namespace {
 
+/* The library through the program's loop until it is left: VISIT_QUIT
+ * when the reader quit the program, else VISIT_LEFT. */
+int library_loop(Program *program, const char *named) {
+    Screen *library = library_screen_open(program, named);
+    if (library && screens_open(program, library) == 0)
+        screens_run(program, NULL, NULL);
+    int quit = program->quit;
+    program->quit = 0;
+    return quit ? VISIT_QUIT : VISIT_LEFT;
+}
+
 /* The library's loop in the program's window, driven by queued events. */
 class LibraryLoop : public AppWindow {
   protected:
@@ -905,25 +918,26 @@ TEST_F(LibraryLoop, ABookThatCannotBeShownIsTold) {
  * reason, in the caption and on standard error. */
 TEST_F(LibraryLoop, ABookThatVanishedSaysWhy) {
     std::string gone = dir.file("b.txt", "Beta");
-    LibraryScreen screen;
-    memset(&screen, 0, sizeof screen);
-    ASSERT_EQ(library_begin(&screen.library, dir.path.c_str(), ctx->rows), 0);
-    screen.screen = SCREEN_LIBRARY;
-    screen.ended = READER_READING;
-    input_begin(&screen.input);
-    library_select(&screen.library.shelf, screen.library.shelf.count - 1, ctx->rows);
-    ASSERT_EQ(caption_of(screen.library), "Library: b.txt [4/4]");
+    Screen *opened = library_screen_open(&program, dir.path.c_str());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(screens_open(&program, opened), 0);
+    LibraryScreen *screen = (LibraryScreen *)opened;
+    library_select(&screen->library.shelf, screen->library.shelf.count - 1, screen->library.rows);
+    ASSERT_EQ(caption_of(screen->library), "Library: b.txt [4/4]");
     ASSERT_EQ(unlink(gone.c_str()), 0);
-    Input enter = {INPUT_KEY, SDLK_RETURN, 0, '\r', 0};
+    SDL_Event enter = {};
+    enter.type = SDL_KEYDOWN;
+    enter.key.keysym.sym = SDLK_RETURN;
+    enter.key.keysym.unicode = '\r';
     ::testing::internal::CaptureStderr();
-    library_screen_act(&screen, &program, ACTION_OPEN, &enter);
+    screens_event(&program, &enter);
     std::string errors = ::testing::internal::GetCapturedStderr();
     std::string reason = system_text(SYSTEM_NO_SUCH_FILE);
-    EXPECT_EQ(caption_of(screen.library),
+    EXPECT_EQ(caption_of(screen->library),
               "Library: a.txt [3/3] can't open b.txt: " + std::string(strerror(ENOENT)));
     EXPECT_NE(errors.find("Couldn't mmap " + gone), std::string::npos) << errors;
     EXPECT_NE(errors.find(reason), std::string::npos) << errors;
-    library_end(&screen.library);
+    screens_clear(&program);
 }
 
 TEST_F(LibraryLoop, HelpUntilTheNextKey) {

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "app/lectov_main.h"
-#include "app/reader.h"
-#include "app/saved_places.h"
+#include "app/reading/book_screen.h"
+#include "app/places/saved_places.h"
+#include "app_screens.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
 #include "book/book_open.h"
@@ -202,20 +203,16 @@ TEST(PlaceKeeper, APlaceIsReplacedOnlyByWhereTheReaderReadTo) {
 /* A book rewritten in place while its page waits to be kept keeps its old
  * place: the reader's loop starts with a save due, on a book rewritten or
  * not, and a timer closes the window. */
-struct Kept {
-    Program *program;
-    Reader reader;
-};
-
-void keep_reading(Charactron *, Book *book, void *arg) {
-    Kept *kept = (Kept *)arg;
-    reader_begin(&kept->reader, book->pages, book->path);
-    keeper_begin(&kept->reader.keeper, book->path, -1, PLACE_REFLOW_UNSET, -1, 0);
-    keeper_show(&kept->reader.keeper, book->pages[2], PLACE_REFLOW_UNSET,
-                SDL_GetTicks() - PLACE_KEEP_MS);
-    kept->reader.view.page = 2;
-    kept->reader.view.redraw = 0; /* the first look is the wait's */
-    reader_loop(&kept->reader, kept->program, book->pages, book->text);
+/* The book read through the program's loop, with a save due at once. */
+void keep_reading(Program *program, Book *book) {
+    ShownBook reader;
+    book_begin_on(program, &reader, book->pages, book->text, book->path);
+    book_screen_guard(&reader, book);
+    keeper_begin(&reader.keeper, book->path, -1, PLACE_REFLOW_UNSET, -1, 0);
+    keeper_show(&reader.keeper, book->pages[2], PLACE_REFLOW_UNSET, SDL_GetTicks() - PLACE_KEEP_MS);
+    reader.view.page = 2;
+    reader.screen.redraw = 0; /* the first look is the wait's */
+    book_loop(program, &reader);
 }
 
 Uint32 close_window(Uint32, void *) {
@@ -248,10 +245,8 @@ TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
                                                          std::chrono::seconds(5),
                                                      ignored);
                 }
-                book_name = "book.txt";
                 SDL_AddTimer(300, close_window, nullptr);
-                Kept kept = {&program, {}};
-                book_guarded_run(&opened, program.ctx, keep_reading, &kept);
+                keep_reading(&program, &opened);
                 book_close(&opened);
                 _exit(0);
             },

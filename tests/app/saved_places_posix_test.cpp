@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/saved_places.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "places_support.h"
 

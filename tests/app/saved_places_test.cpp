@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/saved_places.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "places_support.h"
 #include "tests/support/system_test.h"

@@ -17,6 +17,7 @@
 #include "book/chapters.h"
 #include "tests/support/system_test.h"
 #include "tests/text_engine/layout_grid.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

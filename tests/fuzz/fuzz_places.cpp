@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "app/saved_places.h"
+#include "app/places/saved_places.h"
 
 namespace {
 
