@@ -134,7 +134,7 @@ template <typename Pixel> static PresentWiden present_whole_way(int n) {
 
 /* ---- The fast way ---------------------------------------------------- */
 
-static int present_whole_covered(const Charactron *ctx) {
+int present_whole_covered(const Charactron *ctx) {
     const SDL_Surface *canvas = ctx->canvas, *display = ctx->display;
     const SDL_PixelFormat *c = canvas->format, *d = display->format;
     int n = ctx->size;

@@ -16,5 +16,7 @@ void present_whole_reference(Charactron *ctx);
  * for a display this way does not cover (a palette, a format other than the
  * canvas's, 3 bytes a pixel, to be locked, blocks beyond its clip). */
 int present_whole(Charactron *ctx);
+/* 1 when present_whole covers the context's display, for the benchmarks. */
+int present_whole_covered(const Charactron *ctx);
 
 #endif
