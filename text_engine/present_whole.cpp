@@ -8,7 +8,10 @@
 #include <SDL.h>
 #include <string.h>
 
-#if defined(__SSE2__)
+/* The portable widening is what targets without SSE2 run; a test built
+ * with LECTOV_PRESENT_WHOLE_PORTABLE holds it on x86 too. */
+#if defined(__SSE2__) && !defined(LECTOV_PRESENT_WHOLE_PORTABLE)
+#define PRESENT_WHOLE_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -70,7 +73,7 @@ static void present_whole_widen(const Pixel *in, int width, Pixel used, Pixel *o
     }
 }
 
-#if defined(__SSE2__)
+#if PRESENT_WHOLE_SSE2
 /* Eight 16-bit pixels at a time, each doubled once for 2 and twice for 4. */
 template <int N>
 static void present_whole_widen16(const Uint16 *in, int width, Uint16 used, Uint16 *out) {
@@ -110,7 +113,7 @@ typedef void (*PresentWiden)(const void *in, int width, Uint32 used, void *out);
 
 template <typename Pixel, int N>
 static void present_whole_any(const void *in, int width, Uint32 used, void *out) {
-#if defined(__SSE2__)
+#if PRESENT_WHOLE_SSE2
     if (sizeof(Pixel) == 2 && (N == 2 || N == 4)) {
         present_whole_widen16<N == 2 ? 2 : 4>((const Uint16 *)in, width, (Uint16)used,
                                               (Uint16 *)out);

@@ -12,6 +12,8 @@
 #include "app/reading/book_screen.h"
 #include "app/window/status_line.h"
 #include "app/window/video_driver.h"
+#include "app/window/window_kept.h"
+#include "tests/support/system_test.h"
 #include "app_support.h"
 #include "app_window.h"
 #include "text_engine/charactron_record.h"
@@ -506,8 +508,8 @@ TEST_F(WindowTest, FontSizesStepFromTheDesignedCells) {
     const struct {
         int scale, size, step, next;
     } cases[] = {
-        {1, 0, 1, 1}, {1, 0, -1, 0}, {2, 0, 1, 2}, {2, 0, -1, 1}, {3, 0, 1, 3}, {3, 0, -1, 1},
-        {8, 0, 1, 6}, {8, 0, -1, 5}, {1, 1, -1, 1}, {1, 1, 1, 2}, {1, 8, 1, 8}, {1, 4, -1, 3},
+        {1, 0, 1, 1}, {1, 0, -1, 0}, {2, 0, 1, 2},  {2, 0, -1, 1}, {3, 0, 1, 3}, {3, 0, -1, 1},
+        {8, 0, 1, 6}, {8, 0, -1, 5}, {1, 1, -1, 1}, {1, 1, 1, 2},  {1, 8, 1, 8}, {1, 4, -1, 3},
     };
     for (const auto &c : cases) {
         program.window.scale = c.scale;
@@ -515,6 +517,61 @@ TEST_F(WindowTest, FontSizesStepFromTheDesignedCells) {
         EXPECT_EQ(window_font_step(&program.window, c.step), c.next)
             << "scale " << c.scale << " size " << c.size << " step " << c.step;
     }
+}
+
+} // namespace
+
+namespace {
+
+/* The window as the reader left it is kept once the reader changed it, and
+ * comes back for what the file and the command line leave. */
+TEST_F(WindowTest, TheWindowAsLeftComesBackUnlessTheSettingsSayOtherwise) {
+    TempDir dir;
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    open();
+    window_keep(&program.window);
+    Settings recalled;
+    settings_default(&recalled);
+    window_recall(&recalled);
+    EXPECT_EQ(recalled.display.width, DISPLAY_WIDTH) << "nothing kept before the reader changed it";
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(window_set_font_size(&program.window, ctx, 3), 0);
+    ASSERT_EQ(window_resize(&program.window, ctx, 1000, 700), 0);
+    testing::internal::GetCapturedStderr();
+    program.window.changed = 1;
+    window_keep(&program.window);
+    settings_default(&recalled);
+    window_recall(&recalled);
+    EXPECT_EQ(recalled.display.width, 1000);
+    EXPECT_EQ(recalled.display.height, 700);
+    EXPECT_EQ(recalled.font_size, 3);
+    EXPECT_EQ(recalled.fullscreen, 0);
+
+    char why[256];
+    settings_default(&recalled);
+    ASSERT_EQ(settings_line(&recalled, "font-size 5", why, sizeof why), 0);
+    ASSERT_EQ(settings_line(&recalled, "scale 2", why, sizeof why), 0);
+    ASSERT_EQ(settings_line(&recalled, "fullscreen off", why, sizeof why), 0);
+    window_recall(&recalled);
+    EXPECT_EQ(recalled.font_size, 5);
+    EXPECT_EQ(recalled.display.width, DISPLAY_WIDTH) << "the scale sets the window's size";
+    EXPECT_EQ(recalled.fullscreen, 0);
+
+    /* Back to the designed picture on the whole screen, kept as such. */
+    program.window.screen_w = 1280;
+    program.window.screen_h = 1024;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(window_set_font_size(&program.window, ctx, 0), 0);
+    ASSERT_EQ(window_set_fullscreen(&program.window, ctx, 1), 0);
+    testing::internal::GetCapturedStderr();
+    window_keep(&program.window);
+    settings_default(&recalled);
+    recalled.font_size = 4;
+    window_recall(&recalled);
+    EXPECT_EQ(recalled.font_size, 0);
+    EXPECT_EQ(recalled.fullscreen, 1);
+    EXPECT_EQ(recalled.display.width, 1000) << "the window's size off the whole screen";
 }
 
 } // namespace
