@@ -1,19 +1,21 @@
 /* lectov_render: lays out and presents one page of a book as the viewer
  * shows it, without a screen, and saves the frame as a BMP file.
  *
- *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow]
- *                 [-find TEXT | -find-back TEXT] book frame.bmp
+ *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-font-size N]
+ *                 [-reflow] [-find TEXT | -find-back TEXT] book frame.bmp
  *   lectov_render -chapters [-size WxH] [-reflow] book
  *
  * Prints the book's page count on standard output. The frame is what the
  * window holds after the page is shown, 240 x 264 or the display size given
  * (text_engine/display_profile.h): golden images for the end-to-end tests,
- * and screenshots for the documentation. With -reflow the book is paginated
- * and shown with its hard-wrapped lines reflowed. With -find (-find-back),
- * the page shown is the one that the viewer's find forward (backward) from
- * page N reaches, with the match marked on it as the viewer marks it.
- * With -chapters, no frame: the book's contents on standard output, a line
- * each, "PAGE<TAB>LEVEL<TAB>TITLE", the page in the layout chosen. */
+ * and screenshots for the documentation. With -font-size N the page is
+ * Unifont's own cells at N x N pixels each, as many as the size holds, in
+ * its middle; without it, a size wider than the designed grid goes shows
+ * the widest designed page in its middle, as a window of that size does. With -reflow the book is
+ * paginated and shown with its hard-wrapped lines reflowed. With -find (-find-back), the page shown
+ * is the one that the viewer's find forward (backward) from page N reaches, with the match marked
+ * on it as the viewer marks it. With -chapters, no frame: the book's contents on standard output, a
+ * line each, "PAGE<TAB>LEVEL<TAB>TITLE", the page in the layout chosen. */
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,7 @@ struct RenderOptions {
     const char *frame;
     long page;
     DisplayProfile size;
+    int font_size; /* 0: the designed 2/3 picture */
     int reflow;
     int ink_given;
     int paper_given;
@@ -61,10 +64,19 @@ static int render_parse_page(const char *text, long *page) {
     return 0;
 }
 
+static int render_parse_font_size(const char *text, int *size) {
+    char *rest;
+    long n = strtol(text, &rest, 10);
+    if (rest == text || *rest != '\0' || n < 1 || n > CHARACTRON_SIZE_MAX)
+        return -1;
+    *size = (int)n;
+    return 0;
+}
+
 static int render_usage(void) {
     fprintf(stderr,
-            "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow] "
-            "[-find TEXT | -find-back TEXT] book frame.bmp\n"
+            "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-font-size N] "
+            "[-reflow] [-find TEXT | -find-back TEXT] book frame.bmp\n"
             "       lectov_render -chapters [-size WxH] [-reflow] book\n");
     return -1;
 }
@@ -95,7 +107,9 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
         } else if (strcmp(argv[i], "-page") == 0) {
             bad = render_parse_page(argv[i + 1], &opt->page);
         } else if (strcmp(argv[i], "-size") == 0) {
-            bad = display_profile_parse(argv[i + 1], &opt->size);
+            bad = display_profile_parse_window(argv[i + 1], &opt->size);
+        } else if (strcmp(argv[i], "-font-size") == 0) {
+            bad = render_parse_font_size(argv[i + 1], &opt->font_size);
         } else if (strcmp(argv[i], "-find") == 0 || strcmp(argv[i], "-find-back") == 0) {
             opt->find = argv[i + 1];
             opt->direction = argv[i][5] ? FIND_BACKWARD : FIND_FORWARD;
@@ -192,16 +206,30 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
     return result;
 }
 
+/* The designed page of a display too wide for its grid, in the middle of
+ * the frame on the paper, as the window shows it. */
+static int render_compose(SDL_Surface *page, SDL_Surface *frame, SDL_Color paper) {
+    SDL_FillRect(frame, NULL, SDL_MapRGB(frame->format, paper.r, paper.g, paper.b));
+    SDL_Rect at = {(Sint16)((frame->w - page->w) / 2), (Sint16)((frame->h - page->h) / 2), 0, 0};
+    return SDL_BlitSurface(page, NULL, frame, &at);
+}
+
 static int render_frame(const RenderOptions *opt) {
     /* The dummy driver's own 16-bit video surface is 5-5-5, whose colours
      * round differently, so the frame is drawn on a 5-6-5 surface instead. */
-    SDL_Surface *display = display_profile_surface(&opt->size);
-    if (!display) {
+    DisplayProfile page = opt->size;
+    if (!opt->font_size)
+        page = display_profile_fitted(opt->size.width, opt->size.height);
+    SDL_Surface *frame = display_profile_surface(&opt->size);
+    SDL_Surface *display = page.width == opt->size.width && page.height == opt->size.height
+                               ? frame
+                               : display_profile_surface(&page);
+    if (!frame || !display) {
         fprintf(stderr, "lectov_render: no display surface: %s\n", SDL_GetError());
         return -1;
     }
     int result = -1;
-    Charactron *ctx = charactron_open(open_default_font(), display);
+    Charactron *ctx = charactron_open_sized(open_default_font(), display, opt->font_size, 0);
     if (!ctx) {
         fprintf(stderr, "lectov_render: can't open the text engine\n");
     } else {
@@ -210,13 +238,17 @@ static int render_frame(const RenderOptions *opt) {
         if (opt->paper_given)
             charactron_setcolor(ctx, 0, opt->paper);
         result = render_show_page(ctx, opt);
-        if (result == 0 && opt->frame && SDL_SaveBMP(display, opt->frame) < 0) {
+        if (result == 0 && display != frame)
+            result = render_compose(display, frame, charactron_getcolor(ctx, 0));
+        if (result == 0 && opt->frame && SDL_SaveBMP(frame, opt->frame) < 0) {
             fprintf(stderr, "lectov_render: can't save %s: %s\n", opt->frame, SDL_GetError());
             result = -1;
         }
     }
     charactron_free(ctx);
-    SDL_FreeSurface(display);
+    if (display != frame)
+        SDL_FreeSurface(display);
+    SDL_FreeSurface(frame);
     return result;
 }
 

@@ -319,6 +319,7 @@ TEST_F(SettingsTest, TheFileAndTheCommandLineReadAlike) {
         {"ink", "ff8000", "ff80"},          {"paper", "000080", "#000080"},
         {"encoding", "GB18030", long_name}, {"scale", "3", "9"},
         {"size", "320x240", "4x4"},         {"status", "off", "auto"},
+        {"font-size", "2", "9"},
     };
     int count;
     const SettingRow *rows = setting_rows(&count);

@@ -1918,6 +1918,69 @@ def case_config_file(env):
     run.wait_exit(0)
 
 
+def numbered_lines(count):
+    """Short numbered lines, each a row of any grid 10 cells wide or more:
+    page p of a grid of r rows starts at line (p - 1) * r."""
+    return "".join("line %04d\n" % i for i in range(count))
+
+
+def case_font_size(env):
+    """-font-size 2 in 800 x 600: Unifont's cells at 2 x 2 pixels, 50 x 18 of
+    them, the renderer's frame, only ink and paper; the window resized and
+    Ctrl+plus lay the book out again, the page holding the first character
+    of the page before; the next start comes back as the window was left."""
+    env.screen = "1280x1024x16"
+    book = env.book("book.txt", numbered_lines(400))
+    colours = ["-fg", "1e1e1e", "-bg", "fff8e0"]
+    run = env.lectov("-size", "800x600", "-font-size", "2", *colours, book)
+    run.find_window()
+    run.wait_title("book.txt [1/23]")
+    check(run.stderr().startswith("Display is (50,18)\n"), "stderr:\n" + run.stderr())
+    env.expect_screen(run, book, 1, colours + ["-font-size", "2"], size=(800, 600))
+    inks = set(env.screen_pixels(run))
+    check(inks == {rgb565("1e1e1e"), rgb565("fff8e0")}, "colours on the page: %s" % sorted(inks))
+    run.key("Right", "Right")
+    run.wait_title("book.txt [3/23]")  # from line 36
+
+    env.x.tool("xdotool", "windowsize", str(run.window), "1000", "700")
+    run.wait_title("book.txt [2/20]")  # 21 rows: lines 21 to 41
+    env.expect_screen(run, book, 2, colours + ["-font-size", "2"], size=(1000, 700))
+    check("Display is (62,21)\n" in run.stderr(), "stderr:\n" + run.stderr())
+
+    run.ctrl_key("plus", "book.txt [3/29]")  # 14 rows: lines 28 to 41
+    env.expect_screen(run, book, 3, colours + ["-font-size", "3"], size=(1000, 700))
+    check("Display is (41,14)\n" in run.stderr(), "stderr:\n" + run.stderr())
+    # Smaller and larger again, by the other keys: back to the page of line 36.
+    run.ctrl_key("minus", "book.txt [2/20]")
+    run.ctrl_key("equal", "book.txt [3/29]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(*colours, book)
+    run.find_window()
+    run.wait_title("book.txt [1/29]")
+    check(run.stderr().startswith("Display is (41,14)\n"), "stderr:\n" + run.stderr())
+    env.expect_screen(run, book, 1, colours + ["-font-size", "3"], size=(1000, 700))
+    # Back to the designed picture: the grid of -size 1000x700, as wide as
+    # the designed grid goes (127 columns), in the middle.
+    run.ctrl_key("0", "book.txt [1/7]")
+    env.expect_screen(run, book, 1, colours, size=(1000, 700))
+    run.key("Escape")
+    run.wait_exit(0)
+    # The command line wins for its run alone: the window was left designed.
+    run = env.lectov("-font-size", "2", book)
+    run.find_window()
+    run.wait_title("book.txt [1/20]")
+    check(run.stderr().startswith("Display is (62,21)\n"), "stderr:\n" + run.stderr())
+    run.key("Escape")
+    run.wait_exit(0)
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/7]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
