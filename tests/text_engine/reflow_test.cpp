@@ -41,13 +41,13 @@ struct Breaks {
 // carriage return with no line feed after it), as the rules read it at the
 // measured wrap width: S soft, read as a space; J soft, read as nothing; H
 // hard.
-std::string break_kinds(const Uint8 *font, const std::string &text, Sint32 wrap) {
+std::string break_kinds(const Uint8 *font, const std::string &text, const ReflowBreaks *breaks) {
     std::string kinds;
     for (size_t at = 0; at < text.size(); ++at) {
         bool lone_cr = text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n');
         if (text[at] != '\n' && !lone_cr)
             continue;
-        int kind = reflow_break_kind(font, (const Uint8 *)text.data(), (Uint32)text.size(), wrap,
+        int kind = reflow_break_kind(font, (const Uint8 *)text.data(), (Uint32)text.size(), breaks,
                                      (Uint32)at);
         kinds += kind == REFLOW_JOINED ? 'J' : kind == REFLOW_SPACE ? 'S' : 'H';
     }
@@ -118,7 +118,7 @@ TEST_P(ReflowRule, SortsEachBreak) {
     Breaks measured(grid.ctx, span);
     ASSERT_NE(measured.breaks, nullptr);
     EXPECT_EQ(measured.breaks->wrap, 20);
-    EXPECT_EQ(break_kinds(grid.ctx->font, text, measured.breaks->wrap), FILL_KINDS + c.kinds);
+    EXPECT_EQ(break_kinds(grid.ctx->font, text, measured.breaks), FILL_KINDS + c.kinds);
     grid_close(grid);
 }
 
@@ -190,7 +190,7 @@ TEST(ReflowMeasure, WrapWidthIsMeasuredFromTheText) {
         size_t lines = 0;
         for (char ch : text)
             lines += ch == '\n';
-        EXPECT_EQ(soft_breaks(break_kinds(grid.ctx->font, text, measured.breaks->wrap)),
+        EXPECT_EQ(soft_breaks(break_kinds(grid.ctx->font, text, measured.breaks)),
                   lines - 2 * paragraphs.size())
             << "width " << width;
     }

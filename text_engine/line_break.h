@@ -1,0 +1,104 @@
+/* Where Unicode's line-breaking rules (UAX #14) allow a line to break, as
+ * Debian's libunibreak decides it, one code point at a time.
+ *
+ * The layout asks about every character of a reflowed book, and a call into
+ * libunibreak per character would cost several times what the rest of the
+ * layout spends on it. So the library's own answers are taken once into two
+ * tables: the class of every code point of the Basic Multilingual Plane
+ * (from the library's table of classes), and for each pair of classes what
+ * it says between them, directly and across spaces, as found by asking it
+ * about a representative pair. The steps below then follow the library's
+ * pair-table walk character by character. line_break_test holds them equal
+ * to libunibreak's set_linebreaks_utf32 over real and random text. */
+#ifndef LINE_BREAK_H
+#define LINE_BREAK_H
+
+#include <SDL.h>
+
+/* The library's classes are numbered below this. */
+#define LINE_BREAK_CLASSES 48
+
+/* What the rules say at the place before a character. */
+enum { LINE_BREAK_NONE = 0, LINE_BREAK_ALLOWED = 1, LINE_BREAK_MANDATORY = 2 };
+
+/* Entry bits of the pair table: a break between the two classes when
+ * adjacent, after spaces between them, and whether the second (a combining
+ * mark) leaves the first in force when it follows it directly. */
+enum { LINE_BREAK_DIRECT = 1, LINE_BREAK_AFTER_SPACES = 2, LINE_BREAK_TRANSPARENT = 4 };
+
+typedef struct LineBreakTables {
+    Uint8 classes[0x10000];
+    Uint8 pairs[LINE_BREAK_CLASSES][LINE_BREAK_CLASSES];
+    Uint8 space, mandatory, carriage_return, line_feed, next_line, contingent;
+    Uint8 word_joiner, break_after, combining, ideographic, alphabetic;
+} LineBreakTables;
+
+/* The walk's state: the class in force and whether the last character was a
+ * space; started is 0 at the start of a text (or after a forced start). */
+typedef struct LineBreakState {
+    Uint8 current;
+    Uint8 after_space;
+    Uint8 started;
+} LineBreakState;
+
+/* The tables, made on first use; null only if libunibreak has no classes. */
+const LineBreakTables *line_break_tables(void);
+
+/* The class of cp. */
+Uint8 line_break_class_above(const LineBreakTables *tables, Sint32 cp);
+static inline Uint8 line_break_class(const LineBreakTables *tables, Sint32 cp) {
+    return cp >= 0 && cp < 0x10000 ? tables->classes[cp] : line_break_class_above(tables, cp);
+}
+
+static inline void line_break_start(LineBreakState *state) {
+    state->current = 0;
+    state->after_space = 0;
+    state->started = 0;
+}
+
+/* The place before a character of class cls: what the rules say there, the
+ * state moved past it. */
+static inline int line_break_next(const LineBreakTables *t, LineBreakState *state, Uint8 cls) {
+    int after_space = state->after_space;
+    state->after_space = cls == t->space;
+    if (!state->started) {
+        /* The first character: nothing before it. */
+        state->started = 1;
+        state->after_space = 0;
+        state->current = cls == t->line_feed || cls == t->next_line ? t->mandatory
+                         : cls == t->space                          ? t->word_joiner
+                                                                    : cls;
+        return LINE_BREAK_NONE;
+    }
+    Uint8 current = state->current;
+    if (current == t->mandatory || (current == t->carriage_return && cls != t->line_feed)) {
+        state->started = 0;
+        line_break_next(t, state, cls);
+        state->after_space = cls == t->space;
+        return LINE_BREAK_MANDATORY;
+    }
+    if (cls == t->space)
+        return LINE_BREAK_NONE;
+    if (cls == t->mandatory || cls == t->line_feed || cls == t->next_line) {
+        state->current = t->mandatory;
+        return LINE_BREAK_NONE;
+    }
+    if (cls == t->carriage_return) {
+        state->current = t->carriage_return;
+        return LINE_BREAK_NONE;
+    }
+    if (cls == t->contingent) {
+        state->current = t->break_after;
+        return LINE_BREAK_ALLOWED;
+    }
+    Uint8 pair = t->pairs[current][cls];
+    if (after_space) {
+        state->current = cls;
+        return pair & LINE_BREAK_AFTER_SPACES ? LINE_BREAK_ALLOWED : LINE_BREAK_NONE;
+    }
+    if (!(pair & LINE_BREAK_TRANSPARENT))
+        state->current = cls;
+    return pair & LINE_BREAK_DIRECT ? LINE_BREAK_ALLOWED : LINE_BREAK_NONE;
+}
+
+#endif
