@@ -10,7 +10,8 @@
  *     than 2 cells are left;
  *   - a space after which they allow none (before a closing bracket, a comma
  *     or a full stop, after an opening bracket) is a character of the word,
- *     one blank cell;
+ *     one blank cell; a tab or a soft break read as a space is a separator
+ *     all the same;
  *   - a place they allow a break at without a space (between two CJK
  *     characters, after a hyphen or a slash before a letter) ends the pending
  *     word as a separator of no cell: the word is put, on a new line if it
@@ -45,8 +46,7 @@ typedef struct ReflowLayout {
     LayoutPage *page;
     const LineBreakTables *tables;
     LineBreakState rules;
-    int at_break; /* the rules stand where a break was taken: the fast ways may start */
-    int fast;     /* measuring, the fast ways allowed */
+    int at_break; /* the rules stand where a break was taken */
     ReflowNotes *notes;
 } ReflowLayout;
 
@@ -264,7 +264,9 @@ static int reflow_step(ReflowLayout *r) {
     }
     if (cp == ' ') {
         line_break_next(r->tables, &r->rules, r->tables->space);
-        if (reflow_space_breaks(r, r->rules))
+        /* A tab or a soft break read as a space has no glyph of its own to
+         * put with a word: it leaves its blank cell as a separator. */
+        if (page->bytes[scan - 1] != ' ' || reflow_space_breaks(r, r->rules))
             return reflow_separator(r, ' ');
         /* A space the rules keep with the text after it: one blank cell of
          * the word. */
@@ -277,7 +279,6 @@ static int reflow_step(ReflowLayout *r) {
 }
 
 static int reflow_run(ReflowLayout *r) {
-    LayoutPage *page = r->page;
     for (;;) {
         int step = reflow_step(r);
         if (step != 0)
@@ -285,18 +286,17 @@ static int reflow_run(ReflowLayout *r) {
     }
 }
 
-static void reflow_begin(ReflowLayout *r, LayoutPage *page, int fast, ReflowNotes *notes) {
+static void reflow_begin(ReflowLayout *r, LayoutPage *page, ReflowNotes *notes) {
     r->page = page;
-    r->tables = line_break_tables();
+    r->tables = line_break_tables_for(page->reflow->chinese);
     line_break_start(&r->rules);
     r->at_break = 1;
-    r->fast = fast;
     r->notes = notes;
 }
 
-int layout_reflow(LayoutPage *page, int fast) {
+int layout_reflow(LayoutPage *page) {
     ReflowLayout r;
-    reflow_begin(&r, page, fast, NULL);
+    reflow_begin(&r, page, NULL);
     if (r.tables == NULL)
         return -1;
     utf8_warnings_hold();
@@ -332,7 +332,7 @@ int layout_reflow_steps(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *
     reflow_page_start(&page, ctx, span, start, end, breaks);
     charactron_clear(ctx);
     page.start_column = ctx->column;
-    layout_reflow(&page, 0);
+    layout_reflow(&page);
     if (end != NULL)
         *end = (Sint32)page.committed;
     return 0;
@@ -350,7 +350,7 @@ int layout_reflow_cells(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *
     ctx->row = 0;
     page.start_column = ctx->column;
     ReflowLayout r;
-    reflow_begin(&r, &page, 0, &notes);
+    reflow_begin(&r, &page, &notes);
     if (r.tables != NULL)
         reflow_run(&r);
     if (end != NULL)

@@ -6,13 +6,12 @@
 #include "text_engine/layout_state.h"
 
 /* Lays out the page that page was started on (the grid cleared, its cursor
- * at the start): committed is then the page end. fast lets a measuring
- * layout take the faster ways through the same steps. Returns -1 when the
- * line-breaking tables cannot be made (nothing is laid out then). */
-int layout_reflow(LayoutPage *page, int fast);
+ * at the start), one code point at a time: committed is then the page end.
+ * Returns -1 when the line-breaking tables cannot be made (nothing is laid
+ * out then). */
+int layout_reflow(LayoutPage *page);
 
-/* layout_page_reflow with breaks, one code point at a time: the reference
- * the faster ways are held equal to. */
+/* layout_page_reflow with breaks, without layout_page's page state. */
 int layout_reflow_steps(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,
                         const ReflowBreaks *breaks);
 

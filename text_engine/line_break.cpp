@@ -10,12 +10,12 @@
 #include <linebreak.h>
 #include <linebreakdef.h>
 
-static LineBreakTables *line_break_made;
+/* Made for the default rules and for Chinese text. */
+static LineBreakTables *line_break_made[2];
+static const char *const LINE_BREAK_LANGS[2] = {NULL, "zh"};
 
-/* The library's class of cp from its sorted table of ranges; LBP_XX for a
- * code point it does not list, as the library reads it. */
-static Uint8 line_break_lookup(Sint32 cp) {
-    const struct LineBreakProperties *table = lb_prop_default;
+/* The class of cp in a sorted table of ranges, or LBP_XX. */
+static Uint8 line_break_in(const struct LineBreakProperties *table, Sint32 cp) {
     size_t low = 0, high = 0;
     while (table[high].prop != LBP_Undefined)
         high++;
@@ -31,15 +31,30 @@ static Uint8 line_break_lookup(Sint32 cp) {
     return (Uint8)LBP_XX;
 }
 
+/* The library's class of cp for lang (null: the default): its language's
+ * table first, as the library reads them. */
+static Uint8 line_break_lookup(const char *lang, Sint32 cp) {
+    if (lang != NULL) {
+        for (const struct LineBreakPropertiesLang *map = lb_prop_lang_map; map->lang; map++) {
+            if (strncmp(lang, map->lang, map->namelen) != 0)
+                continue;
+            Uint8 cls = line_break_in(map->lbp, cp);
+            if (cls != LBP_XX)
+                return cls;
+            break;
+        }
+    }
+    return line_break_in(lb_prop_default, cp);
+}
+
 Uint8 line_break_class_above(const LineBreakTables *tables, Sint32 cp) {
-    (void)tables;
-    return cp < 0 ? (Uint8)LBP_XX : line_break_lookup(cp);
+    return cp < 0 ? (Uint8)LBP_XX : line_break_lookup(tables->lang, cp);
 }
 
 /* What the library says at the place before the last of count code points. */
-static char line_break_asked(const utf32_t *text, size_t count) {
+static char line_break_asked(const char *lang, const utf32_t *text, size_t count) {
     char brks[4];
-    set_linebreaks_utf32(text, count, NULL, brks);
+    set_linebreaks_utf32(text, count, lang, brks);
     return brks[count - 2];
 }
 
@@ -48,11 +63,12 @@ static int line_break_special(int cls) {
            cls == LBP_CB || cls == LBP_Undefined;
 }
 
-static void line_break_make(LineBreakTables *t) {
+static void line_break_make(LineBreakTables *t, const char *lang) {
+    t->lang = lang;
     utf32_t first[LINE_BREAK_CLASSES] = {0};
     int have[LINE_BREAK_CLASSES] = {0};
     for (Sint32 cp = 0; cp < 0x10000; cp++) {
-        Uint8 cls = line_break_lookup(cp);
+        Uint8 cls = line_break_lookup(lang, cp);
         t->classes[cp] = cls;
         /* Surrogates are no characters of a text the layout reads. */
         if (cls < LINE_BREAK_CLASSES && !have[cls] && (cp < 0xD800 || cp > 0xDFFF)) {
@@ -80,9 +96,9 @@ static void line_break_make(LineBreakTables *t) {
                 continue;
             utf32_t pair[2] = {first[a], first[b]}, spaced[3] = {first[a], ' ', first[b]};
             Uint8 entry = 0;
-            if (line_break_asked(pair, 2) == LINEBREAK_ALLOWBREAK)
+            if (line_break_asked(lang, pair, 2) == LINEBREAK_ALLOWBREAK)
                 entry |= LINE_BREAK_DIRECT;
-            if (line_break_asked(spaced, 3) == LINEBREAK_ALLOWBREAK)
+            if (line_break_asked(lang, spaced, 3) == LINEBREAK_ALLOWBREAK)
                 entry |= LINE_BREAK_AFTER_SPACES;
             if (!(entry & LINE_BREAK_DIRECT)) {
                 int transparent = 1;
@@ -92,10 +108,12 @@ static void line_break_make(LineBreakTables *t) {
                     utf32_t three[3] = {first[a], first[b], first[x]},
                             two[2] = {first[a], first[x]};
                     utf32_t four[4] = {first[a], first[b], ' ', first[x]};
-                    transparent = line_break_asked(three, 3) == line_break_asked(two, 2);
+                    transparent =
+                        line_break_asked(lang, three, 3) == line_break_asked(lang, two, 2);
                     if (transparent) {
                         utf32_t apart[3] = {first[a], ' ', first[x]};
-                        transparent = line_break_asked(four, 4) == line_break_asked(apart, 3);
+                        transparent =
+                            line_break_asked(lang, four, 4) == line_break_asked(lang, apart, 3);
                     }
                 }
                 if (transparent)
@@ -106,14 +124,19 @@ static void line_break_make(LineBreakTables *t) {
     }
 }
 
-const LineBreakTables *line_break_tables(void) {
-    if (line_break_made == NULL) {
+const LineBreakTables *line_break_tables_for(int chinese) {
+    LineBreakTables **made = &line_break_made[chinese != 0];
+    if (*made == NULL) {
         init_linebreak();
-        LineBreakTables *made = (LineBreakTables *)malloc(sizeof *made);
-        if (made == NULL)
+        LineBreakTables *tables = (LineBreakTables *)malloc(sizeof *tables);
+        if (tables == NULL)
             return NULL;
-        line_break_make(made);
-        line_break_made = made;
+        line_break_make(tables, LINE_BREAK_LANGS[chinese != 0]);
+        *made = tables;
     }
-    return line_break_made;
+    return *made;
+}
+
+const LineBreakTables *line_break_tables(void) {
+    return line_break_tables_for(0);
 }

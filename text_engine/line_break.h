@@ -31,6 +31,7 @@ typedef struct LineBreakTables {
     Uint8 pairs[LINE_BREAK_CLASSES][LINE_BREAK_CLASSES];
     Uint8 space, mandatory, carriage_return, line_feed, next_line, contingent;
     Uint8 word_joiner, break_after, combining, ideographic, alphabetic;
+    const char *lang; /* the language the library was asked for, or null */
 } LineBreakTables;
 
 /* The walk's state: the class in force and whether the last character was a
@@ -41,8 +42,12 @@ typedef struct LineBreakState {
     Uint8 started;
 } LineBreakState;
 
-/* The tables, made on first use; null only if libunibreak has no classes. */
+/* The tables, made on first use (null when memory runs out): the default
+ * rules, or those the library keeps for Chinese text, where the curly
+ * quotation marks open and close (a line may then end before an opening
+ * one). */
 const LineBreakTables *line_break_tables(void);
+const LineBreakTables *line_break_tables_for(int chinese);
 
 /* The class of cp. */
 Uint8 line_break_class_above(const LineBreakTables *tables, Sint32 cp);
@@ -67,6 +72,7 @@ static inline int line_break_next(const LineBreakTables *t, LineBreakState *stat
         state->after_space = 0;
         state->current = cls == t->line_feed || cls == t->next_line ? t->mandatory
                          : cls == t->space                          ? t->word_joiner
+                         : cls == t->contingent                     ? t->break_after
                                                                     : cls;
         return LINE_BREAK_NONE;
     }

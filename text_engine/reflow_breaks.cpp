@@ -17,7 +17,8 @@
  *     the line before ends short by more than the variation, or the text has
  *     no blank lines between paragraphs either and the line before ends a
  *     sentence while the line after begins one.
- * A soft break reads as a space, or as nothing between two CJK characters.
+ * A soft break reads as a space, or as nothing between two CJK characters
+ * (in Chinese text, beside one).
  * The first word is the text up to white space or to the first place the
  * line-breaking rules allow a break beside a wide character (so a CJK line's
  * first word is a character with the punctuation that may not begin or end a
@@ -354,6 +355,13 @@ static int reflow_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length,
     if (!is_long && reflow_blank(&text, start, stop))
         return REFLOW_HARD;
     ReflowFit fit = reflow_fit(&text, start, stop, is_long, &next);
+    /* In Chinese text a break beside a CJK character joins, whatever is on
+     * its other side (an ASCII quotation mark, a digit). */
+    if (breaks->chinese && !fit.joined &&
+        (next.first_cjk || reflow_is_cjk(reflow_last_cp(&text, start, stop)))) {
+        fit.joined = 1;
+        fit.fit = fit.fit > 0 ? fit.fit - 1 : 0;
+    }
     return reflow_decide(breaks, &fit, !is_long && reflow_ends_sentence(&text, start, stop), &next);
 }
 
@@ -501,6 +509,19 @@ static Sint32 reflow_sample(const ReflowText *text, ReflowSample *sample, Pagina
     return (Sint32)count;
 }
 
+/* Whether the three-byte sequences (CJK, most of them) of the first
+ * REFLOW_SAMPLE / 8 bytes outnumber its Latin letters. */
+static int reflow_chinese(const ReflowText *text) {
+    Uint32 end = text->length < REFLOW_SAMPLE / 8 ? text->length : REFLOW_SAMPLE / 8;
+    Uint32 wide = 0, letters = 0;
+    for (Uint32 i = 0; i < end; i++) {
+        Uint8 byte = text->bytes[i];
+        wide += byte >= 0xE0 && byte < 0xF0;
+        letters += (Uint8)((byte | 0x20) - 'a') < 26;
+    }
+    return wide > letters;
+}
+
 ReflowBreaks *reflow_measure(const Charactron *ctx, const SDL_MemSpan *span, PaginatePoll poll,
                              void *arg) {
     ReflowBreaks *breaks = (ReflowBreaks *)calloc(1, sizeof *breaks);
@@ -521,6 +542,7 @@ ReflowBreaks *reflow_measure(const Charactron *ctx, const SDL_MemSpan *span, Pag
     }
     reflow_wrap_width(&sample, breaks);
     free(sample.candidates);
+    breaks->chinese = reflow_chinese(&text);
     return breaks;
 }
 

@@ -22,6 +22,7 @@ struct ReflowBreaks {
     Sint32 variation; /* cells by which its lines inside paragraphs end short, at most */
     int indented;     /* its paragraphs begin with an indent */
     int unmarked;     /* neither blank lines nor indents mark its paragraphs */
+    int chinese;      /* its lines break as Chinese text: CJK outnumbers Latin letters */
 };
 
 /* What a break reads as. */

@@ -549,7 +549,7 @@ void expect_pages_as_step_by_step(int variant, ReflowKind reflow, unsigned seeds
             for (unsigned seed = 1; seed <= seeds; ++seed) {
                 std::string text = text_case.make(seed, text_case.size);
                 SDL_MemSpan span = span_over(text);
-                ReflowBreaks made_up = {span.length, (Sint32)(2 + seed * 37 % 80)};
+                ReflowBreaks made_up = {span.length, (Sint32)(2 + seed * 37 % 80), 3, (int)(seed % 2), 0, (int)(seed % 3 == 0)};
                 for (const GridCase &g : GRIDS) {
                     SCOPED_TRACE(testing::Message()
                                  << (font == fonts[0] ? "readable" : "build") << " font, "
