@@ -100,7 +100,9 @@ static void line_break_make(LineBreakTables *t, const char *lang) {
                 entry |= LINE_BREAK_DIRECT;
             if (line_break_asked(lang, spaced, 3) == LINEBREAK_ALLOWBREAK)
                 entry |= LINE_BREAK_AFTER_SPACES;
-            if (!(entry & LINE_BREAK_DIRECT)) {
+            /* Only a combining mark leaves the class before it in force: the
+             * library's walk keeps its class through nothing else. */
+            if (b == LBP_CM && !(entry & LINE_BREAK_DIRECT)) {
                 int transparent = 1;
                 for (int x = 0; x < LINE_BREAK_CLASSES && transparent; x++) {
                     if (!have[x] || line_break_special(x))
