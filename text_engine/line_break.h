@@ -3,13 +3,15 @@
  *
  * The layout asks about every character of a reflowed book, and a call into
  * libunibreak per character would cost several times what the rest of the
- * layout spends on it. So the library's own answers are taken once into two
- * tables: the class of every code point of the Basic Multilingual Plane
- * (from the library's table of classes), and for each pair of classes what
- * it says between them, directly and across spaces, as found by asking it
- * about a representative pair. The steps below then follow the library's
- * pair-table walk character by character. line_break_test holds them equal
- * to libunibreak's set_linebreaks_utf32 over real and random text. */
+ * layout spends on it. So the library's own answers are taken into two
+ * tables when the engine is built (tools/build_line_breaks.cpp, run for the
+ * system built for and linked against its libunibreak): the class of every
+ * code point (from the library's table of classes), and for each pair of
+ * classes what it says between them, directly and across spaces, as found by
+ * asking it about a representative pair. The steps below then follow the
+ * library's pair-table walk character by character. line_break_test holds
+ * the classes equal to the library's table and the walk equal to
+ * libunibreak's set_linebreaks_utf32 over real and random text. */
 #ifndef LINE_BREAK_H
 #define LINE_BREAK_H
 
@@ -26,13 +28,20 @@ enum { LINE_BREAK_NONE = 0, LINE_BREAK_ALLOWED = 1, LINE_BREAK_MANDATORY = 2 };
  * mark) leaves the first in force when it follows it directly. */
 enum { LINE_BREAK_DIRECT = 1, LINE_BREAK_AFTER_SPACES = 2, LINE_BREAK_TRANSPARENT = 4 };
 
+/* The classes of the code points from 256 * k are blocks[index[k]]. */
 typedef struct LineBreakTables {
-    Uint8 classes[0x10000];
+    const Uint8 (*blocks)[256];
+    const Uint16 *index; /* LINE_BREAK_CODE_POINTS / 256 entries */
     Uint8 pairs[LINE_BREAK_CLASSES][LINE_BREAK_CLASSES];
     Uint8 space, mandatory, carriage_return, line_feed, next_line, contingent;
-    Uint8 word_joiner, break_after, combining, ideographic, alphabetic;
-    const char *lang; /* the language the library was asked for, or null */
+    Uint8 word_joiner, break_after, combining, ideographic, alphabetic, unknown;
+    int chinese; /* the library's rules for Chinese text */
 } LineBreakTables;
+
+#define LINE_BREAK_CODE_POINTS 0x110000
+
+/* The default rules, then those for Chinese (build_line_breaks writes them). */
+extern const LineBreakTables LINE_BREAK_TABLES[2];
 
 /* The walk's state: the class in force and whether the last character was a
  * space; started is 0 at the start of a text (or after a forced start). */
@@ -42,17 +51,22 @@ typedef struct LineBreakState {
     Uint8 started;
 } LineBreakState;
 
-/* The tables, made on first use (null when memory runs out): the default
- * rules, or those the library keeps for Chinese text, where the curly
- * quotation marks open and close (a line may then end before an opening
- * one). */
-const LineBreakTables *line_break_tables(void);
-const LineBreakTables *line_break_tables_for(int chinese);
+/* The default rules, or those the library keeps for Chinese text, where the
+ * curly quotation marks open and close (a line may then end before an
+ * opening one). */
+static inline const LineBreakTables *line_break_tables_for(int chinese) {
+    return &LINE_BREAK_TABLES[chinese != 0];
+}
+
+static inline const LineBreakTables *line_break_tables(void) {
+    return &LINE_BREAK_TABLES[0];
+}
 
 /* The class of cp. */
-Uint8 line_break_class_above(const LineBreakTables *tables, Sint32 cp);
 static inline Uint8 line_break_class(const LineBreakTables *tables, Sint32 cp) {
-    return cp >= 0 && cp < 0x10000 ? tables->classes[cp] : line_break_class_above(tables, cp);
+    if (cp < 0 || cp >= LINE_BREAK_CODE_POINTS)
+        return tables->unknown;
+    return tables->blocks[tables->index[cp >> 8]][cp & 0xFF];
 }
 
 static inline void line_break_start(LineBreakState *state) {

@@ -2,6 +2,7 @@
 // own answers for whole texts: real books (when the shared books are there),
 // made-up Chinese and English, and random code points of every class.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <linebreak.h>
+#include <linebreakdef.h>
 
 #include "tests/text_engine/wrapped_books.h"
 #include "text_engine/charactron.h"
@@ -63,12 +65,32 @@ std::string shared_book(const char *name) {
     return bytes.str();
 }
 
-TEST(LineBreak, TablesAreMade) {
-    const LineBreakTables *tables = line_break_tables();
-    ASSERT_NE(tables, nullptr);
-    EXPECT_EQ(tables->classes[0x4E00], tables->ideographic);
-    EXPECT_EQ(tables->classes['a'], tables->alphabetic);
-    EXPECT_EQ(tables->classes[' '], tables->space);
+// Every code point has the class of the library's table of classes (for
+// Chinese, its table for the language first), walked range by range; code
+// points outside every range are of the unknown class.
+TEST(LineBreak, EveryCodePointHasTheLibrarysClass) {
+    for (int chinese = 0; chinese <= 1; ++chinese) {
+        const LineBreakTables *tables = line_break_tables_for(chinese);
+        std::vector<int> want(LINE_BREAK_CODE_POINTS, LBP_XX);
+        for (const LineBreakProperties *r = lb_prop_default; r->prop != LBP_Undefined; ++r)
+            for (utf32_t cp = r->start; cp <= r->end && cp < LINE_BREAK_CODE_POINTS; ++cp)
+                want[cp] = r->prop;
+        if (chinese)
+            for (const LineBreakPropertiesLang *map = lb_prop_lang_map; map->lang; ++map)
+                if (strncmp("zh", map->lang, map->namelen) == 0) {
+                    for (const LineBreakProperties *r = map->lbp; r->prop != LBP_Undefined; ++r)
+                        for (utf32_t cp = r->start; cp <= r->end; ++cp)
+                            want[cp] = r->prop;
+                    break;
+                }
+        for (Sint32 cp = 0; cp < LINE_BREAK_CODE_POINTS; ++cp)
+            ASSERT_EQ(line_break_class(tables, cp), want[cp])
+                << "U+" << std::hex << cp << (chinese ? " as Chinese" : "");
+        EXPECT_EQ(line_break_class(tables, -1), LBP_XX);
+        EXPECT_EQ(line_break_class(tables, LINE_BREAK_CODE_POINTS), LBP_XX);
+        EXPECT_EQ(line_break_class(tables, 0x4E00), tables->ideographic);
+        EXPECT_EQ(line_break_class(tables, ' '), tables->space);
+    }
 }
 
 TEST(LineBreak, RealBooksBreakAsLibunibreakSays) {
@@ -115,7 +137,7 @@ TEST(LineBreak, RandomTextBreaksAsLibunibreakSays) {
     // Not U+FFFF, which the library takes for the end of its text.
     for (Uint32 cp = 0; cp < 0xFFFF; ++cp)
         if (cp < 0xD800 || cp > 0xDFFF)
-            of_class[tables->classes[cp]].push_back(cp);
+            of_class[line_break_class(tables, (Sint32)cp)].push_back(cp);
     std::vector<int> present;
     for (int c = 0; c < LINE_BREAK_CLASSES; ++c)
         if (!of_class[c].empty())
