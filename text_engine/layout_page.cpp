@@ -815,7 +815,7 @@ int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
     const int counts = charactron_putrun_counts(ctx, page.plain_narrow) && ascii_narrow;
     const int measuring = charactron_measuring(ctx) && ctx->columns >= 2;
     if (breaks) {
-        layout_reflow(&page);
+        layout_reflow_fast(&page);
         if (end != NULL)
             *end = (Sint32)page.committed;
         return 0;

@@ -30,25 +30,12 @@
 #include "text_engine/font_bits.h"
 #include "text_engine/highlight.h"
 #include "text_engine/layout_reflow.h"
+#include "text_engine/layout_reflow_state.h"
 #include "text_engine/line_break.h"
+#include "text_engine/text_run_ascii.h"
 #include "text_engine/utf8_lead.h"
 #include "text_engine/utf8_runs.h"
 #include "text_engine/utf8_warnings.h"
-
-/* The cells of a stretch noted instead of drawn (layout_cells). */
-typedef struct ReflowNotes {
-    Uint32 from, to;
-    SDL_Rect *cells;
-    int count, max;
-} ReflowNotes;
-
-typedef struct ReflowLayout {
-    LayoutPage *page;
-    const LineBreakTables *tables;
-    LineBreakState rules;
-    int at_break; /* the rules stand where a break was taken */
-    ReflowNotes *notes;
-} ReflowLayout;
 
 static void reflow_note(ReflowLayout *r, Uint32 first, Uint32 last, int column) {
     ReflowNotes *notes = r->notes;
@@ -162,7 +149,6 @@ static int reflow_separator(ReflowLayout *r, Sint32 cp) {
         return -1;
     page->committed = page->scan;
     page->word_end = page->scan;
-    r->at_break = 1;
     if (cp == '\n')
         return page->drawn != 0 ? reflow_newline(r) : 0;
     if (cp == '\f')
@@ -235,7 +221,6 @@ static int reflow_character(ReflowLayout *r, Sint32 cp) {
             return -1;
         page->committed = page->word_end;
     }
-    r->at_break = 0;
     page->width += font_is_wide(page->ctx->font, cp) ? 2 : 1;
     page->word_end = page->scan;
     return reflow_long_word_test(r);
@@ -243,7 +228,7 @@ static int reflow_character(ReflowLayout *r, Sint32 cp) {
 
 /* One code point of the text read as reflow reads it. Returns -1 when the
  * page is full, 1 at the end of the text. */
-static int reflow_step(ReflowLayout *r) {
+int reflow_step(ReflowLayout *r) {
     LayoutPage *page = r->page;
     Uint32 scan = page->scan;
     Sint32 cp = reflow_read(page, &scan);
@@ -270,7 +255,6 @@ static int reflow_step(ReflowLayout *r) {
             return reflow_separator(r, ' ');
         /* A space the rules keep with the text after it: one blank cell of
          * the word. */
-        r->at_break = 0;
         page->width += 1;
         page->word_end = scan;
         return reflow_long_word_test(r);
@@ -290,17 +274,37 @@ static void reflow_begin(ReflowLayout *r, LayoutPage *page, ReflowNotes *notes) 
     r->page = page;
     r->tables = line_break_tables_for(page->reflow->chinese);
     line_break_start(&r->rules);
-    r->at_break = 1;
     r->notes = notes;
 }
 
 int layout_reflow(LayoutPage *page) {
     ReflowLayout r;
     reflow_begin(&r, page, NULL);
-    if (r.tables == NULL)
-        return -1;
     utf8_warnings_hold();
     reflow_run(&r);
+    utf8_warnings_release();
+    return 0;
+}
+
+int layout_reflow_fast(LayoutPage *page) {
+    ReflowLayout r;
+    reflow_begin(&r, page, NULL);
+    Charactron *ctx = page->ctx;
+    /* Whole rows while putting printable ASCII only counts it, one cell a
+     * byte; CJK while measuring. */
+    const int measuring = charactron_measuring(ctx) && ctx->columns >= 2;
+    const int rows = measuring && text_run_ascii_narrow(ctx->font) &&
+                     font_ascii_narrow(ctx->font) && ctx->columns <= 62;
+    utf8_warnings_hold();
+    for (;;) {
+        if (measuring && page->committed == page->scan && rows && reflow_rows(&r) < 0)
+            break;
+        if (measuring && page->scan < page->limit && (page->bytes[page->scan] & 0xF0) == 0xE0 &&
+            reflow_cjk(&r) < 0)
+            break;
+        if (reflow_step(&r) != 0)
+            break;
+    }
     utf8_warnings_release();
     return 0;
 }
@@ -351,8 +355,7 @@ int layout_reflow_cells(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *
     page.start_column = ctx->column;
     ReflowLayout r;
     reflow_begin(&r, &page, &notes);
-    if (r.tables != NULL)
-        reflow_run(&r);
+    reflow_run(&r);
     if (end != NULL)
         *end = (Sint32)page.committed;
     return notes.count;

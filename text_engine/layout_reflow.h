@@ -7,9 +7,13 @@
 
 /* Lays out the page that page was started on (the grid cleared, its cursor
  * at the start), one code point at a time: committed is then the page end.
- * Returns -1 when the line-breaking tables cannot be made (nothing is laid
- * out then). */
+ * Returns 0. */
 int layout_reflow(LayoutPage *page);
+
+/* layout_reflow, with the faster ways through the same steps while
+ * measuring (layout_reflow_rows.cpp, layout_reflow_cjk.cpp); page must have
+ * its width classes. */
+int layout_reflow_fast(LayoutPage *page);
 
 /* layout_page_reflow with breaks, without layout_page's page state. */
 int layout_reflow_steps(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,

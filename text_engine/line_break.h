@@ -18,7 +18,7 @@
 #include <SDL.h>
 
 /* The library's classes are numbered below this. */
-#define LINE_BREAK_CLASSES 48
+#define LINE_BREAK_CLASSES 64
 
 /* What the rules say at the place before a character. */
 enum { LINE_BREAK_NONE = 0, LINE_BREAK_ALLOWED = 1, LINE_BREAK_MANDATORY = 2 };
@@ -28,17 +28,36 @@ enum { LINE_BREAK_NONE = 0, LINE_BREAK_ALLOWED = 1, LINE_BREAK_MANDATORY = 2 };
  * mark) leaves the first in force when it follows it directly. */
 enum { LINE_BREAK_DIRECT = 1, LINE_BREAK_AFTER_SPACES = 2, LINE_BREAK_TRANSPARENT = 4 };
 
-/* The classes of the code points from 256 * k are blocks[index[k]]. */
+/* The classes of the code points from 256 * k are blocks[index[k]]. For the
+ * 64 code points of three bytes of UTF-8 whose first two bytes, read as a
+ * number first byte lowest, are pair, shared[line_break_shared_index(pair)]
+ * is the class they all have when the rules read it as any other pair (no
+ * space, break or combining mark), else LINE_BREAK_MIXED. */
 typedef struct LineBreakTables {
     const Uint8 (*blocks)[256];
     const Uint16 *index; /* LINE_BREAK_CODE_POINTS / 256 entries */
+    const Uint8 *shared;
     Uint8 pairs[LINE_BREAK_CLASSES][LINE_BREAK_CLASSES];
+    /* For bytes a and b of ASCII: bit b of ascii[LINE_BREAK_ADJACENT][a]
+     * (as two halves of 64) is whether the pair table allows a break between
+     * them when adjacent, of ascii[LINE_BREAK_SPACED][a] when spaces are
+     * between them. */
+    Uint64 ascii[2][128][2];
+    Uint8 letters_join; /* no break is allowed between two ASCII letters */
     Uint8 space, mandatory, carriage_return, line_feed, next_line, contingent;
     Uint8 word_joiner, break_after, combining, ideographic, alphabetic, unknown;
     int chinese; /* the library's rules for Chinese text */
 } LineBreakTables;
 
 #define LINE_BREAK_CODE_POINTS 0x110000
+#define LINE_BREAK_MIXED 0xFF
+#define LINE_BREAK_SHARED 0x4000
+
+static inline Uint32 line_break_shared_index(Uint32 pair) {
+    return pair & 0x3F0F;
+}
+
+enum { LINE_BREAK_ADJACENT = 0, LINE_BREAK_SPACED = 1 };
 
 /* The default rules, then those for Chinese (build_line_breaks writes them). */
 extern const LineBreakTables LINE_BREAK_TABLES[2];

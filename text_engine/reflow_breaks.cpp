@@ -71,7 +71,6 @@
  * indented is in any text. */
 #define REFLOW_FEWEST 4
 #define REFLOW_MARKS 50
-#define REFLOW_FAR 3
 
 /* What the rules read of a line. */
 typedef struct ReflowLine {
@@ -373,6 +372,37 @@ int reflow_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length,
     int kind = reflow_kind(font, bytes, length, breaks, at);
     utf8_warnings_unsilence();
     return kind;
+}
+
+int reflow_plain_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length,
+                            const ReflowBreaks *breaks, Uint32 start, Uint32 at) {
+    int quick = reflow_plain_break_quick(bytes, length, breaks, start, at);
+    if (quick >= 0)
+        return quick;
+    const Uint32 next = at + 1;
+    /* The line after begins with a word of printable ASCII, and the line
+     * before with a character: neither is blank or indented, and neither
+     * side of the break is CJK. */
+    if ((Uint8)(bytes[next] - 0x21) >= 0x7F - 0x21 || bytes[start] == ' ')
+        return reflow_break_kind(font, bytes, length, breaks, at);
+    ReflowFit fit;
+    fit.width = at - start <= REFLOW_WIDEST ? (Sint32)(at - start) : REFLOW_WIDEST + 1;
+    fit.joined = 0;
+    ReflowLine after;
+    /* The first word, up to white space or the end of its line. */
+    Uint32 cap = length - next > REFLOW_WIDEST ? next + REFLOW_WIDEST : length;
+    Uint32 word = utf8_ascii_run(bytes, next, cap, ' ');
+    Uint32 end = next + word;
+    if (end == cap ? cap < length : !(reflow_white(bytes[end]) || reflow_break_byte(bytes[end])))
+        return reflow_break_kind(font, bytes, length, breaks, at);
+    Sint32 needed = fit.width + 1 + (Sint32)word;
+    fit.fit = needed <= REFLOW_WIDEST ? needed : REFLOW_WIDEST + 1;
+    Uint32 letter = next;
+    while (letter < end && reflow_quote(bytes[letter]))
+        letter++;
+    after.begins_sentence = letter < end && bytes[letter] >= 'A' && bytes[letter] <= 'Z';
+    ReflowText text = {font, bytes, length};
+    return reflow_decide(breaks, &fit, reflow_ends_sentence(&text, start, at), &after);
 }
 
 /* A candidate of the sample: the line before it and what it takes with the

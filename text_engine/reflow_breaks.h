@@ -9,6 +9,10 @@
 
 #include "text_engine/charactron.h"
 
+/* In an indented text, a line that ends short by more than this many times
+ * the variation (and a quarter of the wrap width) ends its paragraph. */
+#define REFLOW_FAR 3
+
 /* Lines wider than this many cells are all measured as one wider. */
 #define REFLOW_WIDEST 1023
 
@@ -34,6 +38,44 @@ enum { REFLOW_HARD, REFLOW_SPACE, REFLOW_JOINED };
  * the characters. */
 int reflow_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length,
                       const ReflowBreaks *breaks, Uint32 at);
+
+/* reflow_break_kind for the line feed at at, when the line before it is
+ * known to start at start and to hold only printable ASCII and spaces, at
+ * most REFLOW_REACH bytes of them, and the font's printable ASCII is narrow:
+ * the rules read from the bytes on either side of the break alone where they
+ * can be (fast_paths_test holds the pages made with it equal to those of the
+ * steps, which ask reflow_break_kind). */
+int reflow_plain_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length,
+                            const ReflowBreaks *breaks, Uint32 start, Uint32 at);
+
+/* reflow_plain_break_kind where the bytes next to the break and the width of
+ * the line before decide it, else -1: a blank or indented line on either side
+ * is hard (a line that begins with white space or a break, or an empty line);
+ * in an indented text a line that ends short by far more than the variation
+ * is hard, any other soft; otherwise a line that ends short by no more than
+ * the variation is soft where paragraphs are marked. */
+static inline int reflow_plain_break_quick(const Uint8 *bytes, Uint32 length,
+                                           const ReflowBreaks *breaks, Uint32 start, Uint32 at) {
+    const Sint32 wrap = breaks->wrap;
+    if (wrap <= 0 || at + 1 >= length || at == start)
+        return REFLOW_HARD;
+    const Uint8 next = bytes[at + 1];
+    /* 0x09, 0x0A, 0x0C, 0x0D and 0x20: bits of 0x100003600 below 33. */
+    if (next <= ' ' && (0x100003600ull >> next & 1))
+        return REFLOW_HARD;
+    if ((Uint8)(next - 0x21) >= 0x7F - 0x21 || bytes[start] == ' ')
+        return -1;
+    const Sint32 width = at - start <= REFLOW_WIDEST ? (Sint32)(at - start) : REFLOW_WIDEST + 1;
+    const Sint32 short_by = wrap > width ? wrap - width : 0;
+    if (breaks->indented) {
+        const Sint32 far =
+            REFLOW_FAR * breaks->variation > wrap / 4 ? REFLOW_FAR * breaks->variation : wrap / 4;
+        return short_by > far ? REFLOW_HARD : REFLOW_SPACE;
+    }
+    if (short_by <= breaks->variation && !breaks->unmarked)
+        return REFLOW_SPACE;
+    return -1;
+}
 
 /* The code point cp whose last byte is just before next, as reflow reads
  * it: a tab as a space; a line feed, or a carriage return not followed by

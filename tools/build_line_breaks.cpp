@@ -164,6 +164,7 @@ int main(int argc, char **argv) {
     Blocks blocks;
     std::vector<unsigned> index[2];
     static Pairs pairs[2];
+    unsigned char ascii_class[2][128];
     for (int l = 0; l < 2; l++) {
         std::vector<unsigned char> classes = classes_of(langs[l]);
         for (unsigned char cls : classes)
@@ -174,6 +175,8 @@ int main(int argc, char **argv) {
             }
         for (unsigned first = 0; first < CODE_POINTS; first += BLOCK)
             index[l].push_back(blocks.of(classes, first));
+        for (unsigned cp = 0; cp < 128; cp++)
+            ascii_class[l][cp] = classes[cp];
         pairs_of(langs[l], classes, pairs[l]);
     }
     if (blocks.stored.size() > 0xFFFF) {
@@ -204,16 +207,66 @@ int main(int argc, char **argv) {
                  index[l].size());
         write_array(out, declaration, index[l].data(), index[l].size());
     }
+    /* The class shared by each 64 code points of the Basic Multilingual
+     * Plane (the code points of three bytes of UTF-8 with the same first two),
+     * indexed by those bytes, or LINE_BREAK_MIXED; also for a class that the
+     * rules read otherwise than a pair (a space, a break, a combining mark). */
+    const char *const shared_names[2] = {"LINE_BREAK_SHARED_DEFAULT", "LINE_BREAK_SHARED_CHINESE"};
+    for (int l = 0; l < 2; l++) {
+        std::vector<unsigned> shared(LINE_BREAK_SHARED, LINE_BREAK_MIXED);
+        for (unsigned first = 0; first < 0x10000; first += 64) {
+            const std::vector<unsigned char> &block = blocks.stored[index[l][first / BLOCK]];
+            unsigned cls = block[first % BLOCK];
+            for (unsigned cp = first; cp < first + 64; cp++)
+                if (block[cp % BLOCK] != cls)
+                    cls = LINE_BREAK_MIXED;
+            if (cls != LINE_BREAK_MIXED && (special((int)cls) || cls == LBP_CM))
+                cls = LINE_BREAK_MIXED;
+            unsigned lead = 0xE0 | first >> 12, second = 0x80 | (first >> 6 & 0x3F);
+            shared[line_break_shared_index(lead | second << 8)] = cls;
+        }
+        char declaration[96];
+        snprintf(declaration, sizeof declaration, "static const Uint8 %s[%zu]", shared_names[l],
+                 shared.size());
+        write_array(out, declaration, shared.data(), shared.size());
+    }
     fprintf(out, "const LineBreakTables LINE_BREAK_TABLES[2] = {\n");
     for (int l = 0; l < 2; l++) {
-        fprintf(out, "    {LINE_BREAK_BLOCKS, %s,\n     {", names[l]);
+        fprintf(out, "    {LINE_BREAK_BLOCKS, %s, %s,\n     {", names[l], shared_names[l]);
         for (int a = 0; a < LINE_BREAK_CLASSES; a++) {
             fprintf(out, "%s{", a == 0 ? "" : ",\n      ");
             for (int b = 0; b < LINE_BREAK_CLASSES; b++)
                 fprintf(out, "%s%u", b == 0 ? "" : ",", pairs[l][a][b]);
             fprintf(out, "}");
         }
-        fprintf(out, "},\n     %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d},\n", LBP_SP,
+        fprintf(out, "},\n     {");
+        /* For two bytes of ASCII in a row (adjacent, or with spaces between
+         * them): whether a break is allowed before the second. */
+        const unsigned bits[2] = {LINE_BREAK_DIRECT, LINE_BREAK_AFTER_SPACES};
+        for (int kind = 0; kind < 2; kind++) {
+            fprintf(out, "%s{", kind ? ",\n     " : "");
+            for (unsigned a = 0; a < 128; a++) {
+                unsigned long long set[2] = {0, 0};
+                for (unsigned b = 0; b < 128; b++)
+                    if (pairs[l][ascii_class[l][a]][ascii_class[l][b]] & bits[kind])
+                        set[b / 64] |= 1ull << (b % 64);
+                fprintf(out, "%s{0x%llxull,0x%llxull}",
+                        a == 0  ? ""
+                        : a % 4 ? ","
+                                : ",\n      ",
+                        set[0], set[1]);
+            }
+            fprintf(out, "}");
+        }
+        /* Whether no two ASCII letters have a break allowed between them. */
+        int letters_join = 1;
+        for (unsigned a = 0; a < 128; a++)
+            for (unsigned b = 0; b < 128; b++)
+                if (((a | 0x20) - 'a') < 26 && ((b | 0x20) - 'a') < 26 &&
+                    (pairs[l][ascii_class[l][a]][ascii_class[l][b]] & LINE_BREAK_DIRECT))
+                    letters_join = 0;
+        fprintf(out, "},\n     %d,", letters_join);
+        fprintf(out, "\n     %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d},\n", LBP_SP,
                 LBP_BK, LBP_CR, LBP_LF, LBP_NL, LBP_CB, LBP_WJ, LBP_BA, LBP_CM, LBP_ID, LBP_AL,
                 LBP_XX, l);
     }
