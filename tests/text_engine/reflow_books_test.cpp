@@ -34,6 +34,7 @@ std::string shared_book(const char *name) {
 struct Shown {
     std::vector<Sint32> table;
     std::vector<std::vector<std::string>> frames;
+    std::vector<bool> at_line_end; // the page starts at a line end
 };
 
 Shown show(Charactron *ctx, const std::string &text) {
@@ -48,6 +49,7 @@ Shown show(Charactron *ctx, const std::string &text) {
             Sint32 start = table[page];
             layout_page_reflow(ctx, &span, &start, nullptr, breaks);
             shown.frames.push_back(grid_lines(ctx));
+            shown.at_line_end.push_back(text[start] == '\r' || text[start] == '\n');
         }
         free(table);
     }
@@ -55,11 +57,17 @@ Shown show(Charactron *ctx, const std::string &text) {
     return shown;
 }
 
-// The rows of every page, in order.
+// The rows of every page, in order. A page that starts at a line end shows
+// nothing of it (a line feed with nothing drawn before it on the page makes
+// no newline): an empty row stands for it, the blank line between two
+// paragraphs that the page swallowed.
 std::vector<std::string> rows_of(const Shown &shown) {
     std::vector<std::string> rows;
-    for (const auto &frame : shown.frames)
-        rows.insert(rows.end(), frame.begin(), frame.end());
+    for (size_t page = 0; page < shown.frames.size(); ++page) {
+        if (shown.at_line_end[page])
+            rows.push_back("");
+        rows.insert(rows.end(), shown.frames[page].begin(), shown.frames[page].end());
+    }
     return rows;
 }
 
@@ -100,9 +108,10 @@ struct LineCounts {
     std::string example;
 };
 
-// Rows that begin with closing punctuation, and rows other than a
-// paragraph's last that end more than two wide characters short of the
-// columns the grid's wide characters can fill: with room for three more.
+// Rows that begin with closing punctuation (but a paragraph's first, which
+// begins as its text does), and rows other than a paragraph's last that end
+// more than two wide characters short of the columns the grid's wide
+// characters can fill: with room for three more.
 LineCounts count_lines(const Shown &shown, int columns) {
     std::vector<std::string> rows = rows_of(shown);
     LineCounts counts;
@@ -112,7 +121,7 @@ LineCounts count_lines(const Shown &shown, int columns) {
             continue;
         counts.rows++;
         bool bad = false;
-        if (closing(first_character(rows[i]))) {
+        if (closing(first_character(rows[i])) && i > 0 && !rows[i - 1].empty()) {
             counts.opening_with_closing++;
             bad = true;
         }
@@ -155,7 +164,8 @@ std::vector<std::string> chinese_books_paragraphs() {
 TEST(ReflowChinese, WrappedAt36CharactersShowsAsItsTwin) {
     const std::vector<Uint8> &font = readable_font();
     std::vector<std::string> paragraphs = chinese_books_paragraphs();
-    const BookShape shapes[] = {{"\xE3\x80\x80\xE3\x80\x80", "", "\r\n"}, {"    ", "\r\n", "\r\n"}};
+    const BookShape shapes[] = {
+        {"\xE3\x80\x80\xE3\x80\x80", "", "\r\n"}, {"    ", "\r\n", "\r\n"}, {"", "\r\n", "\r\n"}};
     for (const BookShape &shape : shapes) {
         std::string twin = paragraph_book(paragraphs, shape);
         std::string wrapped = kinsoku_wrapped_book(paragraphs, shape, 72, font.data());
@@ -278,7 +288,8 @@ TEST(ReflowEnglish, UnevenlyWrappedBooksBreakInMidSentenceNextToNever) {
                 p.erase(k, 1);
         books.push_back({"War and Peace", war, ""});
         books.push_back({"War and Peace, typeset at 70",
-                         typeset_wrapped_book(paragraphs, spaced, 70, font), ""});
+                         typeset_wrapped_book(paragraphs, spaced, 70, font),
+                         paragraph_book(paragraphs, spaced)});
     }
     Grid grid = grid_open(font, 45, 24);
     ASSERT_NE(grid.ctx, nullptr);
