@@ -16,7 +16,10 @@
  *     would have fitted on the line before within the wrap width and either
  *     the line before ends short by more than the variation, or the text has
  *     no blank lines between paragraphs either and the line before ends a
- *     sentence while the line after begins one.
+ *     sentence while the line after begins one; but it is soft, whatever
+ *     the variation, when the line before ends no sentence and ends short by
+ *     no more than far more than its lines vary (as above), and the line
+ *     after goes on in lower case, as a sentence does.
  * A soft break reads as a space, or as nothing between two CJK characters
  * (in Chinese text, beside one).
  * The first word is the text up to white space or to the first place the
@@ -39,7 +42,11 @@
  *   - War and Peace, wrapped greedily at 72 with blank lines between its
  *     paragraphs, where many a paragraph's sentence ends at a line's end and
  *     the next begins with a capital: only a text without blank lines needs
- *     the sentences to tell its paragraphs apart.
+ *     the sentences to tell its paragraphs apart;
+ *   - the same paragraphs typeset at 70, where the variation is what all but
+ *     one line in a thousand keep within, so that that one line
+ *     ("\"Nothing is truer or" / "sadder. These gentlemen ...") ends shorter
+ *     than the variation although its sentence goes on in lower case.
  *
  * The wrap width, the variation and how paragraphs are marked are measured
  * from the lines that start in the first REFLOW_SAMPLE bytes. The breaks that
@@ -81,6 +88,7 @@ typedef struct ReflowLine {
     int indented;
     int first_cjk;
     int begins_sentence; /* with a capital letter, after any opening quotes */
+    int goes_on;         /* with a lower-case letter, after any opening quotes */
     Sint32 first_word;   /* cells, at most REFLOW_WIDEST + 1 */
 } ReflowLine;
 
@@ -168,6 +176,7 @@ static int reflow_read_plain_line(const ReflowText *text, Uint32 start, ReflowLi
     while (letter < stop && reflow_quote(bytes[letter]))
         letter++;
     line->begins_sentence = letter < stop && bytes[letter] >= 'A' && bytes[letter] <= 'Z';
+    line->goes_on = letter < stop && bytes[letter] >= 'a' && bytes[letter] <= 'z';
     *width = (Sint32)(stop - start <= REFLOW_WIDEST ? stop - start : REFLOW_WIDEST + 1);
     return 1;
 }
@@ -226,6 +235,7 @@ static void reflow_read_line(const ReflowText *text, Uint32 start, ReflowLine *l
     line->first_cjk = 0;
     line->first_word = 0;
     line->begins_sentence = 0;
+    line->goes_on = 0;
     Uint32 pos = start;
     Sint32 cp;
     while ((cp = utf8_next_inline(bytes, &pos, line->stop)) >= 0 && reflow_white(cp))
@@ -239,6 +249,7 @@ static void reflow_read_line(const ReflowText *text, Uint32 start, ReflowLine *l
     while (reflow_quote(first) && first >= 0)
         first = utf8_next_inline(bytes, &letter, line->stop);
     line->begins_sentence = first >= 'A' && first <= 'Z';
+    line->goes_on = first >= 'a' && first <= 'z';
     line->first_word = reflow_first_word(text, pos, line->stop, cp);
 }
 
@@ -324,14 +335,18 @@ static int reflow_decide(const ReflowBreaks *breaks, const ReflowFit *fit, int e
                          const ReflowLine *next) {
     const Sint32 wrap = breaks->wrap;
     const Sint32 short_by = wrap > fit->width ? wrap - fit->width : 0;
+    const Sint32 far =
+        REFLOW_FAR * breaks->variation > wrap / 4 ? REFLOW_FAR * breaks->variation : wrap / 4;
     int hard;
     if (breaks->indented) {
-        Sint32 far =
-            REFLOW_FAR * breaks->variation > wrap / 4 ? REFLOW_FAR * breaks->variation : wrap / 4;
         hard = short_by > far;
     } else {
-        hard = fit->fit <= wrap && (short_by > breaks->variation ||
-                                    (breaks->unmarked && ends_sentence && next->begins_sentence));
+        /* A sentence that goes on in lower case after a line that ends not
+         * far short goes on, whatever the variation. */
+        const int goes_on = next->goes_on && !ends_sentence && short_by <= far;
+        hard = fit->fit <= wrap && !goes_on &&
+               (short_by > breaks->variation ||
+                (breaks->unmarked && ends_sentence && next->begins_sentence));
     }
     if (hard)
         return REFLOW_HARD;
@@ -401,6 +416,7 @@ int reflow_plain_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length
     while (letter < end && reflow_quote(bytes[letter]))
         letter++;
     after.begins_sentence = letter < end && bytes[letter] >= 'A' && bytes[letter] <= 'Z';
+    after.goes_on = letter < end && bytes[letter] >= 'a' && bytes[letter] <= 'z';
     ReflowText text = {font, bytes, length};
     return reflow_decide(breaks, &fit, reflow_ends_sentence(&text, start, at), &after);
 }
@@ -412,6 +428,7 @@ typedef struct ReflowCandidate {
     ReflowFit fit;
     Uint8 ends_sentence;
     Uint8 begins_sentence;
+    Uint8 goes_on;
 } ReflowCandidate;
 
 /* What the sample's lines tell. */
@@ -458,6 +475,7 @@ static void reflow_wrap_width(const ReflowSample *sample, ReflowBreaks *breaks) 
     ReflowLine next;
     for (Uint32 i = 0; i < count; i++) {
         next.begins_sentence = candidates[i].begins_sentence;
+        next.goes_on = candidates[i].goes_on;
         soft += reflow_decide(breaks, &candidates[i].fit, candidates[i].ends_sentence, &next) !=
                 REFLOW_HARD;
     }
@@ -518,6 +536,7 @@ static Sint32 reflow_sample(const ReflowText *text, ReflowSample *sample, Pagina
             kept[count].ends_sentence =
                 !line->is_long && reflow_ends_sentence(text, line->start, line->stop);
             kept[count].begins_sentence = next->begins_sentence;
+            kept[count].goes_on = (Uint8)next->goes_on;
             count++;
         }
         ReflowLine *done = line;

@@ -83,7 +83,14 @@ const RuleCase RULES[] = {
     {"full_line_then_more", BLANK_LINES, FULL + "\nrest of it\n", "SH"},
     {"short_line_ended_by_its_author", BLANK_LINES, "Heading\n" + FULL + "\nend\n", "HSH"},
     {"short_within_the_variation", BLANK_LINES, "abcd efgh ijklmno\nab x\n", "SH"},
-    {"short_beyond_the_variation", BLANK_LINES, "abcd efgh ijk\nabcd x\n", "HH"},
+    {"short_beyond_the_variation", BLANK_LINES, "abcd efgh ijk\nAbcd x\n", "HH"},
+    // A typesetter's line a little shorter still, its sentence going on in
+    // lower case on the next; not when it ends a sentence, nor by far.
+    {"short_beyond_the_variation_sentence_goes_on", BLANK_LINES, "abcd efgh ijk\nabcd x\n", "SH"},
+    {"short_beyond_the_variation_after_a_full_stop", BLANK_LINES, "abcd efgh ij.\nabcd x\n", "HH"},
+    {"short_by_far_before_lower_case", BLANK_LINES, "abcd efg\nabcd x\n", "HH"},
+    {"sentence_goes_on_where_nothing_marks_paragraphs_short", NEITHER, "abcd efgh ijk\n\"abcd x\n",
+     "SH"},
     {"next_word_one_cell_too_wide", BLANK_LINES, "abcd efgh ijk\nabcdefg x\n", "SH"},
     {"before_and_after_a_blank_line", BLANK_LINES, FULL + "\n\nabcd\n", "HHH"},
     {"line_of_white_space_is_blank", BLANK_LINES, FULL + "\n  \t\xE3\x80\x80\r\nabcd\n", "HHH"},

@@ -62,10 +62,31 @@ struct Unit {
     bool spaced;
 };
 
+// The length of the well-formed sequence at text[i], or 0 for a byte that
+// begins none (a book's Latin-1 byte), which a word keeps as it is.
+size_t sequence_at(const std::string &text, size_t i) {
+    const Uint8 lead = (Uint8)text[i];
+    const size_t size = lead < 0x80                   ? 1
+                        : lead >= 0xC2 && lead < 0xE0 ? 2
+                        : lead >= 0xE0 && lead < 0xF0 ? 3
+                        : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                      : 0;
+    if (size == 0 || i + size > text.size())
+        return 0;
+    for (size_t k = 1; k < size; ++k)
+        if (((Uint8)text[i + k] & 0xC0) != 0x80)
+            return 0;
+    return size;
+}
+
 std::vector<Unit> units_of(const std::string &paragraph, const Uint8 *font) {
     std::vector<Unit> units;
     bool spaced = false, in_word = false;
-    for (Uint32 cp : code_points(paragraph)) {
+    for (size_t i = 0; i < paragraph.size();) {
+        const size_t size = sequence_at(paragraph, i);
+        const std::string bytes = paragraph.substr(i, size ? size : 1);
+        i += bytes.size();
+        const Uint32 cp = size ? code_points(bytes)[0] : 0xFFFD;
         if (cp == ' ') {
             spaced = true;
             in_word = false;
@@ -75,8 +96,8 @@ std::vector<Unit> units_of(const std::string &paragraph, const Uint8 *font) {
             units.push_back({"", 0, spaced && !units.empty()});
             spaced = false;
         }
-        units.back().text += utf8(cp);
-        units.back().cells += cells_of(font, cp);
+        units.back().text += bytes;
+        units.back().cells += size ? cells_of(font, cp) : 0;
         in_word = !is_cjk(cp);
     }
     return units;
