@@ -286,6 +286,14 @@ int layout_reflow(LayoutPage *page) {
     return 0;
 }
 
+/* Whether the CJK run is tried at scan: at a character of three bytes, and
+ * in Chinese text at a space or a line break too. */
+static inline int reflow_cjk_at(const LayoutPage *page) {
+    const Uint8 byte = page->bytes[page->scan];
+    return (byte & 0xF0) == 0xE0 ||
+           (page->reflow->chinese && (byte == ' ' || byte == '\n' || byte == '\r'));
+}
+
 int layout_reflow_fast(LayoutPage *page) {
     ReflowLayout r;
     reflow_begin(&r, page, NULL);
@@ -299,8 +307,7 @@ int layout_reflow_fast(LayoutPage *page) {
     for (;;) {
         if (measuring && page->committed == page->scan && rows && reflow_rows(&r) < 0)
             break;
-        if (measuring && page->scan < page->limit && (page->bytes[page->scan] & 0xF0) == 0xE0 &&
-            reflow_cjk(&r) < 0)
+        if (measuring && page->scan < page->limit && reflow_cjk_at(page) && reflow_cjk(&r) < 0)
             break;
         if (reflow_step(&r) != 0)
             break;

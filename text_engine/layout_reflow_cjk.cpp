@@ -15,8 +15,12 @@
  * A character that would make the pending word wider than a line is left
  * to the steps, with the rules standing in front of it. */
 #include "text_engine/layout_reflow_state.h"
+#include "text_engine/reflow_breaks.h"
+#include "text_engine/font_bits.h"
+#include "text_engine/text_run_ascii.h"
 #include "text_engine/width_class.h"
 
+#include <stdlib.h>
 #include <string.h>
 /* The cells of the pending word [from, to), when every way of sizing counts
  * them alike (width classes 1 and 2, and the carriage returns and joined
@@ -71,14 +75,102 @@ typedef struct ReflowCjk {
     Uint64 plain; /* the classes the pair table alone moves the rules over */
     Sint32 columns;
     Sint32 last_row;
-    const Uint8 *last;      /* the last place four bytes can be read from */
-    const Uint8 *last_four; /* the last place four characters can be read from, or null */
+    const Uint8 *last;   /* the last place four bytes can be read from */
+    const Uint8 *end;    /* the limit */
+    const Uint16 *first; /* reflow_cjk_kinds */
+    const Uint8 *sub;
+    int ascii_narrow; /* every way of sizing counts printable ASCII one cell */
 } ReflowCjk;
 
+/* What the run reads a character of three bytes of UTF-8 as: (cells - 1)
+ * << 6 | class when every way of sizing gives it the same cells and its class
+ * is one the pair table alone moves the rules over (no space, break or
+ * combining mark), else REFLOW_CJK_OTHER. For the 64 characters whose first
+ * two bytes, read as a number first byte lowest, are pair, first[at], at =
+ * line_break_shared_index(pair), is that when they all have it, else
+ * REFLOW_CJK_SUB + k: then their own are sub[64 * k + the low six bits of
+ * the third byte]. Made from a font's width classes and the line-breaking
+ * tables, for the few in use. */
+#define REFLOW_CJK_OTHER 0x80
+#define REFLOW_CJK_SUB 0x100
+#define REFLOW_CJK_SLOTS 4
+
+typedef struct ReflowCjkKinds {
+    const Uint8 *font;
+    const Uint8 *cells_of;
+    const LineBreakTables *tables;
+    Uint16 *first; /* malloc'd, with sub after it */
+    Uint8 *sub;
+} ReflowCjkKinds;
+
+static ReflowCjkKinds reflow_cjk_made[REFLOW_CJK_SLOTS];
+static int reflow_cjk_next;
+
+static Uint8 reflow_cjk_kind_of(const Uint8 *cells_of, const LineBreakTables *tables, Uint32 cp) {
+    const Uint32 cells = cells_of[cp], cls = line_break_class(tables, (Sint32)cp);
+    const int special = cls == tables->space || cls == tables->mandatory ||
+                        cls == tables->carriage_return || cls == tables->line_feed ||
+                        cls == tables->next_line || cls == tables->contingent ||
+                        cls == tables->combining;
+    return (cells == 1 || cells == 2) && !special ? (Uint8)((cells - 1) << 6 | cls)
+                                                  : (Uint8)REFLOW_CJK_OTHER;
+}
+
+/* The kinds for font and tables, or null when memory runs out. */
+static const ReflowCjkKinds *reflow_cjk_kinds(const Uint8 *font, const Uint8 *cells_of,
+                                              const LineBreakTables *tables) {
+    for (int i = 0; i < REFLOW_CJK_SLOTS; i++)
+        if (reflow_cjk_made[i].first != NULL && reflow_cjk_made[i].font == font &&
+            reflow_cjk_made[i].cells_of == cells_of && reflow_cjk_made[i].tables == tables)
+            return &reflow_cjk_made[i];
+    /* The blocks whose characters differ. */
+    Uint32 mixed = 0;
+    for (Uint32 block = 0x800; block < 0x10000; block += 64) {
+        const Uint32 pair = (0xE0 | block >> 12) | (0x80 | (block >> 6 & 0x3F)) << 8;
+        mixed += cells_of[WIDTH_CLASS_BLOCKS + pair] == WIDTH_CLASS_MIXED ||
+                 tables->shared[line_break_shared_index(pair)] == LINE_BREAK_MIXED;
+    }
+    ReflowCjkKinds *made = &reflow_cjk_made[reflow_cjk_next];
+    Uint16 *first = (Uint16 *)realloc(made->first, LINE_BREAK_SHARED * sizeof(Uint16) + 64 * mixed);
+    if (first == NULL)
+        return NULL;
+    reflow_cjk_next = (reflow_cjk_next + 1) % REFLOW_CJK_SLOTS;
+    made->font = font;
+    made->cells_of = cells_of;
+    made->tables = tables;
+    made->first = first;
+    made->sub = (Uint8 *)(first + LINE_BREAK_SHARED);
+    for (Uint32 i = 0; i < LINE_BREAK_SHARED; i++)
+        first[i] = REFLOW_CJK_OTHER;
+    Uint32 k = 0;
+    for (Uint32 block = 0x800; block < 0x10000; block += 64) {
+        const Uint32 pair = (0xE0 | block >> 12) | (0x80 | (block >> 6 & 0x3F)) << 8;
+        const Uint32 at = line_break_shared_index(pair);
+        if (cells_of[WIDTH_CLASS_BLOCKS + pair] != WIDTH_CLASS_MIXED &&
+            tables->shared[at] != LINE_BREAK_MIXED) {
+            first[at] = reflow_cjk_kind_of(cells_of, tables, block);
+            continue;
+        }
+        for (Uint32 cp = block; cp < block + 64; cp++)
+            made->sub[64 * k + (cp & 0x3F)] = reflow_cjk_kind_of(cells_of, tables, cp);
+        first[at] = (Uint16)(REFLOW_CJK_SUB + k++);
+    }
+    return made;
+}
+
+/* The four bytes at at as one number, first byte lowest. */
 static inline Uint32 reflow_cjk_word(const Uint8 *at) {
     Uint32 word;
     memcpy(&word, at, sizeof word);
     return SDL_SwapLE32(word);
+}
+
+/* The kind of the three-byte sequence word (its bytes, first lowest). */
+static inline Uint32 reflow_cjk_kind(const Uint16 *first, const Uint8 *sub, Uint32 word) {
+    Uint32 kind = first[line_break_shared_index(word)];
+    if (kind >= REFLOW_CJK_SUB)
+        kind = sub[64 * (kind - REFLOW_CJK_SUB) + (word >> 16 & 0x3F)];
+    return kind;
 }
 
 /* The cells of the three-byte sequence word (its bytes, first lowest) by
@@ -103,27 +195,11 @@ static inline Sint32 reflow_cjk_plain(const ReflowCjk *c, const Uint8 *at, Uint3
     const Uint32 word = reflow_cjk_word(at);
     if ((word & 0xC0C0F0) != 0x8080E0) /* 1110xxxx 10xxxxxx 10xxxxxx */
         return 0;
-    Sint32 cells = c->cells_by_pair[word & 0xFFFF];
-    *cls = c->tables->shared[line_break_shared_index(word)];
-    if ((cells | (Sint32)*cls) & 0x80) {
-        /* WIDTH_CLASS_MIXED or LINE_BREAK_MIXED. */
-        const Uint32 cp = (word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F);
-        cells = c->cells_of[cp];
-        *cls = line_break_class(c->tables, (Sint32)cp);
-        if (!(c->plain >> *cls & 1) || *cls == c->tables->combining)
-            return 0;
-    }
-    return cells;
-}
-
-/* For a sequence whose block does not tell: its cells and class, and
- * whether it is plain (as reflow_cjk_plain). */
-static inline int reflow_cjk_plain_word(const ReflowCjk *c, Uint32 word, Sint32 *cells,
-                                        Uint32 *cls) {
-    const Uint32 cp = (word & 0x0F) << 12 | (word >> 2 & 0xFC0) | (word >> 16 & 0x3F);
-    *cells = c->cells_of[cp];
-    *cls = line_break_class(c->tables, (Sint32)cp);
-    return *cells != WIDTH_CLASS_OTHER && (c->plain >> *cls & 1) && *cls != c->tables->combining;
+    const Uint32 kind = reflow_cjk_kind(c->first, c->sub, word);
+    if (kind & REFLOW_CJK_OTHER)
+        return 0;
+    *cls = kind & 63;
+    return 1 + (Sint32)(kind >> 6);
 }
 
 static inline Uint64 reflow_cjk_load64(const Uint8 *at) {
@@ -138,40 +214,25 @@ static inline Uint64 reflow_cjk_load64(const Uint8 *at) {
  * at a time where their blocks tell their cells and class. */
 static inline const Uint8 *reflow_cjk_fit(const ReflowCjk *c, const Uint8 *at, Sint32 *cum,
                                           Sint32 left, Uint32 *prior) {
-    const Uint8 *const cells_by_pair = c->cells_by_pair, *const shared = c->tables->shared;
-    const Uint8 *const last_four = c->last_four;
+    const Uint16 *const first = c->first;
+    const Uint8 *const sub = c->sub, *const end = c->end;
     Sint32 taken = *cum;
     Uint32 last = *prior;
     /* Four at a time while any four fit. */
-    while (last_four != NULL && at <= last_four && taken + 8 <= left) {
+    while (end - at >= 14 && taken + 8 <= left) {
         const Uint64 front = reflow_cjk_load64(at), back = reflow_cjk_load64(at + 6);
         /* 1110xxxx 10xxxxxx 10xxxxxx twice in the low six bytes of each. */
         if ((front & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull ||
             (back & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull)
             break;
-        const Uint32 w0 = (Uint32)front, w1 = (Uint32)(front >> 24), w2 = (Uint32)back,
-                     w3 = (Uint32)(back >> 24);
-        Uint32 k0 = shared[line_break_shared_index(w0)], k1 = shared[line_break_shared_index(w1)],
-               k2 = shared[line_break_shared_index(w2)], k3 = shared[line_break_shared_index(w3)];
-        Sint32 c0 = cells_by_pair[w0 & 0xFFFF], c1 = cells_by_pair[w1 & 0xFFFF],
-               c2 = cells_by_pair[w2 & 0xFFFF], c3 = cells_by_pair[w3 & 0xFFFF];
-        /* LINE_BREAK_MIXED and WIDTH_CLASS_MIXED have the top bit: those are
-         * read one by one. */
-        if ((k0 | k1 | k2 | k3 | (Uint32)(c0 | c1 | c2 | c3)) & 0x80) {
-            int plain = 1;
-            if ((k0 | (Uint32)c0) & 0x80)
-                plain &= reflow_cjk_plain_word(c, w0, &c0, &k0);
-            if ((k1 | (Uint32)c1) & 0x80)
-                plain &= reflow_cjk_plain_word(c, w1, &c1, &k1);
-            if ((k2 | (Uint32)c2) & 0x80)
-                plain &= reflow_cjk_plain_word(c, w2, &c2, &k2);
-            if ((k3 | (Uint32)c3) & 0x80)
-                plain &= reflow_cjk_plain_word(c, w3, &c3, &k3);
-            if (!plain)
-                break;
-        }
-        taken += c0 + c1 + c2 + c3;
-        last = k3;
+        const Uint32 e0 = reflow_cjk_kind(first, sub, (Uint32)front),
+                     e1 = reflow_cjk_kind(first, sub, (Uint32)(front >> 24)),
+                     e2 = reflow_cjk_kind(first, sub, (Uint32)back),
+                     e3 = reflow_cjk_kind(first, sub, (Uint32)(back >> 24));
+        if ((e0 | e1 | e2 | e3) & REFLOW_CJK_OTHER)
+            break;
+        taken += 4 + (Sint32)((e0 >> 6) + (e1 >> 6) + (e2 >> 6) + (e3 >> 6));
+        last = e3 & 63;
         at += 12;
     }
     for (;;) {
@@ -336,13 +397,104 @@ static int reflow_cjk_rows(const ReflowCjk *c, ReflowCjkRun *run, const Uint8 **
     }
 }
 
+/* A newline for the run; -1 when the page has no row left. */
+static inline int reflow_cjk_newline(ReflowCjkRun *run, const ReflowCjk *c) {
+    if (run->row >= c->last_row)
+        return -1;
+    run->row++;
+    run->left = c->columns;
+    return 0;
+}
+
+/* The separator steps after the space or line feed that ends before after,
+ * the rules moved past it: the pending word is put, then a line feed makes
+ * a newline (when anything is drawn), a space a blank cell (a newline when
+ * fewer than 2 cells are left). Returns -1 when a newline is refused; the
+ * page then ends at committed. */
+static int reflow_cjk_separator(ReflowCjkRun *run, const ReflowCjk *c, const Uint8 *after,
+                                int line_feed) {
+    if (reflow_cjk_put(run, c) < 0)
+        return -1;
+    run->committed = after;
+    run->word_end = after;
+    if (line_feed)
+        return run->drawn != 0 ? reflow_cjk_newline(run, c) : 0;
+    if (run->left < 2)
+        return reflow_cjk_newline(run, c);
+    run->left -= 1;
+    return 0;
+}
+
+/* The class of the character at at when it is of three bytes, sized alike by
+ * every way, or printable ASCII; else -1. */
+static int reflow_cjk_class_at(const ReflowCjk *c, const Uint8 *at) {
+    if (at > c->last)
+        return -1;
+    const Uint32 word = reflow_cjk_word(at);
+    Uint32 cls;
+    if ((word & 0xC0C0F0) == 0x8080E0)
+        return reflow_cjk_sized(c, word, &cls) != WIDTH_CLASS_OTHER ? (int)cls : -1;
+    if ((Uint8)((word & 0xFF) - 0x21) < 0x7F - 0x21)
+        return line_break_class(c->tables, (Sint32)(word & 0xFF));
+    return -1;
+}
+
+/* The steps for the space, line feed or carriage return at at among the
+ * characters, read as reflow reads it: a line break that stays one ends the
+ * pending word and the line, one read as a space or a space after which the
+ * rules allow a break ends the pending word, one read as nothing joins it.
+ * Returns 1 when taken, -1 when the page filled, 0 for a space the rules
+ * keep with the text after it, or one followed by anything else, which is
+ * left to the steps. */
+static int reflow_cjk_between(const ReflowCjk *c, ReflowCjkRun *run, LineBreakState *rules,
+                              const Uint8 *at, const LayoutPage *page) {
+    Sint32 cp = *at;
+    if (cp != ' ')
+        cp = reflow_read_as(page->ctx->font, page->bytes, page->length, page->reflow,
+                            (Uint32)(at + 1 - page->bytes), cp);
+    if (cp == '\r') {
+        /* A carriage return before a line feed, or a break read as nothing:
+         * no cell, and nothing to the rules. */
+        run->word_end = at + 1;
+        return 1;
+    }
+    if (cp == '\n') {
+        line_break_start(rules);
+        return reflow_cjk_separator(run, c, at + 1, 1) < 0 ? -1 : 1;
+    }
+    LineBreakState next = *rules;
+    line_break_next(c->tables, &next, c->tables->space);
+    if (*at == ' ') {
+        /* Whether the rules allow a break after the run of spaces. */
+        const Uint8 *after = at + 1;
+        while (after < c->end && *after == ' ')
+            after++;
+        const int cls = reflow_cjk_class_at(c, after);
+        if (cls < 0)
+            return 0;
+        LineBreakState ahead = next;
+        if (line_break_next(c->tables, &ahead, (Uint8)cls) == LINE_BREAK_NONE) {
+            /* A cell of the pending word, which every way of sizing counts
+             * as one when printable ASCII is. */
+            if (!c->ascii_narrow || run->width + 1 > c->columns)
+                return 0;
+            *rules = next;
+            run->width += 1;
+            run->word_end = at + 1;
+            return 1;
+        }
+    }
+    *rules = next;
+    return reflow_cjk_separator(run, c, at + 1, 0) < 0 ? -1 : 1;
+}
+
 int reflow_cjk(ReflowLayout *r) {
     LayoutPage *page = r->page;
     Charactron *ctx = page->ctx;
     const Uint8 *const bytes = page->bytes;
     const Uint32 limit = page->limit;
     Uint32 start = page->scan;
-    if (limit - start < 4 || (bytes[start] & 0xF0) != 0xE0 || page->word_end != start)
+    if (limit - start < 4 || page->word_end != start)
         return 0;
     const LineBreakTables *const tables = r->tables;
     ReflowCjk c;
@@ -356,7 +508,13 @@ int reflow_cjk(ReflowLayout *r) {
     c.columns = ctx->columns;
     c.last_row = ctx->rows - 1;
     c.last = bytes + limit - 4;
-    c.last_four = limit >= 14 ? bytes + limit - 14 : NULL;
+    c.end = bytes + limit;
+    const ReflowCjkKinds *kinds = reflow_cjk_kinds(ctx->font, c.cells_of, tables);
+    if (kinds == NULL)
+        return 0;
+    c.first = kinds->first;
+    c.sub = kinds->sub;
+    c.ascii_narrow = text_run_ascii_narrow(ctx->font) && font_ascii_narrow(ctx->font);
     if (page->word_end != page->committed &&
         reflow_counted_alike(bytes, c.cells_of, page->committed, page->word_end) != page->width)
         return 0;
@@ -366,6 +524,18 @@ int reflow_cjk(ReflowLayout *r) {
     const Uint8 *at = bytes + start;
     int full = 0;
     while (at <= c.last) {
+        if (*at == ' ' || *at == '\n' || *at == '\r') {
+            /* A space or a line break among the characters. */
+            const int taken = reflow_cjk_between(&c, &run, &rules, at, page);
+            if (taken == 0)
+                break;
+            if (taken < 0) {
+                full = 1;
+                break;
+            }
+            at += 1;
+            continue;
+        }
         /* A character of three bytes, or of printable ASCII among them. */
         Uint32 word = reflow_cjk_word(at), size = 3, cls;
         Sint32 cells;

@@ -120,7 +120,9 @@ static int reflow_rows_masks(ReflowRows *w, Uint32 at, ReflowRowMasks *m) {
             w->sorted_end = at;
             continue;
         }
-        blocks = blocks < (Uint32)REFLOW_ROWS_AHEAD ? blocks : (Uint32)REFLOW_ROWS_AHEAD;
+        /* The first rows may not be plain at all: two blocks to begin with. */
+        const Uint32 ahead = held == 0 ? 2 : (Uint32)REFLOW_ROWS_AHEAD;
+        blocks = blocks < ahead ? blocks : ahead;
         Uint64 *const rows[BYTE_MASKS_SORTS] = {w->rows[0] + held, w->rows[1] + held,
                                                 w->rows[2] + held, w->rows[3] + held};
         w->sort(w->bytes + w->base + w->sorted, blocks, rows, BYTE_MASKS_SORTS);
@@ -571,7 +573,12 @@ int reflow_rows(ReflowLayout *r) {
     const Uint8 *bytes = page->bytes;
     Uint32 at = page->scan;
     LineBreakState rules = r->rules;
-    if (page->limit - at < 64 || bytes[at] >= 0x80 || ctx->cells_left < 1)
+    if (page->limit - at < 64 || ctx->cells_left < 1)
+        return 0;
+    /* A row of CJK is no row of ASCII: the eight bytes at at tell most. */
+    Uint64 eight;
+    memcpy(&eight, bytes + at, sizeof eight);
+    if (eight & 0x8080808080808080ull)
         return 0;
     /* After a line start the rules read a space as no separator: the steps
      * take it. */
