@@ -71,6 +71,9 @@ typedef struct ReflowRowMasks {
 
 /* Where a row ends. */
 typedef struct ReflowRowEnd {
+    /* When not REFLOW_LINE_UNKNOWN, the class in force of rules is that of
+     * the byte there, yet to be read. */
+    Uint32 class_of;
     int drawn;            /* something is drawn on the page, up to the row's end */
     Uint32 used;          /* cells of the row in use when the newline comes */
     Uint32 next;          /* where the next row starts */
@@ -354,6 +357,7 @@ static __attribute__((noinline)) int reflow_row(ReflowRows *w, Uint32 at, Uint32
                                                 Uint32 columns, const LineBreakState *rules_at,
                                                 Uint8 run, int drawn, const ReflowRowMasks *mk,
                                                 ReflowRowEnd *end) {
+    end->class_of = REFLOW_LINE_UNKNOWN;
     const ReflowRowMasks m = *mk;
     const Uint64 words = m.words, feeds = m.feeds;
     const Uint64 row = (2ull << left) - 1; /* its cells and the byte after them */
@@ -475,10 +479,10 @@ static __attribute__((noinline)) int reflow_row(ReflowRows *w, Uint32 at, Uint32
  * ended by such a space or a line feed. Returns REFLOW_ROW_LEFT for any
  * other row, which reflow_row then takes. */
 static inline int reflow_row_quick(ReflowRows *w, Uint32 at, Uint32 left, Uint32 columns,
-                                   const ReflowRowMasks *mk, ReflowRowEnd *end) {
+                                   Uint64 row, Uint64 edge, const ReflowRowMasks *mk,
+                                   ReflowRowEnd *end) {
     const Uint64 words = mk->words, feeds = mk->feeds;
     Uint64 spacy = mk->spaces;
-    const Uint64 row = (2ull << left) - 1; /* its cells and the byte after them */
     const Uint64 plain = words | spacy | feeds;
     if ((plain & row) != row)
         return REFLOW_ROW_LEFT;
@@ -505,7 +509,7 @@ static inline int reflow_row_quick(ReflowRows *w, Uint32 at, Uint32 left, Uint32
     }
 
     /* A separator in the last cell or just after it, or the hard line feed. */
-    Uint64 ends = spacy & 3ull << (left - 1);
+    Uint64 ends = spacy & edge;
     if (hard < 64)
         ends &= (1ull << hard) - 1;
     Uint32 stop = hard;
@@ -523,11 +527,12 @@ static inline int reflow_row_quick(ReflowRows *w, Uint32 at, Uint32 left, Uint32
         end->used = stop;
         end->next = at + stop + 1;
         if (stop == hard) {
+            end->class_of = REFLOW_LINE_UNKNOWN;
             end->rules.started = 0;
             end->rules.current = 0;
             end->rules.after_space = 0;
         } else {
-            end->rules.current = reflow_rows_class(w, bytes[stop - 1]);
+            end->class_of = at + stop - 1;
             end->rules.after_space = 1;
             end->rules.started = 1;
         }
@@ -561,10 +566,169 @@ static inline int reflow_row_quick(ReflowRows *w, Uint32 at, Uint32 left, Uint32
     end->drawn = 1;
     end->used = begins;
     end->next = at + begins;
-    end->rules.current = reflow_rows_class(w, bytes[broken ? begins - 1 : b - 1]);
+    end->class_of = at + (broken ? begins - 1 : b - 1);
     end->rules.after_space = (Uint8)!broken;
     end->rules.started = 1;
     return REFLOW_ROW_TAKEN;
+}
+
+/* Sorts the blocks that the 64 bytes from at need; 0 when fewer than 64
+ * bytes are left before the limit. */
+static __attribute__((noinline)) int reflow_rows_sort(ReflowRows *w, Uint32 at) {
+    ReflowRowMasks m;
+    return reflow_rows_masks(w, at, &m);
+}
+
+/* Where reflow_rows_run stands. */
+typedef struct ReflowRun {
+    Uint32 at;       /* the start of the next row */
+    Sint32 row;      /* its row */
+    Uint32 class_of; /* as in ReflowRowEnd, for the rules where it starts */
+    LineBreakState rules;
+    Uint32 left; /* cells of the row in use when the newline was refused */
+    int full;    /* a newline was refused: the page ends at at */
+} ReflowRun;
+
+/* reflow_row_quick over whole rows one after another, with something drawn
+ * before them, the state in locals while they last: stops in front of a row
+ * it does not take (the rules then stand as *run says) or when the page is
+ * full. */
+static void reflow_rows_run(ReflowRows *w, ReflowRun *run, Uint32 columns, Sint32 last_row) {
+    const Uint8 *const text = w->bytes;
+    const Uint32 limit = w->limit, length = w->length;
+    const ReflowBreaks *const breaks = w->breaks;
+    const Uint64(*const spaced)[2] = w->tables->ascii[LINE_BREAK_SPACED];
+    const Uint8 *const classes = w->tables->blocks[w->tables->index[0]];
+    const Uint64 row = (2ull << columns) - 1, edge = 3ull << (columns - 1);
+    const Uint64(*const rows)[REFLOW_ROWS_BLOCKS + 1] = w->rows;
+    Uint32 at = run->at, line_start = w->line_start, decided = w->decided;
+    int line_plain = w->line_plain;
+    Sint32 on = run->row;
+    Uint32 class_of = run->class_of;
+    LineBreakState rules = run->rules;
+    for (;;) {
+        if (limit - at < 64 || (at + 64 > w->sorted_end && !reflow_rows_sort(w, at)))
+            break;
+        const Uint32 off = at - w->base;
+        const Uint64 words = reflow_rows_near(rows[BYTE_MASKS_WORDS], off),
+                     feeds = reflow_rows_near(rows[BYTE_MASKS_LINE_FEEDS], off);
+        Uint64 spacy = reflow_rows_near(rows[BYTE_MASKS_SPACES], off);
+        const Uint64 plain = words | spacy | feeds;
+        if ((plain & row) != row)
+            break;
+        const Uint8 *const bytes = text + at;
+
+        /* The line feeds of the row, as the bytes next to them tell. */
+        Uint32 hard = 64;
+        int taken = 1;
+        for (Uint64 rest = feeds & row; rest != 0; rest &= rest - 1) {
+            const Uint32 bit = (Uint32)__builtin_ctzll(rest), feed = at + bit;
+            /* Not one read before (decided wraps round to 0 while unknown). */
+            int kind = -1;
+            if (line_plain && feed - line_start <= REFLOW_REACH && feed >= decided + 1)
+                kind = reflow_plain_break_quick(text, length, breaks, line_start, feed);
+            if (kind < 0) {
+                taken = 0;
+                break;
+            }
+            decided = feed;
+            w->feed_at[w->feed_next] = feed;
+            w->feed_kind[w->feed_next] = (Uint8)kind;
+            w->feed_next = (w->feed_next + 1) & 3;
+            line_start = feed + 1;
+            line_plain = 1;
+            if (kind == REFLOW_HARD) {
+                hard = bit;
+                break;
+            }
+            spacy |= 1ull << bit;
+        }
+        if (!taken)
+            break;
+
+        /* A separator in the last cell or just after it, or the hard line
+         * feed. */
+        Uint64 ends = spacy & edge;
+        if (hard < 64)
+            ends &= (1ull << hard) - 1;
+        Uint32 stop = hard;
+        for (; ends != 0; ends &= ends - 1) {
+            const Uint32 i = (Uint32)__builtin_ctzll(ends);
+            if (i == 0 || (words >> (i - 1) & 5) != 5) {
+                taken = 0;
+                break;
+            }
+            if (bytes[i] != ' ' || reflow_rows_pair(spaced, bytes[i - 1], bytes[i + 1])) {
+                stop = i;
+                break;
+            }
+        }
+        if (!taken)
+            break;
+        Uint32 used, next, after_class;
+        int after_space, started = 1;
+        if (stop <= columns) {
+            used = stop;
+            next = at + stop + 1;
+            started = stop != hard;
+            after_space = 1;
+            after_class = at + stop - 1;
+        } else {
+            /* The word reaching past the row begins after its last
+             * separator, or at the last break between its characters; it ends
+             * at a separator or a line feed, within a line. */
+            const Uint64 separators = spacy & row;
+            if (separators == 0)
+                break;
+            const Uint32 b = 63 - (Uint32)__builtin_clzll(separators);
+            if (b + 1 >= columns || b == 0 || (words >> (b - 1) & 5) != 5 ||
+                (bytes[b] == ' ' && !reflow_rows_pair(spaced, bytes[b - 1], bytes[b + 1])))
+                break;
+            const Uint32 start = b + 1;
+            Uint32 between = 0;
+            const int broken = reflow_rows_direct_in(w, bytes, start, columns + 1, &between);
+            const Uint32 begins = broken ? between : start;
+            const Uint64 later = (spacy | feeds) & ~row;
+            if (later == 0)
+                break;
+            const Uint32 e = (Uint32)__builtin_ctzll(later);
+            if ((plain & ((1ull << e) - 1)) != (1ull << e) - 1 || e - begins > columns)
+                break;
+            if (!(feeds >> e & 1) && ((words >> (e - 1) & 5) != 5 ||
+                                      !reflow_rows_pair(spaced, bytes[e - 1], bytes[e + 1])))
+                break;
+            used = begins;
+            next = at + begins;
+            after_space = !broken;
+            after_class = at + (broken ? begins - 1 : b - 1);
+        }
+        if (on >= last_row) {
+            /* The newline is refused: the page ends there. */
+            run->left = columns - used;
+            run->full = 1;
+            at = next;
+            break;
+        }
+        on++;
+        at = next;
+        rules.started = (Uint8)started;
+        rules.after_space = (Uint8)(started && after_space);
+        rules.current = 0;
+        class_of = started ? after_class : REFLOW_LINE_UNKNOWN;
+        if (!started && at < limit && (text[at] == ' ' || text[at] == '\t'))
+            break; /* a line start: a space there is the steps' */
+    }
+    if (class_of != REFLOW_LINE_UNKNOWN) {
+        rules.current = classes[text[class_of]];
+        class_of = REFLOW_LINE_UNKNOWN;
+    }
+    w->line_start = line_start;
+    w->line_plain = line_plain;
+    w->decided = decided;
+    run->at = at;
+    run->row = on;
+    run->class_of = class_of;
+    run->rules = rules;
 }
 
 int reflow_rows(ReflowLayout *r) {
@@ -614,15 +778,55 @@ int reflow_rows(ReflowLayout *r) {
     Sint32 row = ctx->row;
     Uint32 left = (Uint32)ctx->cells_left;
     int full = 0, drawn = page->drawn != 0;
+    /* The masks of a whole row's cells and the byte after them, and of its
+     * last cell and the byte after it. */
+    const Uint64 whole_row = (2ull << columns) - 1, whole_edge = 3ull << (columns - 1);
+    Uint32 class_of = REFLOW_LINE_UNKNOWN; /* the rules' class is yet to be read there */
     for (;;) {
-        ReflowRowEnd end;
+        /* The quick steps' record and masks stay apart from the others', so
+         * that they can live in registers. */
+        ReflowRowEnd end, quick;
         ReflowRowMasks m;
+        if (left == columns && drawn) {
+            /* Whole rows one after another. */
+            if (class_of != REFLOW_LINE_UNKNOWN) {
+                rules.current = reflow_rows_class(&w, bytes[class_of]);
+                class_of = REFLOW_LINE_UNKNOWN;
+            }
+            ReflowRun going = {at, row, REFLOW_LINE_UNKNOWN, rules, left, 0};
+            reflow_rows_run(&w, &going, columns, last_row);
+            at = going.at;
+            row = going.row;
+            rules = going.rules;
+            if (going.full) {
+                left = going.left;
+                full = 1;
+                break;
+            }
+            run = rules.started && rules.after_space ? rules.current : LINE_BREAK_CLASSES;
+            if (!rules.started && at < page->limit && (bytes[at] == ' ' || bytes[at] == '\t'))
+                break;
+        }
         if (!reflow_rows_masks(&w, at, &m))
             break;
-        if (!drawn || reflow_row_quick(&w, at, left, columns, &m, &end) != REFLOW_ROW_TAKEN) {
-            reflow_rows_exact(&w, at, &m);
-            if (reflow_row(&w, at, left, columns, &rules, run, drawn, &m, &end) != REFLOW_ROW_TAKEN)
+        const int whole = left == columns;
+        if (drawn && reflow_row_quick(&w, at, left, columns, whole ? whole_row : (2ull << left) - 1,
+                                      whole ? whole_edge : 3ull << (left - 1), &m,
+                                      &quick) == REFLOW_ROW_TAKEN) {
+            end = quick;
+        } else {
+            if (class_of != REFLOW_LINE_UNKNOWN) {
+                rules.current = reflow_rows_class(&w, bytes[class_of]);
+                run = rules.after_space ? rules.current : LINE_BREAK_CLASSES;
+                class_of = REFLOW_LINE_UNKNOWN;
+            }
+            ReflowRowMasks exact;
+            reflow_rows_exact(&w, at, &exact);
+            ReflowRowEnd general;
+            if (reflow_row(&w, at, left, columns, &rules, run, drawn, &exact, &general) !=
+                REFLOW_ROW_TAKEN)
                 break;
+            end = general;
         }
         drawn = end.drawn;
         if (row >= last_row) {
@@ -636,6 +840,9 @@ int reflow_rows(ReflowLayout *r) {
         left = columns;
         at = end.next;
         rules = end.rules;
+        class_of = end.class_of;
+        if (class_of != REFLOW_LINE_UNKNOWN)
+            continue; /* after a separator or a break, from the quick steps */
         if (!rules.started) {
             /* A line start: a space there is the steps'. */
             run = LINE_BREAK_CLASSES;
@@ -645,6 +852,8 @@ int reflow_rows(ReflowLayout *r) {
             run = rules.after_space ? rules.current : LINE_BREAK_CLASSES;
         }
     }
+    if (class_of != REFLOW_LINE_UNKNOWN)
+        rules.current = reflow_rows_class(&w, bytes[class_of]);
     if (at != page->scan) {
         page->drawn += drawn && !page->drawn;
         page->scan = at;
