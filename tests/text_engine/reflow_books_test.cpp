@@ -1,8 +1,10 @@
 // Reflow of real and realistic books, read back from the pages drawn: a
 // Chinese book hard-wrapped with its punctuation kept off the lines' starts
 // shows as its twin of one paragraph a line; no reflowed line begins with
-// closing punctuation or ends short of the grid but a paragraph's last; and
-// unevenly wrapped English keeps next to no break in mid-sentence.
+// closing punctuation, and next to none but a paragraph's last ends short
+// of the grid, each such only where what the line-breaking rules keep
+// together after it would not have fitted; and unevenly wrapped English
+// keeps next to no break in mid-sentence.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <linebreak.h>
 
 #include "tests/text_engine/font_support.h"
 #include "tests/text_engine/layout_grid.h"
@@ -105,8 +108,54 @@ bool ends_paragraph(const std::vector<std::string> &rows, size_t i) {
 
 struct LineCounts {
     size_t rows = 0, opening_with_closing = 0, short_rows = 0;
+    size_t unexplained = 0; // short rows after which what follows would have fitted
     std::string example;
 };
+
+// The code points of a row as grid_lines reads it back, the right halves of
+// wide glyphs ("+") dropped, each with its cells.
+std::vector<std::pair<Uint32, int>> row_characters(const std::string &row) {
+    std::vector<std::pair<Uint32, int>> out;
+    for (size_t i = 0; i < row.size();) {
+        Uint32 cp = (Uint8)row[i];
+        size_t size = cp < 0x80 ? 1 : cp < 0xE0 ? 2 : cp < 0xF0 ? 3 : 4;
+        if (size > 1) {
+            cp &= 0x3Fu >> (size - 1);
+            for (size_t k = 1; k < size; ++k)
+                cp = cp << 6 | ((Uint8)row[i + k] & 0x3Fu);
+        }
+        if (cp == '+' && !out.empty())
+            out.back().second = 2;
+        else
+            out.push_back({cp, 1});
+        i += size;
+    }
+    return out;
+}
+
+// Whether the row after a short one begins with more than the short row has
+// room for that the line-breaking rules keep together (libunibreak's rules
+// for Chinese, read over the two rows): why the short row ends there.
+bool followed_by_what_would_not_fit(const std::string &row, const std::string &next, int columns) {
+    std::vector<std::pair<Uint32, int>> first = row_characters(row), second = row_characters(next);
+    std::vector<utf32_t> text;
+    int room = columns;
+    for (const auto &c : first) {
+        text.push_back(c.first);
+        room -= c.second;
+    }
+    for (const auto &c : second)
+        text.push_back(c.first);
+    std::vector<char> brks(text.size());
+    set_linebreaks_utf32(text.data(), text.size(), "zh", brks.data());
+    int unit = 0;
+    for (size_t k = first.size(); k < text.size(); ++k) {
+        unit += second[k - first.size()].second;
+        if (brks[k] != LINEBREAK_NOBREAK)
+            break;
+    }
+    return unit > room;
+}
 
 // Rows that begin with closing punctuation (but a paragraph's first, which
 // begins as its text does), and rows other than a paragraph's last that end
@@ -128,6 +177,8 @@ LineCounts count_lines(const Shown &shown, int columns) {
         if (!ends_paragraph(rows, i) && cells_of_row(rows[i]) <= fillable - 6) {
             counts.short_rows++;
             bad = true;
+            if (!followed_by_what_would_not_fit(rows[i], rows[i + 1], columns))
+                counts.unexplained++;
         }
         if (bad && counts.example.empty())
             counts.example = (i > 0 ? rows[i - 1] : "") + " / " + rows[i];
@@ -179,6 +230,7 @@ TEST(ReflowChinese, WrappedAt36CharactersShowsAsItsTwin) {
             LineCounts counts = count_lines(shown, columns);
             EXPECT_EQ(counts.opening_with_closing, 0u) << counts.example;
             EXPECT_LT(counts.short_rows * 1000, counts.rows) << counts.example;
+            EXPECT_EQ(counts.unexplained, 0u) << counts.example;
             grid_close(grid);
         }
     }
@@ -196,9 +248,12 @@ TEST(ReflowChinese, HongloumengReadsAsTypeset) {
     LineCounts counts = count_lines(shown, 45);
     EXPECT_GT(counts.rows, 10000u);
     EXPECT_EQ(counts.opening_with_closing, 0u) << counts.example;
-    // A character kept with two or three marks after it (a full stop and a
-    // closing quotation mark) may leave room for three: rarely.
+    // A row ends short only where what the rules keep together after it is
+    // wider than the room it has left: in this book always a run glued by
+    // the straight quotation marks '"', which the rules never break beside
+    // ("个"好"字"), rarely.
     EXPECT_LT(counts.short_rows * 1000, counts.rows) << counts.example;
+    EXPECT_EQ(counts.unexplained, 0u) << counts.example;
     fprintf(stderr, "hongloumeng: %zu rows, %zu short of the grid by three characters\n",
             counts.rows, counts.short_rows);
     grid_close(grid);
