@@ -587,12 +587,12 @@ typedef struct ReflowRun {
     LineBreakState rules;
     Uint32 left; /* cells of the row in use when the newline was refused */
     int full;    /* a newline was refused: the page ends at at */
+    int drawn;   /* something is drawn on the page */
 } ReflowRun;
 
-/* reflow_row_quick over whole rows one after another, with something drawn
- * before them, the state in locals while they last: stops in front of a row
- * it does not take (the rules then stand as *run says) or when the page is
- * full. */
+/* reflow_row_quick over whole rows one after another, the state in locals
+ * while they last: stops in front of a row it does not take (the rules then
+ * stand as *run says) or when the page is full. */
 static void reflow_rows_run(ReflowRows *w, ReflowRun *run, Uint32 columns, Sint32 last_row) {
     const Uint8 *const text = w->bytes;
     const Uint32 limit = w->limit, length = w->length;
@@ -604,6 +604,7 @@ static void reflow_rows_run(ReflowRows *w, ReflowRun *run, Uint32 columns, Sint3
     Uint32 at = run->at, line_start = w->line_start, decided = w->decided;
     int line_plain = w->line_plain;
     Sint32 on = run->row;
+    int drawn = run->drawn;
     Uint32 class_of = run->class_of;
     LineBreakState rules = run->rules;
     for (;;) {
@@ -702,6 +703,15 @@ static void reflow_rows_run(ReflowRows *w, ReflowRun *run, Uint32 columns, Sint3
             after_space = !broken;
             after_class = at + (broken ? begins - 1 : b - 1);
         }
+        if (!drawn) {
+            /* The first row of a page: a line feed with nothing drawn before
+             * it makes no newline, and a space there may or may not be
+             * drawn; the other steps take those. */
+            const Uint64 before = (1ull << used) - 1;
+            if (!(words & before) && ((spacy & before) || !started))
+                break;
+            drawn = (words & before) != 0;
+        }
         if (on >= last_row) {
             /* The newline is refused: the page ends there. */
             run->left = columns - used;
@@ -727,6 +737,7 @@ static void reflow_rows_run(ReflowRows *w, ReflowRun *run, Uint32 columns, Sint3
     w->decided = decided;
     run->at = at;
     run->row = on;
+    run->drawn = drawn;
     run->class_of = class_of;
     run->rules = rules;
 }
@@ -773,6 +784,8 @@ int reflow_rows(ReflowLayout *r) {
         w.feed_at[i] = REFLOW_LINE_UNKNOWN;
     w.feed_next = 0;
 
+    /* The line that the first line feed ends begins before at. */
+    reflow_rows_line(&w, at);
     const Uint32 columns = (Uint32)ctx->columns;
     const Sint32 last_row = ctx->rows - 1;
     Sint32 row = ctx->row;
@@ -787,17 +800,18 @@ int reflow_rows(ReflowLayout *r) {
          * that they can live in registers. */
         ReflowRowEnd end, quick;
         ReflowRowMasks m;
-        if (left == columns && drawn) {
+        if (left == columns) {
             /* Whole rows one after another. */
             if (class_of != REFLOW_LINE_UNKNOWN) {
                 rules.current = reflow_rows_class(&w, bytes[class_of]);
                 class_of = REFLOW_LINE_UNKNOWN;
             }
-            ReflowRun going = {at, row, REFLOW_LINE_UNKNOWN, rules, left, 0};
+            ReflowRun going = {at, row, REFLOW_LINE_UNKNOWN, rules, left, 0, drawn};
             reflow_rows_run(&w, &going, columns, last_row);
             at = going.at;
             row = going.row;
             rules = going.rules;
+            drawn = going.drawn;
             if (going.full) {
                 left = going.left;
                 full = 1;

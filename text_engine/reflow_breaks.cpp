@@ -558,12 +558,32 @@ static Sint32 reflow_sample(const ReflowText *text, ReflowSample *sample, Pagina
     return (Sint32)count;
 }
 
+/* The bytes of bits whose top bit is set, by adding them up in the word. */
+static inline Uint32 reflow_bytes_set(Uint64 bits) {
+    return (Uint32)(((bits >> 7) * 0x0101010101010101ull) >> 56);
+}
+
 /* Whether the three-byte sequences (CJK, most of them) of the first
  * REFLOW_SAMPLE / 8 bytes outnumber its Latin letters. */
 static int reflow_chinese(const ReflowText *text) {
     Uint32 end = text->length < REFLOW_SAMPLE / 8 ? text->length : REFLOW_SAMPLE / 8;
-    Uint32 wide = 0, letters = 0;
-    for (Uint32 i = 0; i < end; i++) {
+    Uint32 wide = 0, letters = 0, i = 0;
+    /* Eight bytes at a time: the top bit of each byte of a mask tells. */
+    const Uint64 ones = 0x0101010101010101ull, seven = 0x7F * ones, high = 0x80 * ones;
+    for (; end - i >= 8; i += 8) {
+        Uint64 eight;
+        memcpy(&eight, text->bytes + i, sizeof eight);
+        /* Leads 0xE0..0xEF: the bytes whose top half, less 0xE0, is 0. */
+        const Uint64 top = (eight & 0xF0 * ones) ^ 0xE0 * ones;
+        const Uint64 leads = ~(((top & seven) + seven) | top | seven);
+        /* Letters: bytes below 0x80 that, with 0x20 set, lie in 'a'..'z'. */
+        const Uint64 lower = (eight | 0x20 * ones) & seven;
+        const Uint64 latin =
+            (lower + (0x80 - 'a') * ones) & ~(lower + (0x80 - 'z' - 1) * ones) & ~eight & high;
+        wide += reflow_bytes_set(leads);
+        letters += reflow_bytes_set(latin);
+    }
+    for (; i < end; i++) {
         Uint8 byte = text->bytes[i];
         wide += byte >= 0xE0 && byte < 0xF0;
         letters += (Uint8)((byte | 0x20) - 'a') < 26;
