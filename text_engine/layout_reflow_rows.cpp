@@ -29,7 +29,7 @@
 #include <string.h>
 
 /* Blocks of 64 bytes held, and sorted at a time. */
-enum { REFLOW_ROWS_BLOCKS = 32, REFLOW_ROWS_AHEAD = 8 };
+enum { REFLOW_ROWS_BLOCKS = 64, REFLOW_ROWS_AHEAD = 16 };
 
 /* What the row steps read and remember between rows. */
 typedef struct ReflowRows {
