@@ -46,8 +46,9 @@ int os_state_file(const char *name, char *out, size_t size);
  * Errors as os_state_file. */
 int os_config_file(const char *name, char *out, size_t size);
 
-/* Where the default font is installed beside the running program:
- *   POSIX:   <program's folder>/../share/lectov/unifont.bin (LECTOV_DATA_SUBDIR)
+/* Where the default font is installed beside the running program, as
+ * platform/font_place.cmake decides for the build tree and the packages too:
+ *   POSIX:   <program's folder>/../share/lectov/unifont.bin
  *   Windows: <program's folder>\unifont.bin
  * ENOENT when the program's own path cannot be found. */
 int os_default_font_file(char *out, size_t size);

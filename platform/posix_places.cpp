@@ -10,8 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifndef LECTOV_DATA_SUBDIR
-#define LECTOV_DATA_SUBDIR "share/lectov"
+/* The font's folder seen from the program's (platform/font_place.cmake). */
+#ifndef LECTOV_FONT_FROM_PROGRAM
+#define LECTOV_FONT_FROM_PROGRAM "../share/lectov"
 #endif
 
 static int os_print(char *out, size_t size, const char *format, const char *a, const char *b) {
@@ -66,7 +67,8 @@ int os_default_font_file(char *out, size_t size) {
         return -1;
     }
     *slash = '\0';
-    return os_print(out, size, "%s/../%s/unifont.bin", program, LECTOV_DATA_SUBDIR);
+    const char *from = LECTOV_FONT_FROM_PROGRAM;
+    return os_print(out, size, *from ? "%s/%s/unifont.bin" : "%s%s/unifont.bin", program, from);
 }
 
 int os_make_parents(const char *path) {

@@ -8,6 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifndef LECTOV_FONT_FROM_PROGRAM
+#define LECTOV_FONT_FROM_PROGRAM ""
+#endif
+
 static int os_print(char *out, size_t size, const char *format, const char *a, const char *b) {
     int written = snprintf(out, size, format, a, b);
     if (written < 0 || (size_t)written >= size) {
@@ -74,7 +78,13 @@ int os_default_font_file(char *out, size_t size) {
     char folder[OS_PATH_MAX];
     if (os_narrow(program, folder, sizeof folder) != 0)
         return -1;
-    return os_print(out, size, "%s\\%s", folder, "unifont.bin");
+    /* The font's folder seen from the program's, "" for the same one
+     * (platform/font_place.cmake), in Windows' separators. */
+    char from[] = LECTOV_FONT_FROM_PROGRAM "/unifont.bin";
+    for (char *c = from; *c; c++)
+        if (*c == '/')
+            *c = '\\';
+    return os_print(out, size, "%s\\%s", folder, from[0] == '\\' ? from + 1 : from);
 }
 
 /* Where the folders below the root begin: after "C:\" or "\\server\share\". */
