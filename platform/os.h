@@ -158,6 +158,15 @@ int os_list_folder(const char *path, OsVisit visit, void *arg);
  * root's children, "." for a bare name). */
 int os_parent_folder(const char *path, char *out, size_t size);
 
+/* The name at the end of path: its text after the last separator ('/' on
+ * POSIX, where a backslash is a character of a name like any other; '\\' or
+ * '/' on Windows, and after a drive's "C:"), "" when path ends in one. */
+const char *os_base_name(const char *path);
+
+/* What goes between a folder and a name inside it: "/" (POSIX), "\\"
+ * (Windows). */
+extern const char OS_SEPARATOR[];
+
 /* ---- Quit requests --------------------------------------------------- */
 
 /* Requests from outside to end the program (POSIX: SIGINT, SIGTERM, SIGHUP;

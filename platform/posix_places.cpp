@@ -116,3 +116,10 @@ int os_parent_folder(const char *path, char *out, size_t size) {
     out[end] = '\0';
     return 0;
 }
+
+const char OS_SEPARATOR[] = "/";
+
+const char *os_base_name(const char *path) {
+    const char *slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}

@@ -181,3 +181,13 @@ int os_parent_folder(const char *path, char *out, size_t size) {
     out[end] = '\0';
     return 0;
 }
+
+const char OS_SEPARATOR[] = "\\";
+
+const char *os_base_name(const char *path) {
+    const char *name = path[0] && path[1] == ':' ? path + 2 : path;
+    for (const char *at = name; *at; at++)
+        if (os_is_separator(*at))
+            name = at + 1;
+    return name;
+}

@@ -82,7 +82,7 @@ TEST(PlaceKeeper, SavesAPageThatStayed) {
     };
     TempDir dir;
     std::string book = dir.file("book.txt", "a book");
-    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
     for (const KeeperCase &c : cases) {
         SCOPED_TRACE(c.name);
         PlaceKeeper keeper;
@@ -96,6 +96,15 @@ TEST(PlaceKeeper, SavesAPageThatStayed) {
                 EXPECT_EQ(keeper_due(&keeper, step.at), step.offset) << "at " << step.at;
         }
     }
+}
+
+/* A book's path as the places file writes it: '\\' doubled, a line feed
+ * as "\\n". */
+std::string as_saved(const std::string &path) {
+    std::string out;
+    for (char c : path)
+        out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
+    return out;
 }
 
 std::string positions(const std::string &state) {
@@ -112,8 +121,8 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
     TempDir dir;
     std::string book = dir.file("book.txt", "a book");
     std::string state = dir.path + "/state";
-    std::string key = " " + std::filesystem::canonical(book).string() + "\n";
-    set_environment("XDG_STATE_HOME", state.c_str());
+    std::string key = " " + as_saved(std::filesystem::canonical(book).string()) + "\n";
+    set_environment(SYSTEM_STATE_HOME, state.c_str());
     std::mt19937 random(20);
     PlaceKeeper keeper;
     keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, 0);
@@ -187,7 +196,7 @@ TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
                 char name[] = "lectov";
                 char *argv[] = {name, nullptr};
                 Program program;
-                set_environment("XDG_STATE_HOME", state.c_str());
+                set_environment(SYSTEM_STATE_HOME, state.c_str());
                 if (lectov_start(&program, 1, argv) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
                     _exit(1);
                 Book opened;
@@ -211,7 +220,8 @@ TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
             60);
         ASSERT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(positions(state),
-                  rewritten ? "" : "8 " + std::filesystem::canonical(book).string() + "\n");
+                  rewritten ? ""
+                            : "8 " + as_saved(std::filesystem::canonical(book).string()) + "\n");
     }
 }
 

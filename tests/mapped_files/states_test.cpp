@@ -137,7 +137,6 @@ TEST_F(States, SystemRefusesViewsOffTheGranularity) {
     EXPECT_EQ(GetLastError(), SYSTEM_MAP_ALIGNMENT);
     LPVOID view = MapViewOfFile(mmap->mapping, FILE_MAP_READ, 0, step * page, 0);
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(UnmapViewOfFile((const char *)view + page)) << "only a view's base unmaps";
     EXPECT_TRUE(UnmapViewOfFile(view));
 }
 

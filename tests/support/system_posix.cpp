@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -104,4 +105,50 @@ bool encode_text(const std::string &utf8, const char *encoding, std::string *out
     iconv_close(cd);
     out->resize(out->size() - room);
     return done;
+}
+
+std::string font_beside_program(const std::string &program_folder) {
+    std::string from = LECTOV_FONT_FROM_PROGRAM;
+    return program_folder + (from.empty() ? "" : "/" + from) + "/unifont.bin";
+}
+
+const char *const SYSTEM_STATE_HOME = "XDG_STATE_HOME";
+const char *const SYSTEM_CONFIG_HOME = "XDG_CONFIG_HOME";
+
+std::set<std::string> program_exports(const std::string &program) {
+    std::string command = std::string("'") + LECTOV_NM + "' -D --defined-only '" + program + "'";
+    std::set<std::string> functions;
+    FILE *nm = popen(command.c_str(), "r");
+    if (!nm)
+        return functions;
+    char line[512];
+    while (fgets(line, sizeof line, nm)) {
+        char type = 0;
+        char name[256];
+        if (sscanf(line, "%*s %c %255s", &type, name) == 2 && (type == 'T' || type == 'W'))
+            functions.insert(name);
+    }
+    if (pclose(nm) != 0)
+        functions.clear();
+    return functions;
+}
+
+bool system_display_always_there(void) {
+    return false;
+}
+
+const bool SYSTEM_NAMES_ARE_BYTES = true;
+const bool SYSTEM_HAS_MODE_BITS = true;
+
+int mapped_views_of(const char *name) {
+    FILE *maps = fopen("/proc/self/maps", "r");
+    if (!maps)
+        return -1;
+    char line[4096];
+    int count = 0;
+    while (fgets(line, sizeof line, maps))
+        if (strstr(line, name))
+            count++;
+    fclose(maps);
+    return count;
 }

@@ -5,8 +5,29 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <psapi.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+
+/* Wine sets APPDATA and LOCALAPPDATA from its prefix's profile when a
+ * program starts, over the environment it was given, so a test program
+ * takes the folders of its own from LECTOV_TEST_APPDATA and
+ * LECTOV_TEST_LOCALAPPDATA, before any test, for itself and the programs it
+ * starts. */
+static int take_test_places(void) {
+    const char *names[][2] = {{"LECTOV_TEST_APPDATA", "APPDATA"},
+                              {"LECTOV_TEST_LOCALAPPDATA", "LOCALAPPDATA"}};
+    for (const auto &name : names) {
+        const char *value = getenv(name[0]);
+        if (value && *value)
+            set_environment(name[1], value);
+    }
+    return 0;
+}
+static const int test_places_taken = take_test_places();
 
 /* Wine answers GetProcessHandleCount with 0; there the handles, small
  * multiples of 4, are counted one by one. */
@@ -57,13 +78,20 @@ static bool under_wine(void) {
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
+/* The host's path of a file, as Wine's own wine_get_unix_file_name gives it. */
 static std::string host_path(const std::string &path) {
-    std::string host = path;
-    if (host.size() >= 2 && (host[0] == 'Z' || host[0] == 'z') && host[1] == ':')
-        host = host.substr(2);
-    for (char &c : host)
-        if (c == '\\')
-            c = '/';
+    typedef char *(__cdecl * UnixName)(const wchar_t *);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    UnixName unix_name =
+        kernel ? (UnixName)(void *)GetProcAddress(kernel, "wine_get_unix_file_name") : nullptr;
+    wchar_t wide[MAX_PATH];
+    if (!unix_name || MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide, MAX_PATH) == 0)
+        return path;
+    char *name = unix_name(wide);
+    if (!name)
+        return path;
+    std::string host = name;
+    HeapFree(GetProcessHeap(), 0, name);
     return host;
 }
 
@@ -209,4 +237,86 @@ bool encode_text(const std::string &utf8, const char *encoding, std::string *out
     out->assign((size_t)bytes, '\0');
     WideCharToMultiByte(code_page, 0, wide.data(), units, &(*out)[0], bytes, nullptr, nullptr);
     return true;
+}
+
+std::string font_beside_program(const std::string &program_folder) {
+    std::string from = LECTOV_FONT_FROM_PROGRAM;
+    for (char &c : from)
+        if (c == '/')
+            c = '\\';
+    return program_folder + (from.empty() ? "" : "\\" + from) + "\\unifont.bin";
+}
+
+const char *const SYSTEM_STATE_HOME = "LOCALAPPDATA";
+const char *const SYSTEM_CONFIG_HOME = "APPDATA";
+
+/* The PE file's export table: the export directory (data directory 0) of
+ * the optional header, its name pointers each an RVA, found in the section
+ * that holds it. */
+std::set<std::string> program_exports(const std::string &program) {
+    std::set<std::string> names;
+    std::ifstream in(program, std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) -> uint32_t {
+        return at + 2 <= file.size() ? (uint8_t)file[at] | (uint8_t)file[at + 1] << 8 : 0;
+    };
+    auto u32 = [&](size_t at) -> uint32_t { return u16(at) | u16(at + 2) << 16; };
+    uint32_t pe = u32(0x3C);
+    if (file.size() < 0x40 || u32(pe) != 0x4550)
+        return names;
+    uint32_t sections = u16(pe + 6), optional_size = u16(pe + 20);
+    size_t optional = pe + 24;
+    size_t directories = optional + (u16(optional) == 0x20B ? 112 : 96);
+    uint32_t export_rva = u32(directories);
+    size_t section_table = optional + optional_size;
+    auto file_offset = [&](uint32_t rva) -> size_t {
+        for (uint32_t i = 0; i < sections; i++) {
+            size_t header = section_table + 40 * i;
+            uint32_t size = u32(header + 8), address = u32(header + 12), raw = u32(header + 20);
+            if (rva >= address && rva < address + size)
+                return raw + (rva - address);
+        }
+        return 0;
+    };
+    size_t exports = export_rva ? file_offset(export_rva) : 0;
+    if (exports == 0)
+        return names;
+    uint32_t count = u32(exports + 24);
+    size_t name_pointers = file_offset(u32(exports + 32));
+    for (uint32_t i = 0; i < count && name_pointers; i++) {
+        size_t name = file_offset(u32(name_pointers + 4 * i));
+        if (name && name < file.size())
+            names.insert(std::string(file.c_str() + name));
+    }
+    return names;
+}
+
+bool system_display_always_there(void) {
+    return true;
+}
+
+const bool SYSTEM_NAMES_ARE_BYTES = false;
+const bool SYSTEM_HAS_MODE_BITS = false;
+
+/* The views of the address space whose file is named name, as the system
+ * tells the file of a mapped view. */
+int mapped_views_of(const char *name) {
+    int count = 0;
+    MEMORY_BASIC_INFORMATION region;
+    wchar_t file[MAX_PATH];
+    std::wstring wanted;
+    for (const char *c = name; *c; c++)
+        wanted += (wchar_t)*c;
+    for (char *at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
+         at = (char *)region.BaseAddress + region.RegionSize) {
+        if (region.State != MEM_COMMIT || region.Type != MEM_MAPPED ||
+            region.BaseAddress != region.AllocationBase)
+            continue;
+        DWORD units = GetMappedFileNameW(GetCurrentProcess(), region.BaseAddress, file, MAX_PATH);
+        std::wstring found(file, units);
+        if (units > wanted.size() &&
+            found.compare(units - wanted.size(), wanted.size(), wanted) == 0)
+            count++;
+    }
+    return count;
 }

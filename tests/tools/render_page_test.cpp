@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "book/book_open.h"
-#include "tests/support/program_command.h"
+#include "tests/support/program_run.h"
 #include "tests/support/system_test.h"
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
@@ -47,14 +48,17 @@ class RenderPage : public testing::Test {
     Rendered render(const std::string &options) {
         const std::string frame = dir + "/frame.bmp";
         std::remove(frame.c_str());
-        std::string command = program_shell_command(LECTOV_TEST_RENDER) + " " + options + " '" +
-                              LECTOV_TEST_SAMPLE + "' '" + frame + "' >'" + dir + "/out.txt' 2>'" +
-                              dir + "/err.txt'";
+        std::vector<std::string> args;
+        std::istringstream words(options);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        args.push_back(LECTOV_TEST_SAMPLE);
+        args.push_back(frame);
+        ProgramRun run = program_run(LECTOV_TEST_RENDER, args);
         Rendered r;
-        int status = std::system(command.c_str());
-        r.status = system_exit_status(status);
-        r.out = read_all(dir + "/out.txt");
-        r.err = read_all(dir + "/err.txt");
+        r.status = run.status;
+        r.out = run.out;
+        r.err = run.errors;
         std::string bmp = read_all(frame);
         r.bmp.assign(bmp.begin(), bmp.end());
         return r;
