@@ -250,6 +250,13 @@ static int os_convert_run(const OsConverter *c, const char *in, int count, char 
         MultiByteToWideChar(c->code_page, MB_ERR_INVALID_CHARS, in, count, wide, OS_WIDE_UNITS);
     if (units <= 0)
         return -1;
+    /* The Windows code pages 874 and 1250-1258 give the bytes they leave
+     * undefined (0x81 of 1252, ...) as the C1 control of the same number,
+     * where iconv's tables refuse them: refused here too. */
+    if (c->code_page == 874 || (c->code_page >= 1250 && c->code_page <= 1258))
+        for (int i = 0; i < units; i++)
+            if (wide[i] >= 0x80 && wide[i] <= 0x9F)
+                return -1;
     int limit = room > 0x7FFFFFFF ? 0x7FFFFFFF : (int)room;
     int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, limit, NULL, NULL);
     return bytes > 0 ? bytes : -1;

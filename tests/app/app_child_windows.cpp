@@ -24,6 +24,16 @@
 #include <string>
 #include <vector>
 
+/* In the child, what the test writes to the standard error stream goes out
+ * at once, from before anything is written: body ends the process with
+ * _exit, which leaves the C library's buffers unwritten. */
+static int unbuffered_in_child(void) {
+    if (getenv("LECTOV_TEST_CHILD"))
+        setvbuf(stderr, nullptr, _IONBF, 0);
+    return 0;
+}
+static const int child_unbuffered = unbuffered_in_child();
+
 static std::string this_program() {
     wchar_t path[MAX_PATH];
     DWORD units = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -72,6 +82,9 @@ ChildRun run_child(const std::function<void()> &body, unsigned seconds) {
     if (child_of && name == child_of) {
         const char *own = getenv("LECTOV_TEST_CALL");
         if (own && std::to_string(call) == own) {
+            /* Nothing of what body writes may wait in a buffer for an exit
+             * that _exit does not make. */
+            setvbuf(stderr, nullptr, _IONBF, 0);
             body();
             _exit(125);
         }

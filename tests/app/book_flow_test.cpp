@@ -205,11 +205,7 @@ TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
     std::string book = dir.file("book.txt", THREE_PAGES);
     push_key(SDLK_ESCAPE);
     run({missing, book});
-    ASSERT_EQ(errors.rfind(mmap_failure(missing), 0), 0u) << errors;
-    size_t line_end = errors.find('\n');
-    ASSERT_NE(line_end, std::string::npos);
-    EXPECT_GT(line_end, mmap_failure(missing).size()) << "no error text: " << errors;
-    EXPECT_EQ(errors.substr(line_end + 1), "Book has 3 pages\n");
+    EXPECT_EQ(errors, missing_book(missing) + "Book has 3 pages\n");
     EXPECT_EQ(window_title(), "book.txt [1/3]");
 }
 

@@ -19,6 +19,7 @@
 #include "app/library.h"
 #include "app/saved_places.h"
 #include "app_support.h"
+#include "places_support.h"
 #include "app_window.h"
 #include "tests/support/system_test.h"
 
@@ -519,8 +520,9 @@ TEST_F(LibraryRecent, NoPlacesNoBooks) {
 TEST_F(LibraryRecent, DamagedLinesArePassedOver) {
     std::string a = dir.file("a.txt", "a");
     ASSERT_EQ(save_place(positions, a.c_str(), 1), 0);
-    std::string text = "garbage\n-5 " + a + "\n7 \n" + std::string("3 ") + a +
-                       std::string("\0x\n", 3) + "12 " + a + "\n";
+    std::string saved = as_saved(a);
+    std::string text = "garbage\n-5 " + saved + "\n7 \n" + std::string("3 ") + saved +
+                       std::string("\0x\n", 3) + "12 " + saved + "\n";
     dir.file("state/lectov/positions", text);
     ASSERT_EQ(library_list_recent(&list), 0);
     EXPECT_EQ(names(list), std::vector<std::string>{"a.txt"});

@@ -17,6 +17,7 @@
 #include "app/reader.h"
 #include "app/saved_places.h"
 #include "app_support.h"
+#include "places_support.h"
 #include "tests/support/system_test.h"
 #include "book/book_open.h"
 
@@ -96,15 +97,6 @@ TEST(PlaceKeeper, SavesAPageThatStayed) {
                 EXPECT_EQ(keeper_due(&keeper, step.at), step.offset) << "at " << step.at;
         }
     }
-}
-
-/* A book's path as the places file writes it: '\\' doubled, a line feed
- * as "\\n". */
-std::string as_saved(const std::string &path) {
-    std::string out;
-    for (char c : path)
-        out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
-    return out;
 }
 
 std::string positions(const std::string &state) {

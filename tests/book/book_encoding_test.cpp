@@ -479,7 +479,7 @@ const StaleCase STALE_CASES[] = {
          fputs("Quite another book.\n", f);
          fclose(f);
          set_written_later(other);
-         rename(other.c_str(), path.c_str());
+         replace_file_from_outside(other, path);
      },
      1},
     /* The open file still holds what is shown. */

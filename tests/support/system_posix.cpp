@@ -51,6 +51,10 @@ bool cut_file_from_outside(const std::string &path, uint64_t size) {
     return truncate(path.c_str(), (off_t)size) == 0;
 }
 
+bool replace_file_from_outside(const std::string &from, const std::string &to) {
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
 void set_environment(const char *name, const char *value) {
     if (value)
         setenv(name, value, 1);

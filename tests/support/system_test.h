@@ -41,6 +41,11 @@ bool system_grants_view_without_access(void);
  * mapped file. */
 bool cut_file_from_outside(const std::string &path, uint64_t size);
 
+/* The file to put in the place of another, as an editor saving a book
+ * does, while the program holds the other open; false where the system
+ * cannot do it to an open file (Windows itself refuses). */
+bool replace_file_from_outside(const std::string &from, const std::string &to);
+
 /* Sets the environment variable, or unsets it for a null value. */
 void set_environment(const char *name, const char *value);
 

@@ -8,9 +8,11 @@
 #include <psapi.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <vector>
 
 /* Wine sets APPDATA and LOCALAPPDATA from its prefix's profile when a
  * program starts, over the environment it was given, so a test program
@@ -103,11 +105,39 @@ bool system_grants_view_without_access(void) {
     return under_wine();
 }
 
-bool cut_file_from_outside(const std::string &path, uint64_t size) {
+/* Which of the small handle values are open, as open_handles counts them. */
+static std::vector<bool> valid_handles(void) {
+    std::vector<bool> valid(1024);
+    for (uintptr_t value = 4; value < 4096; value += 4) {
+        DWORD flags;
+        valid[value / 4] = GetHandleInformation((HANDLE)value, &flags);
+    }
+    return valid;
+}
+
+/* Wine leaves in the starting process a handle to the file of each host
+ * program it starts, which would count as the process's own: closed. */
+static void close_handles_of_program(const std::vector<bool> &before, const std::string &program) {
+    std::wstring name(program.begin(), program.end());
+    for (uintptr_t value = 4; value < 4096; value += 4) {
+        DWORD flags;
+        if (before[value / 4] || !GetHandleInformation((HANDLE)value, &flags))
+            continue;
+        wchar_t path[MAX_PATH];
+        DWORD units = GetFinalPathNameByHandleW((HANDLE)value, path, MAX_PATH, 0);
+        std::wstring found(path, units < MAX_PATH ? units : 0);
+        if (found.size() >= name.size() &&
+            _wcsicmp(found.c_str() + found.size() - name.size(), name.c_str()) == 0)
+            CloseHandle((HANDLE)value);
+    }
+}
+
+/* Runs a host program under Wine; Wine gives neither its end nor its exit
+ * status, so done, asked every 10 ms for a few seconds, tells. */
+static bool run_on_host(std::string command, const std::function<bool()> &done) {
     if (!under_wine())
         return false;
-    std::string command =
-        "Z:\\usr\\bin\\truncate -s " + std::to_string(size) + " \"" + host_path(path) + "\"";
+    std::vector<bool> before = valid_handles();
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
@@ -115,11 +145,31 @@ bool cut_file_from_outside(const std::string &path, uint64_t size) {
                         &startup, &process))
         return false;
     WaitForSingleObject(process.hProcess, 30000);
-    DWORD status = 1;
-    GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
-    return status == 0;
+    close_handles_of_program(before, command.substr(0, command.find(' ')));
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (done())
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+bool cut_file_from_outside(const std::string &path, uint64_t size) {
+    return run_on_host(
+        "Z:\\usr\\bin\\truncate -s " + std::to_string(size) + " \"" + host_path(path) + "\"", [&] {
+            std::error_code error;
+            return std::filesystem::file_size(path, error) == size && !error;
+        });
+}
+
+bool replace_file_from_outside(const std::string &from, const std::string &to) {
+    return run_on_host("Z:\\usr\\bin\\mv -f \"" + host_path(from) + "\" \"" + host_path(to) + "\"",
+                       [&] {
+                           std::error_code error;
+                           return !std::filesystem::exists(from, error) && !error;
+                       });
 }
 
 /* The C library's copy, which getenv reads, and the system's, which the
