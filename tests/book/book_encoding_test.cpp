@@ -277,8 +277,10 @@ const DetectCase DETECT_CASES[] = {
     {"sixteen_big5_in_a_utf8_locale", sixteen_big5, "UTF-8", "", 0},
     {"eight_cp1251_in_a_cp1251_locale", eight_cp1251, "CP1251", "CP1251", 0},
     {"eight_cp1251_in_a_utf8_locale", eight_cp1251, "UTF-8", "", 0},
-    /* A locale's encoding the book is not in is not taken. */
-    {"sixteen_gbk_in_a_shift_jis_locale", [] { return sixteen_gbk() + "\x80"; }, "SHIFT_JIS", "",
+    /* A locale's encoding the book is not in is not taken: 0xFD is neither
+     * a character nor a second byte in Shift_JIS, nor in Windows' code page
+     * 932, which is Shift_JIS there. */
+    {"sixteen_gbk_in_a_shift_jis_locale", [] { return sixteen_gbk() + "\xFD"; }, "SHIFT_JIS", "",
      0},
     /* Lone accented letters in English, as War and Peace has them. */
     {"lone_accents_in_english",

@@ -14,23 +14,6 @@
 #include <random>
 #include <vector>
 
-/* Wine sets APPDATA and LOCALAPPDATA from its prefix's profile when a
- * program starts, over the environment it was given, so a test program
- * takes the folders of its own from LECTOV_TEST_APPDATA and
- * LECTOV_TEST_LOCALAPPDATA, before any test, for itself and the programs it
- * starts. */
-static int take_test_places(void) {
-    const char *names[][2] = {{"LECTOV_TEST_APPDATA", "APPDATA"},
-                              {"LECTOV_TEST_LOCALAPPDATA", "LOCALAPPDATA"}};
-    for (const auto &name : names) {
-        const char *value = getenv(name[0]);
-        if (value && *value)
-            set_environment(name[1], value);
-    }
-    return 0;
-}
-static const int test_places_taken = take_test_places();
-
 /* Wine answers GetProcessHandleCount with 0; there the handles, small
  * multiples of 4, are counted one by one. */
 int open_handles(void) {
@@ -253,6 +236,40 @@ static void encode_unicode(const std::wstring &wide, int bytes, bool big, std::s
     }
 }
 
+/* ISO-2022-JP and -KR as iconv writes them, where the system lacks their
+ * code pages (Wine): each two-byte character of EUC-JP or EUC-KR with its
+ * high bits off, shifted into as iconv shifts (ESC $ B ... ESC ( B; a
+ * header ESC $ ) C, then SO ... SI). */
+static bool encode_iso2022(const std::wstring &wide, bool korean, std::string *out) {
+    UINT code_page = korean ? 949 : 20932;
+    out->assign(korean ? "\x1B$)C" : "");
+    bool shifted = false;
+    for (size_t i = 0; i < wide.size(); i++) {
+        if (wide[i] < 0x80) {
+            if (shifted)
+                out->append(korean ? "\x0F" : "\x1B(B");
+            shifted = false;
+            out->push_back((char)wide[i]);
+            continue;
+        }
+        char pair[4];
+        BOOL defaulted = FALSE;
+        int bytes =
+            WideCharToMultiByte(code_page, 0, &wide[i], 1, pair, sizeof pair, nullptr, &defaulted);
+        if (bytes != 2 || defaulted || (unsigned char)pair[0] < 0xA1 ||
+            (unsigned char)pair[1] < 0xA1)
+            return false;
+        if (!shifted)
+            out->append(korean ? "\x0E" : "\x1B$B");
+        shifted = true;
+        out->push_back((char)(pair[0] & 0x7F));
+        out->push_back((char)(pair[1] & 0x7F));
+    }
+    if (shifted)
+        out->append(korean ? "\x0F" : "\x1B(B");
+    return true;
+}
+
 bool encode_text(const std::string &utf8, const char *encoding, std::string *out) {
     out->clear();
     if (utf8.empty())
@@ -271,6 +288,9 @@ bool encode_text(const std::string &utf8, const char *encoding, std::string *out
         encode_unicode(wide, name[4] == '1' ? 2 : 4, name[6] == 'B', out);
         return true;
     }
+    if ((name == "ISO-2022-JP" && !IsValidCodePage(50220)) ||
+        (name == "ISO-2022-KR" && !IsValidCodePage(50225)))
+        return encode_iso2022(wide, name == "ISO-2022-KR", out);
     UINT code_page = 0;
     for (const auto &known : TEST_CODE_PAGES)
         if (name == known.name)
