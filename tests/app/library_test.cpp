@@ -259,15 +259,22 @@ TEST_F(LibraryFolderTest, FoldersThatCannotBeReadFail) {
 }
 
 /* More entries than a list takes: the first LIBRARY_ENTRIES_MAX the system
- * gives, sorted, and the list says that there were more. */
+ * gives, sorted, and the list says that there were more. The folder is the
+ * build's own, removed when the test ends however it ends, and before it
+ * begins what a run killed midway left; the files are made and removed as
+ * fast as the system can (make_empty_files, remove_folder). */
 TEST_F(LibraryFolderTest, AHundredThousandEntries) {
-    for (int i = 0; i < 100000; i++) {
-        std::string name = dir.path + "/" + std::to_string(i) + ".txt";
-        FILE *made = fopen(name.c_str(), "wb");
-        ASSERT_NE(made, nullptr) << name;
-        fclose(made);
-    }
-    ASSERT_EQ(library_list_folder(&list, dir.path.c_str()), 0);
+    const std::string folder = LECTOV_TEST_SCRATCH "/hundred-thousand-entries";
+    struct Removed {
+        const std::string &folder;
+        ~Removed() {
+            EXPECT_TRUE(remove_folder(folder)) << folder;
+        }
+    } removed{folder};
+    ASSERT_TRUE(remove_folder(folder)) << "left by an earlier run: " << folder;
+    ASSERT_TRUE(std::filesystem::create_directories(folder)) << folder;
+    ASSERT_TRUE(make_empty_files(folder, 100000, ".txt")) << folder;
+    ASSERT_EQ(library_list_folder(&list, folder.c_str()), 0);
     EXPECT_EQ(list.count, LIBRARY_ENTRIES_MAX + 1);
     EXPECT_EQ(list.more, 1);
     for (Sint32 i = 2; i < list.count; i++)

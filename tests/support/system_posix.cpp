@@ -156,3 +156,20 @@ int mapped_views_of(const char *name) {
     fclose(maps);
     return count;
 }
+
+bool make_empty_files(const std::string &folder, int count, const std::string &suffix) {
+    for (int i = 0; i < count; i++) {
+        int fd = open((folder + "/" + std::to_string(i) + suffix).c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        close(fd);
+    }
+    return true;
+}
+
+bool remove_folder(const std::string &folder) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return !std::filesystem::exists(folder, error);
+}

@@ -46,6 +46,15 @@ bool cut_file_from_outside(const std::string &path, uint64_t size);
  * cannot do it to an open file (Windows itself refuses). */
 bool replace_file_from_outside(const std::string &from, const std::string &to);
 
+/* count empty files 0<suffix>, 1<suffix>, ... made in folder as fast as the
+ * system makes them (under Wine by a host program: Wine's own calls take
+ * milliseconds a file); true once they are all there. */
+bool make_empty_files(const std::string &folder, int count, const std::string &suffix);
+
+/* The folder and everything in it removed, as fast as the system can (under
+ * Wine by a host program); true once it is gone. */
+bool remove_folder(const std::string &folder);
+
 /* Sets the environment variable, or unsets it for a null value. */
 void set_environment(const char *name, const char *value);
 

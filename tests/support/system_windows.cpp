@@ -390,3 +390,35 @@ int mapped_views_of(const char *name) {
     }
     return count;
 }
+
+bool make_empty_files(const std::string &folder, int count, const std::string &suffix) {
+    std::string last = folder + "\\" + std::to_string(count - 1) + suffix;
+    if (count <= 0)
+        return true;
+    /* xargs touches them in order, so the last one made is the last. */
+    if (under_wine())
+        return run_on_host(
+            "Z:\\usr\\bin\\sh -c \"cd '" + host_path(folder) + "' && seq -f '%.0f" + suffix +
+                "' 0 " + std::to_string(count - 1) + " | xargs touch\"",
+            [&] { return GetFileAttributesA(last.c_str()) != INVALID_FILE_ATTRIBUTES; });
+    for (int i = 0; i < count; i++) {
+        std::string name = folder + "\\" + std::to_string(i) + suffix;
+        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(file);
+    }
+    return true;
+}
+
+bool remove_folder(const std::string &folder) {
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error))
+        return true;
+    if (under_wine())
+        return run_on_host("Z:\\usr\\bin\\rm -rf \"" + host_path(folder) + "\"",
+                           [&] { return !std::filesystem::exists(folder, error); });
+    std::filesystem::remove_all(folder, error);
+    return !std::filesystem::exists(folder, error);
+}
