@@ -101,6 +101,28 @@ def wait_for_work(what, probe, pid, budget=WAIT):
 
 
 EMULATOR = []  # the words before a built program's own, from --emulator
+WINDOWS = False  # the programs are Windows programs, run under Wine (--windows)
+
+
+def windows_path(path):
+    """A host path as a Windows program under Wine names it (Z: is the host's /)."""
+    return "Z:" + path.replace("/", "\\") if WINDOWS and path.startswith("/") else path
+
+
+def system_env(env):
+    """The environment of a run, with the places the XDG variables name given
+    to a Windows program as its own: APPDATA for the settings, LOCALAPPDATA
+    for the state (the build's Wine prefix takes both from the environment,
+    see tools/cross/wine-run). An entry of None takes the variable out."""
+    env = dict(env)
+    if WINDOWS:
+        for xdg, windows in (("XDG_CONFIG_HOME", "APPDATA"), ("XDG_STATE_HOME", "LOCALAPPDATA")):
+            if xdg in env:
+                env[windows] = None if env[xdg] is None else windows_path(env[xdg])
+        # The program is the process that wine-run starts, its errors shown
+        # as it writes them (no run again after a lost wineserver).
+        env["LECTOV_WINE_EXEC"] = "1"
+    return {k: v for k, v in env.items() if v is not None}
 
 
 def built(program, *args):
@@ -135,7 +157,9 @@ def read_xwd(data):
     masks = h[14:17]
     ncolors = h[19]
     check(version == 7 and fmt == 2, "xwd: not a version 7 ZPixmap")
-    check(depth == 16 and bpp == 16,
+    # Wine's windows are read off a 24-bit screen (see Xvfb), whose 8-bit
+    # fields narrow to 5-6-5 exactly as SDL widened them.
+    check((depth, bpp) == (16, 16) or (WINDOWS and (depth, bpp) == (24, 32)),
           "xwd: the screen is %d bits deep (%d per pixel), the tests need 16" % (depth, bpp))
     order = "<" if byte_order == 0 else ">"
     offset = header_size + 12 * ncolors
@@ -148,8 +172,9 @@ def read_xwd(data):
         return width, height, out
     fields = [_mask_shift_bits(m) for m in masks]
     out = array.array("H")
+    unit = "H" if bpp == 16 else "I"
     for y in range(height):
-        row = struct.unpack_from("%s%dH" % (order, width), data, offset + y * bpl)
+        row = struct.unpack_from("%s%d%s" % (order, width, unit), data, offset + y * bpl)
         for v in row:
             r, g, b = (((v >> s) & ((1 << n) - 1)) << (8 - n) for s, n in fields)
             out.append((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
@@ -207,6 +232,11 @@ def differences(a, b):
 
 class Xvfb:
     def __init__(self, stack, workdir, screen="320x320x16"):
+        if WINDOWS:
+            # On a 16-bit screen SDL's windib driver is given a 5-5-5 window
+            # by Wine, which shows another frame than the handheld's 5-6-5; on
+            # a 24-bit one it keeps 5-6-5 and Wine widens it exactly.
+            screen = re.sub(r"x16$", "x24", screen)
         read_fd, write_fd = os.pipe()
         self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
         self.proc = subprocess.Popen(
@@ -233,8 +263,11 @@ class Xvfb:
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
-        # The program must use X, whatever the test runner set for unit tests.
+        # The program must use X, whatever the test runner set for unit tests;
+        # a Windows program, a window of Wine's on the X server.
         self.env.pop("SDL_VIDEODRIVER", None)
+        if WINDOWS:
+            self.env["SDL_VIDEODRIVER"] = "windib"
 
     def stop(self):
         if self.proc.poll() is None:
@@ -310,7 +343,7 @@ class Lectov:
         run_env = dict(x.env, XDG_CONFIG_HOME=os.path.join(cwd, "config"),
                        XDG_STATE_HOME=os.path.join(cwd, "state"))
         run_env.update(extra_env or {})
-        run_env = {k: v for k, v in run_env.items() if v is not None}
+        run_env = system_env(run_env)
         def start():
             _die_with_parent()
             if user is not None:
@@ -1856,9 +1889,13 @@ def main():
     p.add_argument("--emulator", action="append", default=[],
                    help="one word of the command that runs built programs (cross builds)")
     p.add_argument("--slow-fsync", help="a library that makes fsync slow, to preload")
+    p.add_argument("--windows", action="store_true",
+                   help="the programs are Windows programs, run under Wine in X windows")
     p.add_argument("case", choices=sorted(CASES))
     opts = p.parse_args()
     EMULATOR[:] = opts.emulator
+    global WINDOWS
+    WINDOWS = opts.windows
     missing = [t for t in ("Xvfb", "xdotool", "xwd", "xprop") if not shutil.which(t)]
     if missing:
         print("missing %s: run tools/install-deps" % ", ".join(missing), file=sys.stderr)
