@@ -6,6 +6,7 @@
 
 #include "app/bindings.h"
 #include "app/key_guide.h"
+#include "platform/os.h"
 
 static const char usage_head[] =
     "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... book...\n"
@@ -34,9 +35,12 @@ static const char usage_head[] =
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "A book named like an option is given with its directory, as ./--help.\n"
-    "Settings and keys of your own go in ~/.config/lectov/lectov.conf\n"
-    "(see lectov(1)); the command line wins over it.\n"
-    "\n";
+    "Settings and keys of your own go in ";
+
+/* After the settings file's name, as the system places it. */
+static const char usage_config[] = "\n"
+                                   "(see lectov(1)); the command line wins over it.\n"
+                                   "\n";
 
 static const char usage_tail[] = "Ctrl-C (SIGINT), SIGTERM and SIGHUP end the program.\n";
 
@@ -47,6 +51,8 @@ void usage_print(int request) {
         Bindings table;
         bindings_default(&table);
         fputs(usage_head, stdout);
+        fputs(OS_CONFIG_FILE_SHOWN, stdout);
+        fputs(usage_config, stdout);
         fputs(guide_usage(&table).c_str(), stdout);
         fputs(usage_tail, stdout);
     }

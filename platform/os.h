@@ -167,6 +167,11 @@ const char *os_base_name(const char *path);
  * (Windows). */
 extern const char OS_SEPARATOR[];
 
+/* The settings file as the user's help names it (os_config_file's rule):
+ * "~/.config/lectov/lectov.conf" (POSIX), "%APPDATA%\\lectov\\lectov.conf"
+ * (Windows). */
+extern const char OS_CONFIG_FILE_SHOWN[];
+
 /* ---- Quit requests --------------------------------------------------- */
 
 /* Requests from outside to end the program (POSIX: SIGINT, SIGTERM, SIGHUP;

@@ -183,6 +183,7 @@ int os_parent_folder(const char *path, char *out, size_t size) {
 }
 
 const char OS_SEPARATOR[] = "\\";
+const char OS_CONFIG_FILE_SHOWN[] = "%APPDATA%\\lectov\\lectov.conf";
 
 const char *os_base_name(const char *path) {
     const char *name = path[0] && path[1] == ':' ? path + 2 : path;
