@@ -1755,7 +1755,7 @@ def library_odd_and_large(env):
     check(title, "title %r" % run.title())
     run.key("Escape")
     run.wait_exit(0)
-    check("Folder %s holds more than 65536 books and folders; 65536 are listed\n" % big
+    check("Folder %s holds more than 65536 books and folders; 65536 are listed\n" % program_path(big)
           in run.stderr(), "stderr:\n" + run.stderr())
 
 
