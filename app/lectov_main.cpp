@@ -1,14 +1,17 @@
+/* Start-up, the arguments fed to the loop of screens, shut-down
+ * (lectov_main.h). */
 #include "app/lectov_main.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "app/book_flow.h"
-#include "app/command_line.h"
-#include "app/library.h"
-#include "app/usage.h"
-#include "app/video_driver.h"
-#include "app/window_icon.h"
+#include "app/library/library_screen.h"
+#include "app/reading/book_flow.h"
+#include "app/screens/screen_loop.h"
+#include "app/settings/command_line.h"
+#include "app/settings/usage.h"
+#include "app/window/video_driver.h"
+#include "app/window/window_icon.h"
 #include "platform/os.h"
 
 /* The file's key names are SDL's, which it knows once video is up; the
@@ -19,8 +22,8 @@ static void lectov_settings(Program *program, int argc, char **argv) {
     command_line_window(&program->settings, argc, argv);
 }
 
-/* The file's colours hold from the first book on, until an option changes
- * them. */
+/* The colours of the file, and of the options read so far, for the books
+ * that follow. */
 static void lectov_colours(Program *program) {
     if (program->settings.ink_set)
         charactron_setcolor(program->ctx, 1, program->settings.ink);
@@ -54,66 +57,56 @@ int lectov_start(Program *program, int argc, char **argv) {
     return 0;
 }
 
-/* A value that is not exactly six hexadecimal digits is reported and
- * applied to nothing, so it can neither leave the previous option's colour
- * in place nor take a colour from its first digits. */
-static void apply_color(Charactron *ctx, int which, const char *value, SDL_Color *color) {
-    if (!color_value_valid(value) || parse_color(value, color) != 0) {
-        fprintf(stderr, "Invalid color \"%s\"\n", value);
-        return;
-    }
-    charactron_setcolor(ctx, which, *color);
-}
+/* The arguments still to walk. */
+typedef struct Arguments {
+    int argc;
+    char **argv;
+    int next;
+    int named; /* a book or a folder was named */
+} Arguments;
 
-/* "auto" goes back to detecting the encoding of the books that follow. */
-static void apply_encoding(Settings *settings, const char *value) {
-    if (value[0] == '\0' || strlen(value) >= sizeof settings->encoding)
-        fprintf(stderr, "Invalid encoding \"%s\"\n", value);
-    else
-        snprintf(settings->encoding, sizeof settings->encoding, "%s",
-                 strcmp(value, "auto") == 0 ? "" : value);
-}
-
-/* A folder named is shown as the library; the library is left for the
- * next argument as a book is. */
-static int lectov_visit(Program *program, const char *path) {
+/* A folder named is shown as the library, which is left for the next
+ * argument as a book is. */
+static Screen *lectov_visit(Program *program, const char *path) {
+    int outcome;
     if (library_is_folder(path))
-        return library_loop(program, path);
-    return visit_book(program, path);
+        return library_screen_open(program, path);
+    return book_flow_open(program, path, 0, &outcome);
 }
 
-/* The argument after an option with a value is always its value, whatever
- * it looks like; such an option in last place has none and names a book.
- * The window's options were taken at start-up. With neither a book nor a
- * folder named, the library shows where the reader was last, in the
+/* The next book or folder shown, the options before it read (a bad value
+ * is told and changes nothing; the window's were read at start-up); 0 when
+ * the arguments are used up, or a quit signal came. With neither a book
+ * nor a folder named, the library shows where the reader was last, in the
  * colours the options set. */
-void lectov_arguments(Program *program, int argc, char **argv) {
-    SDL_Color color = {0, 0, 0, 0};
-    int i, named = 0, quit = 0;
-
-    for (i = 1; i < argc; i++) {
-        int option = command_line_option(argc, argv, i);
-        const char *value = i + 1 < argc ? argv[i + 1] : NULL;
-        if (option == OPTION_FG)
-            apply_color(program->ctx, 1, value, &color);
-        else if (option == OPTION_BG)
-            apply_color(program->ctx, 0, value, &color);
-        else if (option == OPTION_REFLOW || option == OPTION_NOREFLOW) {
-            program->settings.reflow = option == OPTION_REFLOW;
-            program->settings.reflow_chosen = 1;
-        } else if (option == OPTION_ENCODING)
-            apply_encoding(&program->settings, value);
-        else if (option == OPTION_BOOK) {
-            named = 1;
-            quit = lectov_visit(program, argv[i]) == VISIT_QUIT;
+static int lectov_next(Program *program, void *arg) {
+    Arguments *args = (Arguments *)arg;
+    while (args->next < args->argc) {
+        int i = args->next;
+        const SettingRow *row = command_line_option(args->argc, args->argv, i);
+        args->next += command_line_width(row);
+        if (row && row->scope == SETTING_BOOKS) {
+            if (command_line_read(&program->settings, args->argc, args->argv, i) == 0)
+                lectov_colours(program);
+        } else if (!row) {
+            args->named = 1;
+            Screen *screen = lectov_visit(program, args->argv[i]);
+            if (screen && screens_open(program, screen) == 0)
+                return 1;
         }
-        i += command_line_width(option) - 1;
-        /* A quit signal ends the run once the book it came in is released. */
-        if (quit || os_quit_requested())
-            return;
+        if (program->quit || os_quit_requested())
+            return 0;
     }
-    if (!named)
-        library_loop(program, NULL);
+    if (args->named)
+        return 0;
+    args->named = 1;
+    Screen *library = library_screen_open(program, NULL);
+    return library && screens_open(program, library) == 0;
+}
+
+void lectov_arguments(Program *program, int argc, char **argv) {
+    Arguments args = {argc, argv, 1, 0};
+    screens_run(program, lectov_next, &args);
 }
 
 /* The default font stays mapped until the process ends. */

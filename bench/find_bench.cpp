@@ -24,8 +24,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/book_search.h"
-#include "app/pagination_progress.h"
+#include "app/find/book_search.h"
+#include "app/reading/pagination_progress.h"
 #include "text_engine/display_profile.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <random>
 #include <string>
 
-#include "app/library.h"
+#include "app/library/library.h"
 
 namespace {
 

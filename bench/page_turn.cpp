@@ -29,7 +29,7 @@
 
 #include <SDL.h>
 
-#include "app/scale_blit.h"
+#include "app/window/scale_blit.h"
 #include "bench/phase_marks.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"

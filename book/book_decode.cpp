@@ -8,7 +8,7 @@
 
 #include "book/byte_table.h"
 #include "book/pair_table.h"
-#include "book/read_fault.h"
+#include "platform/read_fault.h"
 #include "book/utf16_decode.h"
 #include "mapped_files/mmap_adopt.h"
 #include "platform/os.h"

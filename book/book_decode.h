@@ -9,7 +9,7 @@
 #include <stddef.h>
 
 #include "mapped_files/SDL_mmap.h"
-#include "text_engine/charactron.h"
+#include "text_engine/pagination.h"
 
 typedef enum BookDecodeFailure {
     BOOK_DECODE_UNCONVERTIBLE, /* the converter or every temporary place refused; errno says why */

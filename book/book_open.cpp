@@ -9,10 +9,16 @@
 #include <string.h>
 
 #include "book/book_decode.h"
-#include "book/read_fault.h"
 #include "book/text_encoding.h"
+#include "platform/read_fault.h"
+#include "text_engine/charactron.h"
 
 static const char *book_stage = "paginating";
+static const ChapterPatterns *book_chapter_patterns;
+
+void book_use_chapter_patterns(const ChapterPatterns *patterns) {
+    book_chapter_patterns = patterns;
+}
 
 const char *book_open_stage(void) {
     return book_stage;
@@ -130,8 +136,38 @@ static int book_decode_step(Book *book, const char *named, BookPoll *poll) {
     return 0;
 }
 
+/* The headings are looked for in what pagination is about to read: at each
+ * poll, up to BOOK_CHAPTERS_AHEAD past the page reached, so that the search
+ * never reads a page that pagination has given back (it would stay in
+ * memory), and pagination finds the text in the processor's caches. */
+#define BOOK_CHAPTERS_AHEAD (512 << 10)
+
+typedef struct BookPaginatePoll {
+    BookPoll *poll;
+    ChapterScan *chapters;
+} BookPaginatePoll;
+
+static int book_paginate_poll(void *arg, Sint32 offset, Sint32 length) {
+    BookPaginatePoll *paginating = (BookPaginatePoll *)arg;
+    if (book_poll(paginating->poll, offset, length))
+        return 1;
+    Sint32 ahead = length - offset > BOOK_CHAPTERS_AHEAD ? offset + BOOK_CHAPTERS_AHEAD : length;
+    chapter_scan_to(paginating->chapters, ahead, offset);
+    return 0;
+}
+
+/* Contents that memory did not suffice for are left empty: the book is
+ * shown all the same. */
 static int book_paginate(Book *book, Charactron *ctx, BookPoll *poll) {
-    book->pages = paginate_polled(ctx, book->text, book_poll, poll);
+    BookPaginatePoll paginating = {poll, chapter_scan_begin(book->text, book_chapter_patterns)};
+    if (paginating.chapters)
+        book->pages = paginate_polled(ctx, book->text, book_paginate_poll, &paginating);
+    else
+        book->pages = paginate_polled(ctx, book->text, book_poll, poll);
+    if (book->pages && !read_fault_seen() && paginating.chapters)
+        chapter_scan_end(paginating.chapters, &book->chapters);
+    else
+        chapter_scan_free(paginating.chapters);
     if (read_fault_seen()) {
         book_changed(book);
         return -1;
@@ -151,7 +187,7 @@ int book_open_as(Book *book, Charactron *ctx, const char *path, const char *enco
     BookPoll caller = {poll, arg, 0};
     memset(book, 0, sizeof *book);
     book->path = path;
-    read_fault_install(ctx->font, CHARACTRON_FONT_SIZE);
+    read_fault_install(charactron_font(ctx), CHARACTRON_FONT_SIZE);
     if (book_map(book) < 0) {
         book_close(book);
         return -1;
@@ -186,6 +222,7 @@ int book_stale(const Book *book) {
 void book_close(Book *book) {
     read_fault_unwatch();
     free(book->pages);
+    chapters_free(&book->chapters);
     if (book->decoded)
         SDL_munmap(book->decoded);
     SDL_mmap_close(book->decoded_file);

@@ -6,9 +6,10 @@
 
 #include <SDL.h>
 
+#include "book/chapters.h"
 #include "mapped_files/SDL_mmap.h"
 #include "platform/os.h"
-#include "text_engine/charactron.h"
+#include "text_engine/pagination.h"
 
 typedef struct Book {
     const char *path;        /* not owned */
@@ -18,8 +19,10 @@ typedef struct Book {
     SDL_MemSpan *decoded;    /* all of the copy, or null */
     const SDL_MemSpan *text; /* what is paginated and shown: decoded or span */
     Sint32 *pages;           /* the page table of text */
+    Chapters chapters;       /* its contents, found while it was paginated */
     OsFileStamp stamp;       /* the file's as it was opened */
     int stamped;             /* stamp was read */
+    int changed;             /* left for a change of its file, and said so */
 } Book;
 
 /* Maps, decodes and paginates the book at path, saying on standard error
@@ -29,6 +32,10 @@ typedef struct Book {
  * message. 0 with book filled; -1 when the book is not to be shown, with
  * nothing left to release. */
 int book_open(Book *book, Charactron *ctx, const char *path, PaginatePoll poll, void *arg);
+
+/* The reader's heading patterns for the books opened from now on (not
+ * owned; null for none), beside the headings found without them. */
+void book_use_chapter_patterns(const ChapterPatterns *patterns);
 
 /* book_open with the encoding the reader names (iconv's name; "UTF-8" reads
  * the book as it is) instead of the one detected; null or "" detects it. */
@@ -47,19 +54,21 @@ const char *book_open_stage(void);
  * file to look at any more (the open file still holds what is shown). */
 int book_stale(const Book *book);
 
-/* Runs read(ctx, book, arg), the one place where a shown book is read. When
- * the book's file changes under it, read is abandoned, the engine's drawing
- * state is put back as it was, and the result is -1; else 0. */
+/* Runs read(ctx, book, arg), one call of the viewer that reads the shown
+ * book's bytes. When the book's file fails under it (cut short), read is
+ * abandoned, the engine's drawing state is put back as it was, the book is
+ * changed (said once: "Book PATH changed while open; left") and the result
+ * is -1; else 0. */
 typedef void (*BookReader)(Charactron *ctx, Book *book, void *arg);
 int book_guarded_run(Book *book, Charactron *ctx, BookReader read, void *arg);
 
-/* For the reader inside book_guarded_run, before it shows a page: 1 when the
- * book it reads is stale, and the reader is to leave it at once;
- * book_guarded_run then says so and its result is -1, as for a file cut
- * short. 0 outside book_guarded_run. */
-int book_read_stale(void);
+/* For the viewer before it shows a page: 1 when the book is changed, or its
+ * file is found stale now (then said as for a fault), and the viewer is to
+ * leave it at once. */
+int book_read_stale(Book *book);
 
-/* Frees the page table, then the span and the file (the copy's first). */
+/* Frees the page table and the contents, then the span and the file (the
+ * copy's first). */
 void book_close(Book *book);
 
 #endif

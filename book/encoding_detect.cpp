@@ -1,7 +1,7 @@
-/* Naming a book's encoding: byte-order marks, the NUL bytes of UTF-16, the
- * UTF-8 census, and for the rest uchardet, fed the book's first block and
- * the parts of the book that hold anything but plain ASCII (plain ASCII
- * tells it nothing and would only cost time). */
+/* Naming a book's encoding: byte-order marks, the zero bytes of UTF-32 and
+ * the NUL bytes of UTF-16, the UTF-8 census, and for the rest uchardet, fed
+ * the book's first block and the parts of the book that hold anything but
+ * plain ASCII (plain ASCII tells it nothing and would only cost time). */
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -19,7 +19,7 @@
 /* As in pagination: the pages behind a pass are given back in such steps,
  * and the poll is asked as often. */
 #define DETECT_RELEASE_STEP (2 << 20)
-/* What the NUL bytes of UTF-16 are looked for in. */
+/* What the zero bytes of UTF-32 and UTF-16 are looked for in. */
 #define DETECT_UTF16_SAMPLE (64 << 10)
 
 static int detect_poll(PaginatePoll poll, void *arg, const SDL_MemSpan *span) {
@@ -183,6 +183,41 @@ const char *text_encoding_utf16_by_nuls(const Uint8 *bytes, size_t length) {
     return NULL;
 }
 
+/* ---- UTF-32 by its zero bytes ------------------------------------------ */
+
+static Uint32 detect_unit32(const Uint8 *at, int big) {
+    return big ? (Uint32)at[0] << 24 | (Uint32)at[1] << 16 | (Uint32)at[2] << 8 | at[3]
+               : (Uint32)at[3] << 24 | (Uint32)at[2] << 16 | (Uint32)at[1] << 8 | at[0];
+}
+
+/* Units of text when bytes[0, units * 4) are read in one byte order: those
+ * of the planes of text (detect_text_unit), and any of the planes above. */
+static size_t detect_read_utf32(const Uint8 *bytes, size_t units, int big) {
+    size_t text = 0;
+    for (size_t i = 0; i < units; i++) {
+        Uint32 unit = detect_unit32(bytes + 4 * i, big);
+        text += (size_t)(unit < 0x10000 ? detect_text_unit((Uint16)unit) : unit <= 0x10FFFF);
+    }
+    return text;
+}
+
+/* Every unit of UTF-32 is below 0x110000: its top byte is zero, and so is
+ * the one below it outside the rare planes above the first. Read in its
+ * own byte order nearly every unit is a character of text; read the other
+ * way round, or in any other encoding (UTF-16 included), next to none is
+ * below 0x110000 at all. */
+const char *text_encoding_utf32_by_zeros(const Uint8 *bytes, size_t length) {
+    size_t units = length / 4;
+    if (units == 0)
+        return NULL;
+    /* At least 95% of units are text, as for UTF-16. */
+    if (detect_read_utf32(bytes, units, 0) * 20 >= units * 19)
+        return "UTF-32LE";
+    if (detect_read_utf32(bytes, units, 1) * 20 >= units * 19)
+        return "UTF-32BE";
+    return NULL;
+}
+
 /* ---- The detector ----------------------------------------------------- */
 
 static const Uint64 DETECT_HIGH = 0x8080808080808080ull;
@@ -237,19 +272,27 @@ static const char *detect_iconv_name(const char *name) {
     return name;
 }
 
-static int detect_with_uchardet(const SDL_MemSpan *span, PaginatePoll poll, void *arg,
-                                TextEncoding *encoding) {
+/* What the detector names, into name ("" for nothing); the encoding to
+ * convert from when it is neither ASCII nor UTF-8. */
+static int detect_ask_uchardet(const SDL_MemSpan *span, PaginatePoll poll, void *arg,
+                               char name[TEXT_ENCODING_NAME], TextEncoding *encoding) {
     detect_as_is(encoding);
+    name[0] = '\0';
     uchardet_t detector = uchardet_new();
     if (!detector)
         return 0;
     int result = detect_feed(detector, span, poll, arg);
-    char name[TEXT_ENCODING_NAME];
     detect_name(name, uchardet_get_charset(detector));
     uchardet_delete(detector);
     if (result == 0 && name[0] != '\0' && strcmp(name, "ASCII") != 0 && strcmp(name, "UTF-8") != 0)
         detect_found(encoding, detect_iconv_name(name), name, 0);
     return result;
+}
+
+static int detect_with_uchardet(const SDL_MemSpan *span, PaginatePoll poll, void *arg,
+                                TextEncoding *encoding) {
+    char name[TEXT_ENCODING_NAME];
+    return detect_ask_uchardet(span, poll, arg, name, encoding);
 }
 
 /* ---- Few high bytes: the reader's locale ------------------------------ */
@@ -334,53 +377,63 @@ static int detect_run_faults(void *arg, const SDL_MemSpan *span, size_t at, size
     return os_convert(converter, &from, &left, &to, &room) == (size_t)-1 && from < in + (end - at);
 }
 
-static int detect_run_longer(void *arg, const SDL_MemSpan *, size_t at, size_t end) {
-    size_t *longest = (size_t *)arg;
-    if (end - at > *longest)
-        *longest = end - at;
-    return 0;
+/* 1 when every run of high bytes converts from encoding without a fault
+ * (0 for one that does not, or an encoding the system cannot convert); -1
+ * when poll abandoned it. */
+static int detect_converts(const SDL_MemSpan *span, const char *encoding, PaginatePoll poll,
+                           void *arg) {
+    OsConverter *converter = os_converter_open(encoding);
+    int faults = converter ? detect_runs(span, poll, arg, detect_run_faults, converter) : 1;
+    os_converter_close(converter);
+    return faults < 0 ? -1 : !faults;
 }
 
-/* Few high bytes are little for the detector to go on. The reader's locale
- * is taken when the book converts from it. Else the detector is believed
- * only when it names the Western code page for accented letters standing
- * alone among ASCII ones (an English book's "tête-à-tête"), where that is
- * nearly sure; anything else is read as it is, as UTF-8 with stray bytes. */
+/* Few high bytes are little for the detector's statistics alone. The book
+ * is not UTF-8 (the census said so), and is not shown as UTF-8 unless the
+ * detector itself says it is (a UTF-8 note with a byte cut off). In this
+ * order:
+ *   1. the reader's locale, when the book converts from it without a fault;
+ *   2. the detector's answer: when the book converts from it without a
+ *      fault, that is its encoding as near as can be told (a short note in
+ *      GBK, Big5, Shift_JIS, EUC-KR, KOI8-R or Windows-1251; the lone
+ *      accents of an English book's "tête-à-tête", which it calls
+ *      ISO-8859-1); when it does not, no other is known to convert it
+ *      better, and its faults are copied through, as for a book of many
+ *      high bytes;
+ *   3. nothing named: Windows-1252, what an 8-bit text of no known encoding
+ *      is most often in, and where nearly every byte is a character. */
 static int detect_few(const SDL_MemSpan *span, const char *locale, PaginatePoll poll, void *arg,
                       TextEncoding *encoding) {
     detect_as_is(encoding);
     if (locale && locale[0] && !detect_unicode_name(locale) && !detect_ascii_name(locale)) {
-        OsConverter *converter = os_converter_open(locale);
-        int faults = converter ? detect_runs(span, poll, arg, detect_run_faults, converter) : 1;
-        os_converter_close(converter);
-        if (faults < 0)
+        int clean = detect_converts(span, locale, poll, arg);
+        if (clean < 0)
             return -1;
-        if (faults == 0) {
+        if (clean) {
             detect_found(encoding, locale, locale, 0);
             return 0;
         }
     }
-    size_t longest = 0;
-    if (detect_runs(span, poll, arg, detect_run_longer, &longest) < 0)
+    char name[TEXT_ENCODING_NAME];
+    if (detect_ask_uchardet(span, poll, arg, name, encoding) < 0)
         return -1;
-    if (longest > 1)
-        return 0;
-    if (detect_with_uchardet(span, poll, arg, encoding) < 0)
-        return -1;
-    if (strcmp(encoding->convert, "WINDOWS-1252") != 0)
-        detect_as_is(encoding);
+    if (!encoding->convert[0] && strcmp(name, "UTF-8") != 0)
+        detect_found(encoding, "WINDOWS-1252", "WINDOWS-1252", 0);
     return 0;
 }
 
 /* ---- The whole --------------------------------------------------------- */
 
-static int detect_utf16(const SDL_MemSpan *span, TextEncoding *encoding) {
+/* UTF-32, then UTF-16, by the zero bytes of a sample from the start. */
+static int detect_unmarked(const SDL_MemSpan *span, TextEncoding *encoding) {
     size_t sample =
         (size_t)span->length < DETECT_UTF16_SAMPLE ? (size_t)span->length : DETECT_UTF16_SAMPLE;
-    const char *utf16 = text_encoding_utf16_by_nuls(span->data, sample);
-    if (utf16)
-        detect_found(encoding, utf16, utf16, 0);
-    return utf16 != NULL;
+    const char *found = text_encoding_utf32_by_zeros(span->data, sample);
+    if (!found)
+        found = text_encoding_utf16_by_nuls(span->data, sample);
+    if (found)
+        detect_found(encoding, found, found, 0);
+    return found != NULL;
 }
 
 int text_encoding_detect(const SDL_MemSpan *span, const char *locale, PaginatePoll poll, void *arg,
@@ -391,7 +444,7 @@ int text_encoding_detect(const SDL_MemSpan *span, const char *locale, PaginatePo
         detect_found(encoding, mark->encoding, mark->encoding, mark->size);
         return 0;
     }
-    if (detect_utf16(span, encoding))
+    if (detect_unmarked(span, encoding))
         return 0;
     Utf8Census census;
     if (detect_census(span, poll, arg, 1, &census) < 0)

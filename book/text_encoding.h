@@ -1,5 +1,5 @@
 /* What a book's bytes are written in: UTF-8 (read as they are), UTF-32 or
- * UTF-16 by a byte-order mark or UTF-16 by its NUL bytes, a 7-bit encoding by
+ * UTF-16 by a byte-order mark or by their zero bytes, a 7-bit encoding by
  * its escapes, or a legacy encoding named by the detector. */
 #ifndef TEXT_ENCODING_H
 #define TEXT_ENCODING_H
@@ -8,7 +8,7 @@
 #include <stddef.h>
 
 #include "mapped_files/SDL_mmap.h"
-#include "text_engine/charactron.h"
+#include "text_engine/pagination.h"
 
 /* The book's bytes as the scanner sees them: sequences of two to four bytes
  * that match its table, and bytes it passes over; and the bytes that shift
@@ -64,14 +64,15 @@ typedef struct TextEncoding {
 
 /* Names the book's encoding:
  *   1. a byte-order mark at offset 0: UTF-32LE/BE (looked for first), UTF-16LE/BE;
- *   2. UTF-16 by the NUL bytes of its ASCII, at odd offsets (LE) or even (BE);
+ *   2. UTF-32 by the zero bytes at the top of every unit, then UTF-16 by the
+ *      NUL bytes of its ASCII, at odd offsets (LE) or even (BE);
  *   3. the census: UTF-8 by its verdict, unless it is all 7-bit and holds
  *      shifts, when the detector names the 7-bit encoding (ISO-2022, HZ);
- *   4. a book with fewer than TEXT_ENCODING_FEW_HIGH high bytes: the reader's
- *      locale (locale, iconv's name, may be null) when it is not UTF-8 or
- *      ASCII and the book converts from it without an invalid byte; else
- *      Windows-1252 when every high byte stands alone and the detector
- *      names it; else read as it is;
+ *   4. a book with fewer than TEXT_ENCODING_FEW_HIGH high bytes, not UTF-8:
+ *      the reader's locale (locale, iconv's name, may be null) when it is
+ *      not UTF-8 or ASCII and the book converts from it without an invalid
+ *      byte; else what the detector names (read as it is when it says
+ *      UTF-8); else Windows-1252;
  *   5. the detector (uchardet), fed the book's first block and then the
  *      blocks that hold high bytes.
  * poll is asked as pagination asks it. -1 when poll abandoned it; else 0
@@ -87,5 +88,8 @@ void text_encoding_named(const SDL_MemSpan *span, const char *name, TextEncoding
 /* UTF-16 by its NUL bytes alone, over bytes[0, length): "UTF-16LE",
  * "UTF-16BE" or null. */
 const char *text_encoding_utf16_by_nuls(const Uint8 *bytes, size_t length);
+/* UTF-32 by its zero bytes alone, over the whole units of bytes[0, length):
+ * "UTF-32LE", "UTF-32BE" or null. */
+const char *text_encoding_utf32_by_zeros(const Uint8 *bytes, size_t length);
 
 #endif

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "book/text_encoding.h"
+#include "platform/cpu.h"
 #include "text_engine/utf8_lead.h"
 
 #if defined(__SSE2__)
@@ -27,8 +28,6 @@
 /* Debian's armhf assumes no NEON, which most of its processors have: the
  * vectors are compiled for NEON all the same and taken when the kernel says
  * the processor has it, else the words. */
-#include <asm/hwcap.h>
-#include <sys/auxv.h>
 #define UTF8_CENSUS_NEON 1
 #define UTF8_CENSUS_NEON_AT_RUN_TIME 1
 #endif
@@ -374,15 +373,8 @@ static Utf8Census census_vectors(const Uint8 *bytes, size_t length) {
 #if defined(UTF8_CENSUS_NEON_AT_RUN_TIME)
 #pragma GCC pop_options
 
-static int census_has_neon(void) {
-    static int has = -1;
-    if (has < 0)
-        has = (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
-    return has;
-}
-
 Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
-    return census_has_neon() ? census_vectors(bytes, length) : utf8_census_words(bytes, length);
+    return cpu_has_neon() ? census_vectors(bytes, length) : utf8_census_words(bytes, length);
 }
 #else
 Utf8Census utf8_census_vectors(const Uint8 *bytes, size_t length) {
@@ -497,19 +489,12 @@ CENSUS_AVX2 static Utf8Census census_avx2(const Uint8 *bytes, size_t length) {
     return census_of_sums(&sums);
 }
 
-static int census_has_avx2(void) {
-    static int has = -1;
-    if (has < 0)
-        has = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return has;
-}
-
 Utf8Census utf8_census_wide(const Uint8 *bytes, size_t length) {
-    return census_has_avx2() ? census_avx2(bytes, length) : utf8_census_vectors(bytes, length);
+    return cpu_has_avx2() ? census_avx2(bytes, length) : utf8_census_vectors(bytes, length);
 }
 
 const char *utf8_census_kind(void) {
-    return census_has_avx2() ? "avx2" : "sse2";
+    return cpu_has_avx2() ? "avx2" : "sse2";
 }
 
 #else
@@ -520,7 +505,7 @@ Utf8Census utf8_census_wide(const Uint8 *bytes, size_t length) {
 
 const char *utf8_census_kind(void) {
 #if defined(UTF8_CENSUS_NEON_AT_RUN_TIME)
-    return census_has_neon() ? "neon" : "swar";
+    return cpu_has_neon() ? "neon" : "swar";
 #elif defined(UTF8_CENSUS_NEON)
     return "neon";
 #else

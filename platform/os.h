@@ -40,6 +40,16 @@
  * does not fit. The folders are not made: see os_make_parents. */
 int os_state_file(const char *name, char *out, size_t size);
 
+/* Why os_state_file names no file, in the reader's words: each variable
+ * looked at and what is wrong with it,
+ *   POSIX:   "neither XDG_STATE_HOME nor HOME is set", or for each
+ *            "X is not set" or "X is \"v\", not an absolute path", joined
+ *            by "and";
+ *   Windows: "LOCALAPPDATA is not set", or "... is \"v\", not an absolute
+ *            path".
+ * ENAMETOOLONG when it does not fit. */
+int os_state_reason(char *out, size_t size);
+
 /* The file NAME among the user's settings (the configuration file):
  *   POSIX:   $XDG_CONFIG_HOME/lectov/NAME, else $HOME/.config/lectov/NAME
  *   Windows: %APPDATA%\lectov\NAME
@@ -72,15 +82,17 @@ int os_read_file(const char *path, size_t limit, char **bytes, size_t *size);
 
 /* Replaces the file at path with size bytes so that every reader sees the old
  * file or the new one whole: the bytes go to a temporary file beside it, are
- * flushed to the disk and renamed over it. On failure the old file stays as
- * it was and no temporary file is left behind. The folder must exist. */
+ * flushed to the disk and renamed over it. A path that is a symbolic link
+ * stays one: the file replaced is the one it leads to, the temporary file
+ * beside that. On failure the old file stays as it was and no temporary
+ * file is left behind. The folder must exist. */
 int os_replace_file(const char *path, const void *bytes, size_t size);
 
 /* Removes the temporary files that os_replace_file of path left beside it
- * when the process ended inside it without a chance to clean up (killed,
- * the power lost). Only while no other process may be replacing path, under
- * the lock that guards it. The count removed, or -1 with errno when the
- * folder could not be read. */
+ * (beside the file its links lead to) when the process ended inside it
+ * without a chance to clean up (killed, the power lost). Only while no
+ * other process may be replacing path, under the lock that guards it. The
+ * count removed, or -1 with errno when the folder could not be read. */
 int os_remove_leftovers(const char *path);
 
 /* A file's identity as far as a change to it shows: its size and the time it
@@ -93,10 +105,13 @@ typedef struct OsFileStamp {
 
 int os_file_stamp(const char *path, OsFileStamp *stamp);
 
-/* An exclusive lock between processes on the file at path, made empty if it
- * is missing (its folder must exist). Waits at most wait_ms for another
- * holder to let go (ETIMEDOUT then). Held until os_unlock, or until the
- * process ends however it ends. */
+/* An exclusive lock between processes on the file at path, made if it is
+ * missing (its folder must exist; the file counts the times the lock was
+ * taken). Waits as long as the lock changes hands, each holder letting go
+ * in its own time (the saves of many instances one after another on a slow
+ * machine), and gives up only on a holder that has kept it wait_ms, one
+ * that is stuck (ETIMEDOUT then); a holder that dies lets go. Held until
+ * os_unlock, or until the process ends however it ends. */
 typedef struct OsLock OsLock;
 
 OsLock *os_lock(const char *path, int wait_ms);

@@ -18,9 +18,12 @@
 #include <string>
 
 /* Opened without blocking, so that a FIFO or a device at the path cannot
- * hold the program; then refused unless it is a regular file. */
+ * hold the program; then refused unless it is a regular file (a folder
+ * opened for writing is refused so too, as the other sides refuse it). */
 static int os_open_regular(const char *path, int flags, mode_t mode) {
     int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EISDIR)
+        errno = EINVAL;
     if (fd < 0)
         return -1;
     struct stat status;
@@ -101,18 +104,57 @@ static int os_write_all(int fd, const void *bytes, size_t size) {
  * characters after it, so that os_remove_leftovers knows its own. */
 #define OS_LEFTOVER_MARK ".tmp."
 
+/* How many links are followed before a path is taken for a loop (ELOOP), as
+ * the kernel counts them. */
+#define OS_LINKS_MAX 40
+
+/* The file path names once its symbolic links are followed, for free(): a
+ * file replaced through a link is replaced where the link points, so that
+ * the link stays one. A link to nothing yet names the file to be made;
+ * a path that is no link is itself. Null with errno ELOOP, ENAMETOOLONG,
+ * ENOMEM. */
+static char *os_link_target(const char *path) {
+    std::string target = path;
+    for (int links = 0;; links++) {
+        struct stat status;
+        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return strdup(target.c_str());
+        if (links == OS_LINKS_MAX) {
+            errno = ELOOP;
+            return NULL;
+        }
+        char next[OS_PATH_MAX];
+        ssize_t got = readlink(target.c_str(), next, sizeof next);
+        if (got < 0)
+            return NULL;
+        if ((size_t)got >= sizeof next) {
+            errno = ENAMETOOLONG;
+            return NULL;
+        }
+        next[got] = '\0';
+        size_t slash = target.rfind('/');
+        if (next[0] == '/' || slash == std::string::npos)
+            target = next;
+        else
+            target = target.substr(0, slash + 1) + next;
+    }
+}
+
 /* The catchable signals are held back while the temporary file exists, so
  * that no signal (a second quit signal among them, whose default action ends
  * the process) can leave it behind. */
 int os_replace_file(const char *path, const void *bytes, size_t size) {
+    char *target = os_link_target(path);
+    if (!target)
+        return -1;
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
-    size_t length = strlen(path);
+    size_t length = strlen(target);
     char *temporary = (char *)malloc(length + sizeof OS_LEFTOVER_MARK "XXXXXX");
     int result = -1, saved = ENOMEM;
     if (temporary) {
-        memcpy(temporary, path, length);
+        memcpy(temporary, target, length);
         memcpy(temporary + length, OS_LEFTOVER_MARK "XXXXXX", sizeof OS_LEFTOVER_MARK "XXXXXX");
         int fd = mkstemp(temporary);
         saved = errno;
@@ -120,7 +162,7 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
             int failed = os_write_all(fd, bytes, size) != 0 || fsync(fd) != 0;
             saved = errno;
             failed |= close(fd) != 0;
-            if (!failed && rename(temporary, path) == 0)
+            if (!failed && rename(temporary, target) == 0)
                 result = 0;
             else
                 saved = failed ? saved : errno;
@@ -130,17 +172,23 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
         free(temporary);
     }
     sigprocmask(SIG_SETMASK, &before, NULL);
+    free(target);
     if (result != 0)
         errno = saved;
     return result;
 }
 
+/* Beside the file the links lead to, where os_replace_file writes. */
 int os_remove_leftovers(const char *path) {
     char folder_path[OS_PATH_MAX];
-    if (os_parent_folder(path, folder_path, sizeof folder_path) != 0)
+    char *target = os_link_target(path);
+    if (!target || os_parent_folder(target, folder_path, sizeof folder_path) != 0) {
+        free(target);
         return -1;
-    const char *slash = strrchr(path, '/');
-    std::string stem = std::string(slash ? slash + 1 : path) + OS_LEFTOVER_MARK;
+    }
+    const char *slash = strrchr(target, '/');
+    std::string stem = std::string(slash ? slash + 1 : target) + OS_LEFTOVER_MARK;
+    free(target);
     DIR *folder = opendir(folder_path);
     if (!folder)
         return -1;
@@ -169,22 +217,67 @@ struct OsLock {
     int fd;
 };
 
+/* Bytes [8, 16) of the lock file count the times it was taken, so that a
+ * waiter sees it change hands (the first bytes are left for the byte lock
+ * the Windows side takes). */
+#define OS_LOCK_COUNT_AT 8
+
+static uint64_t os_lock_count(int fd) {
+    unsigned char bytes[8];
+    uint64_t count = 0;
+    if (pread(fd, bytes, sizeof bytes, OS_LOCK_COUNT_AT) != (ssize_t)sizeof bytes)
+        return 0;
+    for (int i = 7; i >= 0; i--)
+        count = count << 8 | bytes[i];
+    return count;
+}
+
+static void os_lock_taken(int fd) {
+    uint64_t count = os_lock_count(fd) + 1;
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; i++)
+        bytes[i] = (unsigned char)(count >> (8 * i));
+    (void)!pwrite(fd, bytes, sizeof bytes, OS_LOCK_COUNT_AT);
+}
+
+static int64_t os_lock_now_ms(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+/* A holder that dies lets go (the system drops its lock); one that is
+ * alive lets go or hands over in its own time. So the wait goes on while
+ * the lock changes hands, and gives up only on a holder that has kept it
+ * wait_ms: one that is stuck. The pauses between looks grow from 1 ms to
+ * 32 ms, so that many waiters on a slow machine leave the holder the
+ * processor. */
 OsLock *os_lock(const char *path, int wait_ms) {
     int fd = os_open_regular(path, O_RDWR | O_CREAT, 0600);
     if (fd < 0)
         return NULL;
-    for (int waited = 0;; waited += 5) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            break;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= wait_ms) {
-            int saved = errno == EWOULDBLOCK ? ETIMEDOUT : errno;
+    uint64_t seen = os_lock_count(fd);
+    int64_t since = os_lock_now_ms();
+    long pause_ms = 1;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        uint64_t count = os_lock_count(fd);
+        int64_t now = os_lock_now_ms();
+        if (count != seen) {
+            seen = count;
+            since = now;
+            pause_ms = 1;
+        }
+        if ((error != EWOULDBLOCK && error != EINTR) || now - since >= wait_ms) {
             close(fd);
-            errno = saved;
+            errno = error == EWOULDBLOCK || error == EINTR ? ETIMEDOUT : error;
             return NULL;
         }
-        struct timespec pause = {0, 5 * 1000 * 1000};
+        struct timespec pause = {0, pause_ms * 1000 * 1000};
         nanosleep(&pause, NULL);
+        pause_ms = pause_ms < 32 ? pause_ms * 2 : 32;
     }
+    os_lock_taken(fd);
     OsLock *lock = (OsLock *)malloc(sizeof *lock);
     if (!lock) {
         close(fd);

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 /* The font's folder seen from the program's (platform/font_place.cmake). */
 #ifndef LECTOV_FONT_FROM_PROGRAM
 #define LECTOV_FONT_FROM_PROGRAM "../share/lectov"
@@ -45,6 +47,27 @@ static int os_xdg_file(const char *variable, const char *fallback, const char *n
 
 int os_state_file(const char *name, char *out, size_t size) {
     return os_xdg_file("XDG_STATE_HOME", ".local/state", name, out, size);
+}
+
+/* What is wrong with one variable: "X is not set" or "X is "v", not an
+ * absolute path" (empty counts as not set, as os_xdg_file passes it over). */
+static std::string os_variable_trouble(const char *variable) {
+    const char *value = getenv(variable);
+    if (!value || !value[0])
+        return std::string(variable) + " is not set";
+    return std::string(variable) + " is \"" + value + "\", not an absolute path";
+}
+
+int os_state_reason(char *out, size_t size) {
+    const char *base = getenv("XDG_STATE_HOME"), *home = getenv("HOME");
+    std::string reason;
+    if ((!base || !base[0]) && (!home || !home[0]))
+        reason = "neither XDG_STATE_HOME nor HOME is set";
+    else if (!base || !base[0])
+        reason = os_variable_trouble("XDG_STATE_HOME") + " and " + os_variable_trouble("HOME");
+    else
+        reason = os_variable_trouble("XDG_STATE_HOME") + ", and " + os_variable_trouble("HOME");
+    return os_print(out, size, "%s%s", reason.c_str(), "");
 }
 
 int os_config_file(const char *name, char *out, size_t size) {

@@ -134,12 +134,32 @@ static BOOL os_move_over(const wchar_t *temporary, const wchar_t *target) {
     }
 }
 
-/* The bytes go to a temporary file beside the old one, flushed, then moved
- * over it in one step (MoveFileExW replacing, written through). A process
- * ended between the two leaves the temporary file, which
- * os_remove_leftovers takes away later. */
+/* The file path names once its links are followed, so that a file
+ * replaced through a symbolic link is replaced where the link points and
+ * the link stays one; a path that is no link is itself, and so is a link
+ * to nothing (the system names no final path for it). */
+static wchar_t *os_link_target(const char *path) {
+    wchar_t *wide = os_wide(path);
+    if (!wide)
+        return NULL;
+    DWORD attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return wide;
+    char *final_path = os_absolute_path(path);
+    wchar_t *followed = final_path ? os_wide(final_path) : NULL;
+    free(final_path);
+    if (!followed)
+        return wide;
+    free(wide);
+    return followed;
+}
+
+/* The bytes go to a temporary file beside the old one (beside its link's
+ * target), flushed, then moved over it in one step (MoveFileExW replacing,
+ * written through). A process ended between the two leaves the temporary
+ * file, which os_remove_leftovers takes away later. */
 int os_replace_file(const char *path, const void *bytes, size_t size) {
-    wchar_t *target = os_wide(path);
+    wchar_t *target = os_link_target(path);
     if (!target)
         return -1;
     wchar_t temporary[OS_PATH_MAX + 64];
@@ -171,7 +191,7 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
 }
 
 int os_remove_leftovers(const char *path) {
-    wchar_t *target = os_wide(path);
+    wchar_t *target = os_link_target(path);
     if (!target)
         return -1;
     size_t length = wcslen(target);
@@ -231,27 +251,72 @@ struct OsLock {
     HANDLE file;
 };
 
+/* Bytes [8, 16) of the lock file count the times it was taken, so that a
+ * waiter sees it change hands; they lie outside the byte locked, which
+ * other handles may then neither read nor write. */
+#define OS_LOCK_COUNT_AT 8
+
+static uint64_t os_lock_count(HANDLE file) {
+    unsigned char bytes[8];
+    DWORD got = 0;
+    OVERLAPPED at;
+    memset(&at, 0, sizeof at);
+    at.Offset = OS_LOCK_COUNT_AT;
+    if (!ReadFile(file, bytes, sizeof bytes, &got, &at) || got != sizeof bytes)
+        return 0;
+    uint64_t count = 0;
+    for (int i = 7; i >= 0; i--)
+        count = count << 8 | bytes[i];
+    return count;
+}
+
+static void os_lock_taken(HANDLE file) {
+    uint64_t count = os_lock_count(file) + 1;
+    unsigned char bytes[8];
+    DWORD wrote = 0;
+    OVERLAPPED at;
+    for (int i = 0; i < 8; i++)
+        bytes[i] = (unsigned char)(count >> (8 * i));
+    memset(&at, 0, sizeof at);
+    at.Offset = OS_LOCK_COUNT_AT;
+    WriteFile(file, bytes, sizeof bytes, &wrote, &at);
+}
+
 /* LockFileEx on the file's first byte; the system lets go when the handle
- * closes, as it does when the process ends. */
+ * closes, as it does when the process ends. The wait goes on while the
+ * lock changes hands, and gives up only on a holder that has kept it
+ * wait_ms; the pauses between looks grow from 1 ms to 32 ms. */
 OsLock *os_lock(const char *path, int wait_ms) {
     HANDLE file =
         os_open_regular(path, GENERIC_READ | GENERIC_WRITE,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS);
     if (file == INVALID_HANDLE_VALUE)
         return NULL;
-    for (int waited = 0;; waited += 5) {
+    uint64_t seen = os_lock_count(file);
+    ULONGLONG since = GetTickCount64();
+    DWORD pause_ms = 1;
+    for (;;) {
         OVERLAPPED at;
         memset(&at, 0, sizeof at);
         if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
             break;
         DWORD code = GetLastError();
-        if (code != ERROR_LOCK_VIOLATION || waited >= wait_ms) {
+        uint64_t count = os_lock_count(file);
+        ULONGLONG now = GetTickCount64();
+        if (count != seen) {
+            seen = count;
+            since = now;
+            pause_ms = 1;
+        }
+        if (code != ERROR_LOCK_VIOLATION || now - since >= (ULONGLONG)wait_ms) {
             CloseHandle(file);
             errno = code == ERROR_LOCK_VIOLATION ? ETIMEDOUT : os_errno_from(code);
             return NULL;
         }
-        Sleep(5);
+        Sleep(pause_ms);
+        pause_ms = pause_ms < 32 ? pause_ms * 2 : 32;
     }
+    os_lock_taken(file);
     OsLock *lock = (OsLock *)malloc(sizeof *lock);
     if (!lock) {
         CloseHandle(file);

@@ -58,6 +58,17 @@ int os_state_file(const char *name, char *out, size_t size) {
     return os_user_file(L"LOCALAPPDATA", name, out, size);
 }
 
+int os_state_reason(char *out, size_t size) {
+    wchar_t folder[OS_PATH_MAX];
+    char value[OS_PATH_MAX];
+    DWORD units = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, OS_PATH_MAX);
+    if (units == 0)
+        return os_print(out, size, "%s%s", "LOCALAPPDATA is not set", "");
+    if (units >= OS_PATH_MAX || os_narrow(folder, value, sizeof value) != 0)
+        return os_print(out, size, "%s%s", "LOCALAPPDATA is too long", "");
+    return os_print(out, size, "LOCALAPPDATA is \"%s\"%s", value, ", not an absolute path");
+}
+
 int os_config_file(const char *name, char *out, size_t size) {
     return os_user_file(L"APPDATA", name, out, size);
 }

@@ -3,6 +3,7 @@
  * glyphs of a cell to paper on ink. */
 #include <string.h>
 
+#include "text_engine/charactron_record.h"
 #include "text_engine/highlight.h"
 
 static Uint32 cell_invert_ink(const Charactron *ctx) {

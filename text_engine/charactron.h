@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "mapped_files/SDL_mmap.h"
+#include "text_engine/pagination.h"
 
 /* unifont.bin, read in place:
  *   offset      0  8,192 bytes      wide table, one bit per U+0000..U+FFFF
@@ -23,28 +24,9 @@
 #define CHARACTRON_CELL_W 8
 #define CHARACTRON_CELL_H 16
 
-#define CHARACTRON_DRAW 0x80000000u
-
-typedef struct Charactron {
-    const Uint8 *font;    /* not owned */
-    SDL_Surface *glyphs;  /* 1-bit sheet over the font bytes; palette entry 0 is the ink */
-    SDL_Surface *canvas;  /* 3/2 of the display, in its format */
-    SDL_Surface *display; /* not owned */
-    Sint8 direction;      /* 0 left to right, -1 right to left */
-    Sint8 cells_left;
-    Sint16 column;
-    Sint16 row;
-    Sint16 columns;
-    Sint16 rows;
-    Uint32 paper; /* pixel value in the canvas format */
-    Uint32 flags;
-    /* Made on first use by the direct drawing and present paths: the canvas
-     * pixel of the sheet's ink, keyed by the palette entry it was mapped from,
-     * and the tables of the 2/3 scale onto the display. */
-    Uint32 ink_key; /* palette entry 0 as 0x01BBGGRR; 0 until mapped */
-    Uint32 ink_pixel;
-    struct PresentPlan *present_plan;
-} Charactron;
+/* The engine's record, text_engine/charactron_record.h: callers outside the
+ * engine hold it by pointer and reach it through the calls below. */
+typedef struct Charactron Charactron;
 
 /* The character grid. */
 Charactron *charactron_open(const Uint8 *font, SDL_Surface *display);
@@ -56,6 +38,50 @@ int charactron_clear(Charactron *ctx);
 void charactron_present(Charactron *ctx);
 SDL_Rect charactron_glyphrect(Uint32 glyph);
 SDL_Rect charactron_cursorrect(const Charactron *ctx);
+
+/* The grid as callers outside the engine see it (charactron_access.cpp). */
+int charactron_columns(const Charactron *ctx);
+int charactron_rows(const Charactron *ctx);
+/* The row the cursor is on, from 0. */
+int charactron_row(const Charactron *ctx);
+/* The font bytes the grid draws from, CHARACTRON_FONT_SIZE of them. */
+const Uint8 *charactron_font(const Charactron *ctx);
+/* The canvas the grid draws on (3/2 of the display), and the display it is
+ * presented onto; a new display must have the size of the one the engine
+ * was opened on. */
+SDL_Surface *charactron_canvas(const Charactron *ctx);
+SDL_Surface *charactron_display(const Charactron *ctx);
+void charactron_set_display(Charactron *ctx, SDL_Surface *display);
+/* The colour charactron_setcolor gave which (1 ink, 0 paper), as the canvas
+ * shows it (the paper read back from the canvas's format). */
+SDL_Color charactron_getcolor(const Charactron *ctx, int which);
+/* Row row of the canvas filled with the ink (which 1) or the paper (0), for
+ * a row drawn in inverted colours. */
+void charactron_fill_row(Charactron *ctx, int row, int which);
+/* The cursor at the start of row row, with the whole row ahead of it. */
+void charactron_start_row(Charactron *ctx, int row);
+/* The cells charactron_putc gives cp, measured without drawing or moving. */
+int charactron_cells(const Charactron *ctx, Sint32 cp);
+/* Drawing on, or off: measuring mode, in which every grid operation moves
+ * the cursor and counts cells as when drawing, but touches no pixel. */
+void charactron_set_drawing(Charactron *ctx, int on);
+
+/* What drawing changes besides pixels: drawing on or off, the cursor, and
+ * the locks of the surfaces a blit holds while it runs. Saved before work
+ * that may be cut short (a page read from a book whose file fails under
+ * it) or that comes between two steps of pagination, and put back after
+ * it; a surface locked since is unlocked. The fields are the engine's. */
+#define CHARACTRON_SURFACES 4
+typedef struct CharactronSaved {
+    Uint32 flags;
+    Sint16 column, row;
+    Sint8 cells_left, direction;
+    SDL_Surface *surfaces[CHARACTRON_SURFACES];
+    Uint32 locked[CHARACTRON_SURFACES];
+} CharactronSaved;
+
+void charactron_save(const Charactron *ctx, CharactronSaved *saved);
+void charactron_restore(Charactron *ctx, const CharactronSaved *saved);
 
 /* The process-wide default font. */
 const Uint8 *open_default_font(void);
@@ -72,10 +98,7 @@ int layout_page(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, S
 int layout_long_word(Charactron *ctx, const Uint8 *bytes, Uint32 *pos, Uint32 end);
 Sint32 *paginate(Charactron *ctx, const SDL_MemSpan *span);
 
-/* Pagination that asks poll(arg, offset reached, length) now and then; a
- * non-zero answer abandons it, and it returns null. */
-typedef int (*PaginatePoll)(void *arg, Sint32 offset, Sint32 length);
-Sint32 *paginate_polled(Charactron *ctx, const SDL_MemSpan *span, PaginatePoll poll, void *arg);
+/* Pagination that asks a poll now and then: text_engine/pagination.h. */
 
 /* Reflow of hard-wrapped text: a line break inside a paragraph is read as a
  * space (as nothing between two CJK characters), a tab as a space and a

@@ -3,6 +3,7 @@
 #define TEXT_ENGINE_CHARACTRON_CELL_H
 
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/glyph_blit.h"
 

@@ -7,6 +7,7 @@
 
 #include "text_engine/canvas_fill.h"
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/present_two_thirds.h"

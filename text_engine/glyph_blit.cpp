@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "text_engine/charactron_record.h"
 #include "text_engine/glyph_blit.h"
 
 /* The words a 16-bit cell row is drawn in: 64-bit on 64-bit targets, 32-bit

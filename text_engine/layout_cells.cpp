@@ -4,6 +4,7 @@
  * drawing them. Run only for a page whose text is shown marked, so the
  * page turn's own ways stay as they are. */
 #include "text_engine/charactron_cell.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/highlight.h"
 #include "text_engine/reflow_breaks.h"

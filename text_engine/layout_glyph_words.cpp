@@ -2,6 +2,7 @@
  * of sizing agrees on: each character decoded once, its cells from the width
  * classes, and a word wider than a line placed as it grows. */
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/layout_state.h"

@@ -1,6 +1,7 @@
 /* A word wider than a line, put character by character from wherever the
  * cursor stands and wrapped at each line end. */
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/utf8_runs.h"
 

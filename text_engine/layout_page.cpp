@@ -2,6 +2,7 @@
  * The same pass serves measuring and drawing: the grid operations decide
  * whether pixels are touched, the layout only moves through the text. */
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/layout_masks.h"

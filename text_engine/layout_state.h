@@ -4,6 +4,7 @@
 #define LAYOUT_STATE_H
 
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/reflow_breaks.h"
 
 /* Page state of one call. The pending word is the text [committed, word_end);

@@ -1,5 +1,6 @@
 /* One page of word-wrapped text step by step, with nothing taken
  * faster than one code point at a time. */
+#include "text_engine/charactron_record.h"
 #include "text_engine/layout_steps.h"
 
 #include "text_engine/font_bits.h"

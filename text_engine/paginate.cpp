@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/layout_masks.h"
 #include "mapped_files/span_pages.h"
 #include "text_engine/layout_state.h"

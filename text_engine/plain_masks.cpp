@@ -5,6 +5,7 @@
  * above 0x20 (0x20..0x7E become 0x21..0x7F); words are those less spaces. */
 #include "text_engine/plain_masks.h"
 
+#include "platform/cpu.h"
 #include "text_engine/utf8_runs.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -172,9 +173,6 @@ plain_masks_avx512(const Uint8 *bytes, Uint32 blocks, Uint64 *const rows[], int 
 #endif
 
 PlainMasks64 plain_masks_variant(int which) {
-#if PLAIN_MASKS_X86
-    __builtin_cpu_init();
-#endif
     switch (which) {
     case PLAIN_MASKS_PORTABLE:
         return plain_masks_portable;
@@ -182,9 +180,9 @@ PlainMasks64 plain_masks_variant(int which) {
     case PLAIN_MASKS_SSE2:
         return plain_masks_sse2;
     case PLAIN_MASKS_AVX2:
-        return __builtin_cpu_supports("avx2") ? plain_masks_avx2 : NULL;
+        return cpu_has_avx2() ? plain_masks_avx2 : NULL;
     case PLAIN_MASKS_AVX512:
-        return __builtin_cpu_supports("avx512bw") ? plain_masks_avx512 : NULL;
+        return cpu_has_avx512bw() ? plain_masks_avx512 : NULL;
 #endif
     default:
         return NULL;

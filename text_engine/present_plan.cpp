@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "text_engine/charactron_record.h"
 #include "text_engine/present_plan.h"
 #include "text_engine/present_two_thirds.h"
 

@@ -4,6 +4,7 @@
 #define TEXT_ENGINE_PRESENT_TWO_THIRDS_H
 
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 
 /* zoomSurface with smoothing at the double nearest 2/3, the scaled copy
  * blitted onto the display at (0, 0) and freed. */

@@ -23,6 +23,7 @@
  * width, and the median of those lines is at least three quarters of it;
  * otherwise no break is soft (a text of one paragraph a line, or verse, is
  * shown as it is). */
+#include "text_engine/charactron_record.h"
 #include "text_engine/reflow_breaks.h"
 
 #include <stdlib.h>

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/text_run_ascii.h"

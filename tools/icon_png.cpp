@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/window_icon.h"
+#include "app/window/window_icon.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
  *
  *   lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow]
  *                 [-find TEXT | -find-back TEXT] book frame.bmp
+ *   lectov_render -chapters [-size WxH] [-reflow] book
  *
  * Prints the book's page count on standard output. The frame is what the
  * window holds after the page is shown, 240 x 264 or the display size given
@@ -10,13 +11,15 @@
  * and screenshots for the documentation. With -reflow the book is paginated
  * and shown with its hard-wrapped lines reflowed. With -find (-find-back),
  * the page shown is the one that the viewer's find forward (backward) from
- * page N reaches, with the match marked on it as the viewer marks it. */
+ * page N reaches, with the match marked on it as the viewer marks it.
+ * With -chapters, no frame: the book's contents on standard output, a line
+ * each, "PAGE<TAB>LEVEL<TAB>TITLE", the page in the layout chosen. */
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/book_search.h"
+#include "app/find/book_search.h"
 #include "book/book_open.h"
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
@@ -35,6 +38,7 @@ struct RenderOptions {
     SDL_Color paper;
     const char *find;
     int direction;
+    int chapters;
 };
 
 static int render_parse_color(const char *text, SDL_Color *color) {
@@ -60,7 +64,8 @@ static int render_parse_page(const char *text, long *page) {
 static int render_usage(void) {
     fprintf(stderr,
             "usage: lectov_render [-fg RRGGBB] [-bg RRGGBB] [-page N] [-size WxH] [-reflow] "
-            "[-find TEXT | -find-back TEXT] book frame.bmp\n");
+            "[-find TEXT | -find-back TEXT] book frame.bmp\n"
+            "       lectov_render -chapters [-size WxH] [-reflow] book\n");
     return -1;
 }
 
@@ -73,6 +78,11 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
         int bad;
         if (strcmp(argv[i], "-reflow") == 0) {
             opt->reflow = 1;
+            i--;
+            continue;
+        }
+        if (strcmp(argv[i], "-chapters") == 0) {
+            opt->chapters = 1;
             i--;
             continue;
         }
@@ -98,10 +108,10 @@ static int render_parse_args(int argc, char **argv, RenderOptions *opt) {
             return -1;
         }
     }
-    if (argc - i != 2)
+    if (argc - i != (opt->chapters ? 1 : 2))
         return render_usage();
     opt->book = argv[i];
-    opt->frame = argv[i + 1];
+    opt->frame = opt->chapters ? NULL : argv[i + 1];
     return 0;
 }
 
@@ -111,6 +121,15 @@ typedef struct RenderJob {
     long pages;
     int shown;
 } RenderJob;
+
+static void render_chapters(const Book *book, const Sint32 *pages) {
+    char title[CHAPTER_TITLE_MOST + 1];
+    for (Sint32 i = 0; i < book->chapters.count; i++) {
+        chapters_title(&book->chapters, i, book->text, title, sizeof title);
+        printf("%ld\t%d\t%s\n", (long)chapters_page(&book->chapters, i, pages),
+               book->chapters.list[i].level, title);
+    }
+}
 
 /* With reflow the book's soft breaks are measured and it is paginated again
  * with them; the designed table of book_open is not used then. */
@@ -128,7 +147,10 @@ static void render_layout(Charactron *ctx, Book *book, void *arg) {
         }
     }
     job->pages = pages[0];
-    if (job->opt->page > pages[0]) {
+    if (job->opt->chapters) {
+        render_chapters(book, pages);
+        job->shown = 1;
+    } else if (job->opt->page > pages[0]) {
         fprintf(stderr, "lectov_render: %s has %ld pages, not %ld\n", job->opt->book,
                 (long)pages[0], job->opt->page);
     } else {
@@ -162,7 +184,8 @@ static int render_show_page(Charactron *ctx, const RenderOptions *opt) {
     int result = -1;
     RenderJob job = {opt, 0, 0};
     if (book_guarded_run(&book, ctx, render_layout, &job) == 0 && job.shown) {
-        printf("%ld\n", job.pages);
+        if (!opt->chapters)
+            printf("%ld\n", job.pages);
         result = 0;
     }
     book_close(&book);
@@ -187,7 +210,7 @@ static int render_frame(const RenderOptions *opt) {
         if (opt->paper_given)
             charactron_setcolor(ctx, 0, opt->paper);
         result = render_show_page(ctx, opt);
-        if (result == 0 && SDL_SaveBMP(display, opt->frame) < 0) {
+        if (result == 0 && opt->frame && SDL_SaveBMP(display, opt->frame) < 0) {
             fprintf(stderr, "lectov_render: can't save %s: %s\n", opt->frame, SDL_GetError());
             result = -1;
         }

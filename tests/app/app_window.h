@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/lectov_main.h"
-#include "app/page_viewer.h"
+#include "app_screens.h"
 
 /* The window and engine as the program brings them up with its default
  * settings (no configuration file is read), with no modifier held. */
@@ -30,6 +30,7 @@ class AppWindow : public ::testing::Test {
 
     /* May be called again, by a test that opens the window more than once. */
     void TearDown() override {
+        screens_clear(&program);
         charactron_free(ctx);
         ctx = program.ctx = nullptr;
         window_close(&program.window);

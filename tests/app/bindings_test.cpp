@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/bindings.h"
+#include "app/bindings/bindings.h"
 
 namespace {
 

@@ -16,13 +16,16 @@
 #include <regex>
 #include <string>
 
-#include "app/book_flow.h"
-#include "app/page_viewer.h"
-#include "app/reader.h"
+#include "app/lectov_main.h"
+#include "app/reading/book_flow.h"
+#include "app/screens/screen_loop.h"
+#include "app_screens.h"
 #include "app_support.h"
 #include "book/book_open.h"
+#include "designed_viewer.h"
 #include "tests/support/program_command.h"
 #include "tests/support/system_test.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 
@@ -63,7 +66,15 @@ int cut_at_first_poll(void *arg, Sint32, Sint32) {
 }
 
 void show(Charactron *ctx, Book *book, void *) {
-    view_book(ctx, book->pages, book->text);
+    designed_view_book(ctx, book->pages, book->text, "long.txt");
+}
+
+/* The book at path through the program's loop, until it is left. */
+void visit_book(Program *program, const char *path) {
+    int outcome;
+    Screen *screen = book_flow_open(program, path, 0, &outcome);
+    if (screen && screens_open(program, screen) == 0)
+        screens_run(program, NULL, NULL);
 }
 
 /* More than one poll step of text, so that pagination polls. */
@@ -187,17 +198,6 @@ Uint32 rewrite_and_turn(Uint32, void *arg) {
     return 0;
 }
 
-struct Reading {
-    Program *program;
-    Reader reader;
-};
-
-void read_it(Charactron *, Book *book, void *arg) {
-    Reading *reading = (Reading *)arg;
-    reader_begin(&reading->reader, book->pages, book->path);
-    reader_loop(&reading->reader, reading->program, book->pages, book->text);
-}
-
 TEST(BookRewritten, IsLeftAtTheNextTurn) {
     const Rewrite cases[] = {
         {"same_size", 0, 1},
@@ -221,10 +221,12 @@ TEST(BookRewritten, IsLeftAtTheNextTurn) {
                 Book book;
                 if (book_open(&book, program.ctx, rewriting.path.c_str(), NULL, NULL) != 0)
                     _exit(2);
-                book_name = "book.txt";
                 SDL_AddTimer(100, rewrite_and_turn, &rewriting);
-                Reading reading = {&program, {}};
-                int result = book_guarded_run(&book, program.ctx, read_it, &reading);
+                ShownBook reader;
+                book_begin_on(&program, &reader, book.pages, book.text, book.path);
+                book_screen_guard(&reader, &book);
+                book_loop(&program, &reader);
+                int result = book.changed ? -1 : 0;
                 book_close(&book);
                 fprintf(stderr, "[%d, title \"%s\"]\n", result, window_title().c_str());
                 _exit(0);

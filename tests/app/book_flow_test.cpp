@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "app/lectov_main.h"
-#include "app/page_viewer.h"
-#include "app/saved_places.h"
-#include "app/usage.h"
+#include "app/settings/command_line.h"
+#include "app/places/saved_places.h"
+#include "app/settings/usage.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(MainFlow, ShowsABookUntilEscape) {
     EXPECT_EQ(window_title(), "alpha.txt [2/3]");
     EXPECT_EQ(icon_title(), "Lectov");
     /* The name is the path's own tail, not a copy. */
-    EXPECT_EQ(book_name, arguments[1].c_str() + dir.path.size() + 1);
+    EXPECT_EQ(base_name(arguments[1].c_str()), arguments[1].c_str() + dir.path.size() + 1);
     EXPECT_EQ(queued_events(), 0);
 }
 
@@ -148,6 +149,48 @@ TEST_F(MainFlow, QuitEndsTheRun) {
         set_environment(SYSTEM_STATE_HOME, previous.c_str());
     else
         set_environment(SYSTEM_STATE_HOME, nullptr);
+}
+
+/* A book opened by name keeps the place it had while the reader has not
+ * moved from the page it opened at: leaving it, going back to the place
+ * with r, reflowing it or a find that finds nothing leave the place as it
+ * was, to the byte. A move the reader makes replaces it with the page read
+ * to, even one that comes back to the first page. */
+TEST_F(MainFlow, ABookOpenedByNameKeepsItsPlaceUntilTheReaderMoves) {
+    const Sint32 had = 8; /* within page 2 of a book with pages at 0, 6 and 11 */
+    const struct {
+        const char *name;
+        std::vector<SDLKey> keys;
+        Sint32 saved;
+        int reflow;
+    } cases[] = {
+        {"left at once", {}, had, PLACE_REFLOW_UNSET},
+        {"r, to the place saved", {SDLK_r}, had, PLACE_REFLOW_UNSET},
+        {"reflowed where it opened", {SDLK_w}, had, 1},
+        {"gone to the page shown", {SDLK_1, SDLK_RETURN}, had, PLACE_REFLOW_UNSET},
+        {"a find that finds nothing", {SDLK_SLASH, SDLK_z, SDLK_RETURN}, had, PLACE_REFLOW_UNSET},
+        {"a page turned", {SDLK_PAGEDOWN}, 6, PLACE_REFLOW_UNSET},
+        {"turned and back", {SDLK_PAGEDOWN, SDLK_PAGEUP}, 0, PLACE_REFLOW_UNSET},
+        {"a find", {SDLK_SLASH, SDLK_a, SDLK_m, SDLK_m, SDLK_RETURN}, 11, PLACE_REFLOW_UNSET},
+        {"r, then a turn", {SDLK_r, SDLK_PAGEDOWN}, 11, PLACE_REFLOW_UNSET},
+        {"gone to a page", {SDLK_3, SDLK_RETURN}, 11, PLACE_REFLOW_UNSET},
+    };
+    int made = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        /* A book of its own, whose place is had and no layout chosen. */
+        std::string book = dir.file("book" + std::to_string(made++) + ".txt", THREE_PAGES);
+        place_remember(book.c_str(), had);
+        for (SDLKey key : c.keys)
+            push_key(key);
+        push_key(SDLK_ESCAPE);
+        run({book});
+        Place place;
+        ASSERT_EQ(place_lookup(book.c_str(), &place), 1);
+        EXPECT_EQ(place.offset, c.saved);
+        EXPECT_EQ(place.reflow, c.reflow);
+        EXPECT_EQ(queued_events(), 0);
+    }
 }
 
 /* A book's reflow choice is saved with its place and comes back when it is

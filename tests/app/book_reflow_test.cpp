@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/book_layout.h"
-#include "app/reader.h"
-#include "app/saved_places.h"
+#include "app/reading/book_layout.h"
+#include "app/reading/book_screen.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
 #include "app_window.h"
@@ -35,7 +35,6 @@ class BookReflow : public AppWindow {
         AppWindow::SetUp();
         if (HasFatalFailure())
             return;
-        book_name = "wrapped.txt";
         path = dir.file("wrapped.txt", text);
         set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
         span.data = (Uint8 *)text.data();
@@ -60,14 +59,14 @@ class BookReflow : public AppWindow {
         return table;
     }
 
-    void press(Reader *reader, char c) {
+    void press(ShownBook *reader, char c) {
         SDL_Event event;
         memset(&event, 0, sizeof event);
         event.type = SDL_KEYDOWN;
         event.key.state = SDL_PRESSED;
         event.key.keysym.sym = (SDLKey)c;
         event.key.keysym.unicode = (Uint16)c;
-        reader_event(reader, &program, book_layout_pages(&layout), &span, &event);
+        book_event(&program, reader, &event);
     }
 };
 
@@ -110,16 +109,16 @@ TEST_F(BookReflow, WKeepsThePlace) {
     ASSERT_EQ(book_layout_choose(&layout, ctx, 0, NULL, NULL), 0);
     for (Sint32 page : {1, 2, 9, designed[0] / 2, designed[0] - 1, designed[0]}) {
         SCOPED_TRACE("page " + std::to_string(page));
-        Reader reader;
-        reader_begin(&reader, designed, path.c_str());
-        reader_lay_out(&reader, &layout);
+        ShownBook reader;
+        book_begin_on(&program, &reader, designed, &span, path.c_str());
+        book_screen_lay_out(&reader, &layout);
         reader.view.page = page;
         press(&reader, 'w');
         ASSERT_EQ(layout.reflow, 1);
         Sint32 there = page_holding(reflowed.data(), designed[page]);
         EXPECT_EQ(reader.view.page, there);
         EXPECT_EQ(reader.view.count, reflowed[0]);
-        reader_show(&reader, &program, book_layout_pages(&layout), &span);
+        book_frame(&program, &reader);
         EXPECT_EQ(window_title(), "wrapped.txt [" + std::to_string(there) + "/" +
                                       std::to_string(reflowed[0]) + "]");
         press(&reader, 'w');
@@ -137,13 +136,13 @@ TEST_F(BookReflow, WKeepsThePlace) {
 
 /* The reflowed page is drawn as the layout draws it with the book's breaks. */
 TEST_F(BookReflow, TheReflowedPageIsShown) {
-    Reader reader;
-    reader_begin(&reader, designed, path.c_str());
-    reader_lay_out(&reader, &layout);
+    ShownBook reader;
+    book_begin_on(&program, &reader, designed, &span, path.c_str());
+    book_screen_lay_out(&reader, &layout);
     reader.view.page = 5;
     press(&reader, 'w');
     const Sint32 *pages = book_layout_pages(&layout);
-    reader_show(&reader, &program, pages, &span);
+    book_frame(&program, &reader);
     std::vector<Uint8> shown = screen_pixels();
     Sint32 start = pages[reader.view.page];
     layout_page_reflow(ctx, &span, &start, NULL, book_layout_breaks(&layout));
@@ -162,17 +161,17 @@ TEST_F(BookReflow, RBringsBackTheLayoutSavedWithThePlace) {
     ASSERT_EQ(book_layout_choose(&layout, ctx, 1, NULL, NULL), 0);
     const Sint32 *reflowed = book_layout_pages(&layout);
     ASSERT_EQ(book_layout_choose(&layout, ctx, 0, NULL, NULL), 0);
-    Reader reader;
-    reader_begin(&reader, designed, path.c_str());
-    reader_lay_out(&reader, &layout);
-    EXPECT_EQ(reader_reflow_choice(&reader), PLACE_REFLOW_UNSET);
+    ShownBook reader;
+    book_begin_on(&program, &reader, designed, &span, path.c_str());
+    book_screen_lay_out(&reader, &layout);
+    EXPECT_EQ(book_screen_reflow_choice(&reader), PLACE_REFLOW_UNSET);
 
     place_store(path.c_str(), reflowed[7] + 3, 1);
     press(&reader, 'r');
     EXPECT_EQ(layout.reflow, 1);
     EXPECT_EQ(reader.view.page, 7);
     EXPECT_EQ(reader.view.count, reflowed[0]);
-    EXPECT_EQ(reader_reflow_choice(&reader), 1);
+    EXPECT_EQ(book_screen_reflow_choice(&reader), 1);
 
     place_store(path.c_str(), designed[4], 0);
     press(&reader, 'r');

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/book_search.h"
-#include "app/find_keys.h"
+#include "app/find/book_search.h"
+#include "app/find/find_keys.h"
 
 namespace {
 

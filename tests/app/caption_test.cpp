@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/caption.h"
+#include "app/window/caption.h"
 #include "app_support.h"
 
 namespace {

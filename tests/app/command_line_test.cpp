@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/settings/command_line.h"
 #include "tests/support/system_test.h"
 
 namespace {

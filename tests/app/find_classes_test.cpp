@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/find_classes.h"
+#include "app/find/find_classes.h"
 
 namespace {
 

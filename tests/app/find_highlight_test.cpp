@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/book_search.h"
-#include "app/go_to.h"
+#include "app/find/book_search.h"
+#include "app/reading/go_to.h"
 #include "app_window.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

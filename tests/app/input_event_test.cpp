@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/input_event.h"
+#include "app/input/input_event.h"
 
 namespace {
 

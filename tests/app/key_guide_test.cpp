@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/key_guide.h"
-#include "app/usage.h"
+#include "app/bindings/key_guide.h"
+#include "app/settings/usage.h"
 #include "tests/support/system_test.h"
 
 namespace {

@@ -14,14 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "app/book_flow.h"
-#include "app/key_guide.h"
-#include "app/library.h"
-#include "app/saved_places.h"
+#include "app/library/library_screen.h"
+#include "app/reading/book_flow.h"
+#include "app/screens/screen_loop.h"
+#include "app/bindings/key_guide.h"
+#include "app/library/library.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "places_support.h"
 #include "app_window.h"
 #include "tests/support/system_test.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 
@@ -878,6 +881,17 @@ TEST_F(LibraryDraw, NoRecentBooksSaySo) {
 
 namespace {
 
+/* The library through the program's loop until it is left: VISIT_QUIT
+ * when the reader quit the program, else VISIT_LEFT. */
+int library_loop(Program *program, const char *named) {
+    Screen *library = library_screen_open(program, named);
+    if (library && screens_open(program, library) == 0)
+        screens_run(program, NULL, NULL);
+    int quit = program->quit;
+    program->quit = 0;
+    return quit ? VISIT_QUIT : VISIT_LEFT;
+}
+
 /* The library's loop in the program's window, driven by queued events. */
 class LibraryLoop : public AppWindow {
   protected:
@@ -944,6 +958,32 @@ TEST_F(LibraryLoop, ABookThatCannotBeShownIsTold) {
     EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(window_title(), "Library: b.txt [4/4] can't open b.txt") << errors;
+}
+
+/* A book gone between the listing and the opening is told with the system's
+ * reason, in the caption and on standard error. */
+TEST_F(LibraryLoop, ABookThatVanishedSaysWhy) {
+    std::string gone = dir.file("b.txt", "Beta");
+    Screen *opened = library_screen_open(&program, dir.path.c_str());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(screens_open(&program, opened), 0);
+    LibraryScreen *screen = (LibraryScreen *)opened;
+    library_select(&screen->library.shelf, screen->library.shelf.count - 1, screen->library.rows);
+    ASSERT_EQ(caption_of(screen->library), "Library: b.txt [4/4]");
+    ASSERT_EQ(unlink(gone.c_str()), 0);
+    SDL_Event enter = {};
+    enter.type = SDL_KEYDOWN;
+    enter.key.keysym.sym = SDLK_RETURN;
+    enter.key.keysym.unicode = '\r';
+    ::testing::internal::CaptureStderr();
+    screens_event(&program, &enter);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    std::string reason = system_text(SYSTEM_NO_SUCH_FILE);
+    EXPECT_EQ(caption_of(screen->library),
+              "Library: a.txt [3/3] can't open b.txt: " + std::string(strerror(ENOENT)));
+    EXPECT_NE(errors.find("Couldn't mmap " + gone), std::string::npos) << errors;
+    EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+    screens_clear(&program);
 }
 
 TEST_F(LibraryLoop, HelpUntilTheNextKey) {

@@ -1,3 +1,6 @@
+/* The page viewer exactly as designed (designed_viewer.h), on the cases
+ * the design names: the reference the program's loop is held to in
+ * reader_test.cpp. */
 #include <gtest/gtest.h>
 
 #include <limits.h>
@@ -6,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/page_viewer.h"
 #include "app_support.h"
 #include "app_window.h"
+#include "designed_viewer.h"
 
 namespace {
 
@@ -18,6 +21,7 @@ class Viewer : public AppWindow {
     std::string text;
     std::vector<Sint32> pages;
     SDL_MemSpan span = {};
+    const char *name = "";
 
     /* Page p holds only "Page p", so every page looks different; the table
      * is made here, not by pagination, so that it is known exactly. */
@@ -50,9 +54,9 @@ TEST_F(Viewer, ShowsPageOneBeforeWaiting) {
     std::vector<Uint8> first = rendered(1);
     ASSERT_NE(screen_difference(first, rendered(2)), "");
     scribble();
-    book_name = "war.txt";
+    name = "war.txt";
     push_key(SDLK_ESCAPE);
-    view_book(ctx, pages.data(), &span);
+    designed_view_book(ctx, pages.data(), &span, name);
     EXPECT_EQ(window_title(), "war.txt [1/120]");
     EXPECT_EQ(icon_title(), "Lectov");
     EXPECT_EQ(screen_difference(screen_pixels(), first), "");
@@ -88,7 +92,7 @@ const Sequence SEQUENCES[] = {
  * which is the one that counts. */
 TEST_F(Viewer, KeySequencesShowTheRightPage) {
     make_book(120);
-    book_name = "war.txt";
+    name = "war.txt";
     for (const Sequence &s : SEQUENCES) {
         SCOPED_TRACE(s.name);
         std::vector<Uint8> expected = rendered(s.page);
@@ -98,7 +102,7 @@ TEST_F(Viewer, KeySequencesShowTheRightPage) {
             push_key(key, recorded);
         push_key(SDLK_ESCAPE, recorded);
         SDL_SetModState(s.held);
-        view_book(ctx, pages.data(), &span);
+        designed_view_book(ctx, pages.data(), &span, name);
         SDL_SetModState(KMOD_NONE);
         EXPECT_EQ(window_title(), "war.txt [" + std::to_string(s.page) + "/120]");
         EXPECT_EQ(screen_difference(screen_pixels(), expected), "");
@@ -108,20 +112,20 @@ TEST_F(Viewer, KeySequencesShowTheRightPage) {
 
 TEST_F(Viewer, EachCallStartsAtPageOne) {
     make_book(30);
-    book_name = "a.txt";
+    name = "a.txt";
     push_key(SDLK_END);
     push_key(SDLK_ESCAPE);
-    view_book(ctx, pages.data(), &span);
+    designed_view_book(ctx, pages.data(), &span, name);
     EXPECT_EQ(window_title(), "a.txt [30/30]");
     push_key(SDLK_ESCAPE);
-    view_book(ctx, pages.data(), &span);
+    designed_view_book(ctx, pages.data(), &span, name);
     EXPECT_EQ(window_title(), "a.txt [1/30]");
 }
 
 TEST_F(Viewer, OnePageBookStaysOnPageOne) {
     make_book(1);
     std::vector<Uint8> only = rendered(1);
-    book_name = "one.txt";
+    name = "one.txt";
     for (SDLMod held : {KMOD_NONE, KMOD_LCTRL}) {
         scribble();
         for (SDLKey key : {SDLK_SPACE, SDLK_RIGHT, SDLK_PAGEDOWN, SDLK_BACKSPACE, SDLK_LEFT,
@@ -129,7 +133,7 @@ TEST_F(Viewer, OnePageBookStaysOnPageOne) {
             push_key(key);
         push_key(SDLK_ESCAPE);
         SDL_SetModState(held);
-        view_book(ctx, pages.data(), &span);
+        designed_view_book(ctx, pages.data(), &span, name);
         EXPECT_EQ(window_title(), "one.txt [1/1]");
         EXPECT_EQ(screen_difference(screen_pixels(), only), "");
     }
@@ -139,17 +143,17 @@ TEST_F(Viewer, OnePageBookStaysOnPageOne) {
  * for the next book. */
 TEST_F(Viewer, EscapeAndQuitLeaveAtOnce) {
     make_book(120);
-    book_name = "war.txt";
+    name = "war.txt";
     push_key(SDLK_PAGEDOWN);
     push_key(SDLK_ESCAPE);
     push_key(SDLK_PAGEDOWN);
     push_event(SDL_QUIT);
-    view_book(ctx, pages.data(), &span);
+    designed_view_book(ctx, pages.data(), &span, name);
     EXPECT_EQ(window_title(), "war.txt [2/120]");
     EXPECT_EQ(queued_events(), 2);
 
     push_key(SDLK_END);
-    view_book(ctx, pages.data(), &span);
+    designed_view_book(ctx, pages.data(), &span, name);
     EXPECT_EQ(window_title(), "war.txt [2/120]");
     EXPECT_EQ(queued_events(), 1);
     SDL_Event left;
@@ -160,7 +164,7 @@ TEST_F(Viewer, EscapeAndQuitLeaveAtOnce) {
 TEST_F(Viewer, ReleasesMiceAndOtherEventsChangeNothing) {
     make_book(120);
     std::vector<Uint8> first = rendered(1);
-    book_name = "war.txt";
+    name = "war.txt";
     scribble();
     SDL_Event release;
     memset(&release, 0, sizeof release);
@@ -171,7 +175,7 @@ TEST_F(Viewer, ReleasesMiceAndOtherEventsChangeNothing) {
          {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_ACTIVEEVENT, SDL_VIDEOEXPOSE, SDL_USEREVENT})
         push_event(type);
     push_key(SDLK_ESCAPE);
-    view_book(ctx, pages.data(), &span);
+    designed_view_book(ctx, pages.data(), &span, name);
     EXPECT_EQ(window_title(), "war.txt [1/120]");
     EXPECT_EQ(screen_difference(screen_pixels(), first), "");
 }
@@ -207,13 +211,13 @@ TEST(ViewEvent, KeyTable) {
     for (const Step &s : STEPS) {
         SCOPED_TRACE("key " + std::to_string(s.key) + " on page " + std::to_string(s.page) +
                      " held " + std::to_string(s.held));
-        ViewState view = {s.page, s.count, 0};
+        DesignedView view = {s.page, s.count, 0};
         SDL_Event event;
         memset(&event, 0, sizeof event);
         event.type = SDL_KEYDOWN;
         event.key.keysym.sym = s.key;
         SDL_SetModState(s.held);
-        EXPECT_EQ(view_event(&view, &event), 0);
+        EXPECT_EQ(designed_view_event(&view, &event), 0);
         SDL_SetModState(KMOD_NONE);
         EXPECT_EQ(view.page, s.after);
         EXPECT_EQ(view.count, s.count);
@@ -222,15 +226,15 @@ TEST(ViewEvent, KeyTable) {
 }
 
 TEST(ViewEvent, EscapeAndQuitEndTheBook) {
-    ViewState view = {5, 120, 0};
+    DesignedView view = {5, 120, 0};
     SDL_Event event;
     memset(&event, 0, sizeof event);
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = SDLK_ESCAPE;
-    EXPECT_EQ(view_event(&view, &event), 1);
+    EXPECT_EQ(designed_view_event(&view, &event), 1);
     EXPECT_EQ(view.page, 5);
     event.type = SDL_QUIT;
-    EXPECT_EQ(view_event(&view, &event), 1);
+    EXPECT_EQ(designed_view_event(&view, &event), 1);
 }
 
 TEST(ViewEvent, OtherEventsLeaveRedrawClear) {
@@ -238,12 +242,12 @@ TEST(ViewEvent, OtherEventsLeaveRedrawClear) {
          {SDL_KEYUP, SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_ACTIVEEVENT,
           SDL_VIDEOEXPOSE, SDL_VIDEORESIZE, SDL_SYSWMEVENT, SDL_USEREVENT}) {
         SCOPED_TRACE("event type " + std::to_string(type));
-        ViewState view = {5, 120, 0};
+        DesignedView view = {5, 120, 0};
         SDL_Event event;
         memset(&event, 0, sizeof event);
         event.type = type;
         event.key.keysym.sym = SDLK_PAGEDOWN;
-        EXPECT_EQ(view_event(&view, &event), 0);
+        EXPECT_EQ(designed_view_event(&view, &event), 0);
         EXPECT_EQ(view.page, 5);
         EXPECT_EQ(view.redraw, 0);
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pagination_progress.h"
+#include "app/reading/pagination_progress.h"
 #include "book/book_open.h"
 #include "app_support.h"
 #include "app_window.h"

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "app/lectov_main.h"
-#include "app/reader.h"
-#include "app/saved_places.h"
+#include "app/reading/book_screen.h"
+#include "app/places/saved_places.h"
+#include "app_screens.h"
 #include "app_support.h"
 #include "places_support.h"
 #include "tests/support/system_test.h"
@@ -87,7 +88,7 @@ TEST(PlaceKeeper, SavesAPageThatStayed) {
     for (const KeeperCase &c : cases) {
         SCOPED_TRACE(c.name);
         PlaceKeeper keeper;
-        keeper_begin(&keeper, book.c_str(), 0, 0, c.opened);
+        keeper_begin(&keeper, book.c_str(), 0, 0, -1, c.opened);
         for (const Step &step : c.steps) {
             if (step.what == Step::SHOW)
                 keeper_show(&keeper, step.offset, step.reflow, step.at);
@@ -117,7 +118,7 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
     set_environment(SYSTEM_STATE_HOME, state.c_str());
     std::mt19937 random(20);
     PlaceKeeper keeper;
-    keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, 0);
+    keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, -1, 0);
     Sint32 shown = 0, page = 0, kept = 0;
     Uint32 shown_at = 0, next_turn = 500, last_save = 0;
     int saves = 0;
@@ -153,23 +154,66 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
     EXPECT_GT(saves, 5);
 }
 
+/* The place a save writes: while the reader has not moved from the page the
+ * book opened at, the place it had (its layout as shown); once the reader
+ * moved, the page shown. r back to the place saved is no move. Saves by
+ * time and the save on leaving follow the one rule. */
+TEST(PlaceKeeper, APlaceIsReplacedOnlyByWhereTheReaderReadTo) {
+    TempDir dir;
+    std::string book = dir.file("book.txt", "a book");
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
+    auto saved = [&](const std::string &path) {
+        Place place;
+        return place_lookup(path.c_str(), &place) == 1
+                   ? std::to_string(place.offset) + " reflow " + std::to_string(place.reflow)
+                   : std::string("none");
+    };
+    PlaceKeeper keeper;
+    keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, 500, 0);
+    EXPECT_EQ(keeper_place(&keeper).offset, 500);
+    keeper_show(&keeper, 0, 1, 1000); /* reflowed on the page it opened at */
+    keeper_poll(&keeper, 1000 + K);
+    EXPECT_EQ(saved(book), "500 reflow 1");
+    keeper_leave(&keeper, 0, 1);
+    EXPECT_EQ(saved(book), "500 reflow 1");
+
+    keeper_moved(&keeper);
+    keeper_show(&keeper, 100, 1, 20000);
+    EXPECT_EQ(keeper_place(&keeper).offset, 100);
+    keeper_poll(&keeper, 20000 + K);
+    EXPECT_EQ(saved(book), "100 reflow 1");
+
+    keeper_returned(&keeper, 300); /* r: the place saved, on a page from 280 */
+    keeper_show(&keeper, 280, 1, 40000);
+    keeper_poll(&keeper, 40000 + K);
+    EXPECT_EQ(saved(book), "300 reflow 1");
+    keeper_leave(&keeper, 280, 1);
+    EXPECT_EQ(saved(book), "300 reflow 1");
+    keeper_moved(&keeper);
+    keeper_leave(&keeper, 400, 0);
+    EXPECT_EQ(saved(book), "400 reflow 0");
+
+    /* A book without a place is saved where it is shown. */
+    std::string other = dir.file("other.txt", "another book");
+    keeper_begin(&keeper, other.c_str(), 7, PLACE_REFLOW_UNSET, -1, 0);
+    EXPECT_EQ(keeper_place(&keeper).offset, 7);
+    keeper_leave(&keeper, 7, PLACE_REFLOW_UNSET);
+    EXPECT_EQ(saved(other), "7 reflow -1");
+}
+
 /* A book rewritten in place while its page waits to be kept keeps its old
  * place: the reader's loop starts with a save due, on a book rewritten or
  * not, and a timer closes the window. */
-struct Kept {
-    Program *program;
-    Reader reader;
-};
-
-void keep_reading(Charactron *, Book *book, void *arg) {
-    Kept *kept = (Kept *)arg;
-    reader_begin(&kept->reader, book->pages, book->path);
-    keeper_begin(&kept->reader.keeper, book->path, -1, PLACE_REFLOW_UNSET, 0);
-    keeper_show(&kept->reader.keeper, book->pages[2], PLACE_REFLOW_UNSET,
-                SDL_GetTicks() - PLACE_KEEP_MS);
-    kept->reader.view.page = 2;
-    kept->reader.view.redraw = 0; /* the first look is the wait's */
-    reader_loop(&kept->reader, kept->program, book->pages, book->text);
+/* The book read through the program's loop, with a save due at once. */
+void keep_reading(Program *program, Book *book) {
+    ShownBook reader;
+    book_begin_on(program, &reader, book->pages, book->text, book->path);
+    book_screen_guard(&reader, book);
+    keeper_begin(&reader.keeper, book->path, -1, PLACE_REFLOW_UNSET, -1, 0);
+    keeper_show(&reader.keeper, book->pages[2], PLACE_REFLOW_UNSET, SDL_GetTicks() - PLACE_KEEP_MS);
+    reader.view.page = 2;
+    reader.screen.redraw = 0; /* the first look is the wait's */
+    book_loop(program, &reader);
 }
 
 Uint32 close_window(Uint32, void *) {
@@ -202,10 +246,8 @@ TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
                                                          std::chrono::seconds(5),
                                                      ignored);
                 }
-                book_name = "book.txt";
                 SDL_AddTimer(300, close_window, nullptr);
-                Kept kept = {&program, {}};
-                book_guarded_run(&opened, program.ctx, keep_reading, &kept);
+                keep_reading(&program, &opened);
                 book_close(&opened);
                 _exit(0);
             },

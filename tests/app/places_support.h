@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/saved_places.h"
+#include "app/places/saved_places.h"
 
 inline std::string read_all(const std::string &path) {
     std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +125,31 @@ bool wait_said(Running &run, const char *text, time_t deadline) {
         run.said.append(buffer, (size_t)got);
     }
     return true;
+}
+
+/* A book opened by name, as a file manager opens it, and ended by a quit
+ * signal before the reader moved keeps the place it had, and the settings
+ * saved with it. */
+TEST(Program, ABookOpenedByNameAndEndedBySignalKeepsItsPlace) {
+    TempDir dir;
+    std::string state = dir.path + "/state";
+    std::string book = dir.file("b5.txt", hard_wrapped_book(400));
+    std::string saved = "100000 " + std::filesystem::canonical(book).string() + "\nreflow off\n";
+    std::filesystem::create_directories(state + "/lectov");
+    std::ofstream(state + "/lectov/positions") << saved;
+    Running run = start_program({book}, dir.path, state);
+    ASSERT_GT(run.pid, 0);
+    time_t deadline = time(nullptr) + 60;
+    EXPECT_TRUE(wait_said(run, " pages\n", deadline)) << run.said;
+    kill(run.pid, SIGTERM);
+    EXPECT_TRUE(wait_said(run, nullptr, deadline));
+    close(run.errors);
+    int status = -1;
+    waitpid(run.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << run.said;
+    std::ifstream positions(state + "/lectov/positions");
+    std::string now((std::istreambuf_iterator<char>(positions)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(now, saved);
 }
 
 /* Twenty instances ended together, as a logout ends them, keep all twenty

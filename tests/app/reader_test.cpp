@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/reader.h"
-#include "app/key_guide.h"
-#include "app/saved_places.h"
+#include "app/bindings/key_guide.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
 #include "app_window.h"
+#include "designed_viewer.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ class ReaderTest : public AppWindow {
         AppWindow::SetUp();
         if (HasFatalFailure())
             return;
-        book_name = "war.txt";
         pages.assign(1, 40);
         for (int p = 1; p <= 40; p++) {
             pages.push_back((Sint32)text.size());
@@ -44,9 +44,9 @@ class ReaderTest : public AppWindow {
 
     /* The program's loop over the book; the page it was left on. */
     Sint32 loop_over_book(const char *path) {
-        Reader reader;
-        reader_begin(&reader, pages.data(), path);
-        reader_loop(&reader, &program, pages.data(), &span);
+        ShownBook reader;
+        book_begin_on(&program, &reader, pages.data(), &span, path);
+        book_loop(&program, &reader);
         return reader.view.page;
     }
 
@@ -169,16 +169,16 @@ const ReaderCase READER_CASES[] = {
 TEST_F(ReaderTest, KeySequences) {
     for (const ReaderCase &c : READER_CASES) {
         SCOPED_TRACE(c.name);
-        Reader reader;
-        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        ShownBook reader;
+        book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/war.txt");
         int left = 0;
         for (const SDL_Event &event : typed(c.keys)) {
             ASSERT_EQ(left, 0) << "left the book before the last key";
-            left = reader_event(&reader, &program, pages.data(), &span, &event);
+            left = book_event(&program, &reader, &event);
         }
         EXPECT_EQ(left, c.leaves);
         EXPECT_EQ(reader.view.page, c.page);
-        reader_show(&reader, &program, pages.data(), &span);
+        book_frame(&program, &reader);
         EXPECT_EQ(window_title(), c.caption);
     }
 }
@@ -221,20 +221,20 @@ TEST_F(ReaderTest, FoundTextIsMarkedUntilTheNextInput) {
 
     for (const char *after : {"{f1}{esc}", "x", "middle button"}) {
         SCOPED_TRACE(after);
-        Reader reader;
-        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        ShownBook reader;
+        book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/war.txt");
         for (const SDL_Event &event : typed("/natasha{enter}"))
-            reader_event(&reader, &program, pages.data(), &span, &event);
-        reader_show(&reader, &program, pages.data(), &span);
+            book_event(&program, &reader, &event);
+        book_frame(&program, &reader);
         EXPECT_EQ(screen_difference(screen_pixels(), marked), "");
         std::vector<SDL_Event> events =
             std::string(after) == "middle button"
                 ? std::vector<SDL_Event>{button_event(SDL_BUTTON_MIDDLE, 100)}
                 : typed(after);
         for (const SDL_Event &event : events)
-            reader_event(&reader, &program, pages.data(), &span, &event);
-        EXPECT_EQ(reader.view.redraw, 1);
-        reader_show(&reader, &program, pages.data(), &span);
+            book_event(&program, &reader, &event);
+        EXPECT_EQ(reader.screen.redraw, 1);
+        book_frame(&program, &reader);
         EXPECT_EQ(reader.view.page, 7);
         EXPECT_EQ(screen_difference(screen_pixels(), plain), "");
     }
@@ -257,23 +257,23 @@ TEST_F(ReaderTest, PointerTurnsPages) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("button " + std::to_string(c.button) + " at " + std::to_string(c.x));
-        Reader reader;
-        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        ShownBook reader;
+        book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/war.txt");
         reader.view.page = 20;
-        reader.view.redraw = 0;
+        reader.screen.redraw = 0;
         SDL_SetModState(c.held);
         SDL_Event press = button_event(c.button, c.x);
-        EXPECT_EQ(reader_event(&reader, &program, pages.data(), &span, &press), 0);
+        EXPECT_EQ(book_event(&program, &reader, &press), 0);
         SDL_SetModState(KMOD_NONE);
         EXPECT_EQ(reader.view.page, c.page);
-        EXPECT_EQ(reader.view.redraw, c.page != 20);
+        EXPECT_EQ(reader.screen.redraw, c.page != 20);
     }
-    Reader reader;
-    reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+    ShownBook reader;
+    book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/war.txt");
     reader.view.page = 40;
     SDL_SetModState(KMOD_LCTRL);
     SDL_Event press = button_event(SDL_BUTTON_LEFT, 200);
-    reader_event(&reader, &program, pages.data(), &span, &press);
+    book_event(&program, &reader, &press);
     SDL_SetModState(KMOD_NONE);
     EXPECT_EQ(reader.view.page, 40);
 }
@@ -397,8 +397,8 @@ TEST_F(ReaderTest, EveryActionFromEveryKindOfInput) {
         SDL_Event drain;
         while (SDL_PollEvent(&drain))
             ;
-        Reader reader;
-        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        ShownBook reader;
+        book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/war.txt");
         reader.view.page = 20;
         ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event *>(&c.event)), 0);
         SDL_Event leave = key_event(SDLK_ESCAPE, 27);
@@ -414,14 +414,14 @@ TEST_F(ReaderTest, EveryActionFromEveryKindOfInput) {
         if (c.caption) {
             SDL_Event first;
             ASSERT_EQ(SDL_PollEvent(&first), 1);
-            reader_event(&reader, &program, pages.data(), &span, &first);
-            reader_show(&reader, &program, pages.data(), &span);
+            book_event(&program, &reader, &first);
+            book_frame(&program, &reader);
             seen = window_title();
         }
-        reader_loop(&reader, &program, pages.data(), &span);
+        book_loop(&program, &reader);
         SDL_SetModState(KMOD_NONE);
         EXPECT_EQ(reader.view.page, c.page);
-        EXPECT_EQ(reader.ended, c.ended ? c.ended : READER_LEFT);
+        EXPECT_EQ(book_ended(&program, &reader), c.ended ? c.ended : READER_LEFT);
         if (c.caption)
             EXPECT_EQ(seen, c.caption);
         else if (!c.ended)
@@ -432,19 +432,19 @@ TEST_F(ReaderTest, EveryActionFromEveryKindOfInput) {
 
 /* A gamepad's help page names the gamepad's inputs; the keys' names the keys. */
 TEST_F(ReaderTest, TheHelpPageIsForTheInputThatAskedForIt) {
-    Reader reader;
-    reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+    ShownBook reader;
+    book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/war.txt");
     SDL_Event start = pad_button(7), f1 = key_event(SDLK_F1, 0);
-    reader_event(&reader, &program, pages.data(), &span, &start);
-    EXPECT_EQ(reader.screen, SCREEN_HELP);
-    EXPECT_EQ(reader.help_group, GUIDE_GAMEPAD);
-    reader_show(&reader, &program, pages.data(), &span);
+    book_event(&program, &reader, &start);
+    EXPECT_EQ(screens_top(&program.screens)->rows, SCREEN_HELP);
+    EXPECT_EQ(help_on_top(&program)->group, GUIDE_GAMEPAD);
+    book_frame(&program, &reader);
     std::vector<Uint8> gamepad = screen_pixels();
-    reader_event(&reader, &program, pages.data(), &span, &start);
-    EXPECT_EQ(reader.screen, SCREEN_BOOK) << "any button returns";
-    reader_event(&reader, &program, pages.data(), &span, &f1);
-    EXPECT_EQ(reader.help_group, GUIDE_KEYS);
-    reader_show(&reader, &program, pages.data(), &span);
+    book_event(&program, &reader, &start);
+    EXPECT_EQ(screens_top(&program.screens)->rows, SCREEN_BOOK) << "any button returns";
+    book_event(&program, &reader, &f1);
+    EXPECT_EQ(help_on_top(&program)->group, GUIDE_KEYS);
+    book_frame(&program, &reader);
     EXPECT_NE(screen_difference(screen_pixels(), gamepad), "");
 }
 
@@ -466,16 +466,16 @@ TEST_F(ReaderTest, NotFoundLastsUntilTheNextInput) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Reader reader;
-        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        ShownBook reader;
+        book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/war.txt");
         for (const SDL_Event &event : typed("/tolstoy{enter}"))
-            reader_event(&reader, &program, pages.data(), &span, &event);
-        reader_show(&reader, &program, pages.data(), &span);
+            book_event(&program, &reader, &event);
+        book_frame(&program, &reader);
         ASSERT_EQ(window_title(), "war.txt [1/40] not found: tolstoy");
-        reader.view.redraw = 0;
-        reader_event(&reader, &program, pages.data(), &span, &c.event);
-        EXPECT_EQ(reader.view.redraw, 1) << "the caption is to be set again";
-        reader_show(&reader, &program, pages.data(), &span);
+        reader.screen.redraw = 0;
+        book_event(&program, &reader, &c.event);
+        EXPECT_EQ(reader.screen.redraw, 1) << "the caption is to be set again";
+        book_frame(&program, &reader);
         EXPECT_EQ(window_title(), "war.txt [" + std::to_string(c.page) + "/40]");
     }
 }
@@ -498,9 +498,9 @@ TEST_F(ReaderTest, TheLoopDoesWhatTheViewerDoesWithItsKeys) {
     };
     for (int run = 0; run < 40; run++) {
         SCOPED_TRACE("run " + std::to_string(run));
-        ViewState view = {1, 40, 1};
-        Reader reader;
-        reader_begin(&reader, pages.data(), "/nonexistent/war.txt");
+        DesignedView view = {1, 40, 1};
+        ShownBook reader;
+        book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/war.txt");
         for (int step = 0; step < 60; step++) {
             SDL_Event event;
             memset(&event, 0, sizeof event);
@@ -515,15 +515,15 @@ TEST_F(ReaderTest, TheLoopDoesWhatTheViewerDoesWithItsKeys) {
             }
             SDL_SetModState(held[next(5)]);
             view.redraw = 0;
-            reader.view.redraw = 0;
-            int viewer_left = view_event(&view, &event);
-            int loop_left = reader_event(&reader, &program, pages.data(), &span, &event);
+            reader.screen.redraw = 0;
+            int viewer_left = designed_view_event(&view, &event);
+            int loop_left = book_event(&program, &reader, &event);
             SDL_SetModState(KMOD_NONE);
             ASSERT_EQ(loop_left, viewer_left) << "step " << step;
             if (viewer_left)
                 break;
             ASSERT_EQ(reader.view.page, view.page) << "step " << step;
-            ASSERT_EQ(reader.view.redraw, view.redraw) << "step " << step;
+            ASSERT_EQ(reader.screen.redraw, view.redraw) << "step " << step;
         }
     }
 }
@@ -539,7 +539,7 @@ TEST_F(ReaderTest, TheLoopShowsTheViewersFrames) {
             for (size_t k = 0; k <= last; k++)
                 push_key(keys[k]);
             push_key(SDLK_ESCAPE);
-            view_book(ctx, pages.data(), &span);
+            designed_view_book(ctx, pages.data(), &span, "war.txt");
             std::string viewer_title = window_title();
             std::vector<Uint8> viewer = screen_pixels();
             for (size_t k = 0; k <= last; k++)
@@ -557,22 +557,22 @@ TEST_F(ReaderTest, RReturnsToTheSavedPlace) {
     TempDir dir;
     std::string book = dir.file("war.txt", "x");
     set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
-    Reader reader;
-    reader_begin(&reader, pages.data(), book.c_str());
+    ShownBook reader;
+    book_begin_on(&program, &reader, pages.data(), &span, book.c_str());
     SDL_Event r = key_event(SDLK_r, 'r');
-    reader_event(&reader, &program, pages.data(), &span, &r);
+    book_event(&program, &reader, &r);
     EXPECT_EQ(reader.view.page, 1) << "nothing saved yet";
 
     /* Saved as the offset of a page start, or of any byte within a page. */
     for (Sint32 page : {17, 33}) {
         place_remember(book.c_str(), pages[page] + (page == 33 ? 2 : 0));
-        reader_begin(&reader, pages.data(), book.c_str());
-        reader_event(&reader, &program, pages.data(), &span, &r);
+        book_begin_on(&program, &reader, pages.data(), &span, book.c_str());
+        book_event(&program, &reader, &r);
         EXPECT_EQ(reader.view.page, page);
     }
     /* The saved place outside the book: its last page. */
     place_remember(book.c_str(), 1 << 30);
-    reader_event(&reader, &program, pages.data(), &span, &r);
+    book_event(&program, &reader, &r);
     EXPECT_EQ(reader.view.page, 40);
 }
 

@@ -15,13 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/saved_places.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "places_support.h"
 
@@ -204,6 +205,15 @@ TEST(SavedPlacesFaults, AStateFolderThatCannotBeUsedIsToldForWhatItIs) {
          "Couldn't read the saved place: the path of the state folder is too long\n"},
         {"blocked", blocker.c_str(), "/home/r",
          "Couldn't save the place in " + blocker + "/lectov/positions: Not a directory\n"},
+        {"relative home", nullptr, "home",
+         "Couldn't read the saved place: XDG_STATE_HOME is not set and HOME is \"home\", not an "
+         "absolute path\n"},
+        {"relative state", "state", nullptr,
+         "Couldn't read the saved place: XDG_STATE_HOME is \"state\", not an absolute path, and "
+         "HOME is not set\n"},
+        {"both relative", "state", "home",
+         "Couldn't read the saved place: XDG_STATE_HOME is \"state\", not an absolute path, and "
+         "HOME is \"home\", not an absolute path\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +236,77 @@ TEST(SavedPlacesFaults, AStateFolderThatCannotBeUsedIsToldForWhatItIs) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.errors, c.said);
     }
+}
+
+/* A lock that is a folder is named for what it is, once. */
+TEST(SavedPlacesFaults, ALockThatIsAFolderIsToldForWhatItIs) {
+    TempDir dir;
+    std::string book = dir.file("book.txt", "a book");
+    std::string folder = dir.path + "/state/lectov";
+    std::filesystem::create_directories(folder + "/positions.lock");
+    Attempt attempt = attempt_in_child(dir.path + "/state", book, [] {});
+    EXPECT_EQ(attempt.result, std::to_string(PLACES_STEP_LOCK) + " " + strerror(EINVAL));
+    EXPECT_EQ(attempt.said, "Couldn't lock the saved places with " + folder +
+                                "/positions.lock: not a regular file\n");
+}
+
+/* A book whose absolute path is longer than any path the system takes
+ * (4,236 bytes, opened by a shorter one from a deep working folder) is
+ * read, and its place not saved: the save says why, once. */
+TEST(SavedPlacesFaults, APathTooLongToKeepIsTold) {
+    TempDir dir;
+    std::string state = dir.path + "/state";
+    ChildRun run = run_child(
+        [&] {
+            setenv("XDG_STATE_HOME", state.c_str(), 1);
+            if (chdir(dir.path.c_str()) != 0)
+                _exit(120);
+            std::string deep = std::filesystem::current_path().string();
+            const std::string name = "/book.txt";
+            while (deep.size() + name.size() < 4236) {
+                size_t part = std::min<size_t>(200, 4236 - name.size() - deep.size() - 1);
+                std::string folder(part, 'd');
+                if (mkdir(folder.c_str(), 0700) != 0 || chdir(folder.c_str()) != 0)
+                    _exit(121);
+                deep += "/" + folder;
+            }
+            if (deep.size() + name.size() != 4236)
+                _exit(122);
+            std::ofstream("book.txt") << "a book";
+            place_remember("book.txt", 7);
+            place_remember("book.txt", 8);
+            _exit(place_recall("book.txt") == -1 ? 0 : 123);
+        },
+        20);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "Couldn't save the place of book.txt: its absolute path is too long "
+                          "(4096 bytes or more)\n");
+}
+
+/* Lines that cannot be read and would overfill the file are dropped, and
+ * the save says how many, once. */
+TEST(SavedPlacesFaults, LinesDroppedToKeepTheFileInBoundAreTold) {
+    TempDir dir;
+    std::string folder = dir.path + "/state/lectov", file = folder + "/positions";
+    std::filesystem::create_directories(folder);
+    std::string book = dir.file("book.txt", "a book");
+    const size_t lines = 1000, size = (PLACES_FILE_MAX - 5) / lines;
+    std::string line = "Later " + std::string(size - 7, 'x') + "\n";
+    std::string text = "1 /a\n" + std::string(PLACES_FILE_MAX - 5 - lines * size, 'y') + line;
+    for (size_t i = 1; i < lines; i++)
+        text += line;
+    std::ofstream(file, std::ios::binary) << text;
+    ChildRun run = run_child(
+        [&] {
+            setenv("XDG_STATE_HOME", (dir.path + "/state").c_str(), 1);
+            place_remember(book.c_str(), 1);
+            place_remember(book.c_str(), 2);
+            _exit(place_recall(book.c_str()) == 2 ? 0 : 1);
+        },
+        20);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "Couldn't keep every line this version cannot read in " + file +
+                              ": 1 dropped, to keep the file within its bound\n");
 }
 
 /* Twenty processes saving at the same moment, as instances do when a

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/saved_places.h"
+#include "app/places/saved_places.h"
 #include "app_support.h"
 #include "places_support.h"
 #include "tests/support/system_test.h"
@@ -122,8 +122,71 @@ TEST(SavedPlaces, DamagedLinesArePassedOver) {
                              "/signed.txt", "/spaced.txt", "", "/nul", "/bad\\escape.txt", "/cut"})
         EXPECT_EQ(offset_of(file, path), -1) << path;
     EXPECT_EQ(offset_of(file, overlong.substr(2)), -1);
+    /* Passed over, but kept as they were at the next save: those before
+     * any place first, the others after the place they follow. */
     ASSERT_EQ(save(file, "/new.txt", 5), 0);
-    EXPECT_EQ(read_all(file), "5 /new.txt\n40 /good.txt\n41 /last.txt\n");
+    size_t good = damaged.find("40 /good.txt\n"), last = damaged.find("0041 /last.txt");
+    EXPECT_TRUE(read_all(file) == damaged.substr(0, good) + "5 /new.txt\n" +
+                                      damaged.substr(good, last - good) + "41 /last.txt\n")
+        << read_all(file).substr(0, 400);
+}
+
+/* Lines a later version may write, which this one cannot read, ride with
+ * the place they follow as its settings do; a place dropped takes them
+ * along. Saved again, the file does not change. */
+TEST(SavedPlaces, LinesThisVersionCannotReadStayWithTheirPlace) {
+    TempDir dir;
+    std::string file = dir.file("positions", "lectov-places 2\n"
+                                             "1 /a\nreflow on\nBookmark 10 \"first\"\nnote x\n"
+                                             "2 /b\n"
+                                             "3 /c\n\t4 /tabbed\n"
+                                             "1 /a\nOld duplicate\n"
+                                             "5 /d\nno newline at the end");
+    ASSERT_EQ(save(file, "/c", 30), 0);
+    std::string once = "lectov-places 2\n"
+                       "30 /c\n\t4 /tabbed\n"
+                       "1 /a\nreflow on\nBookmark 10 \"first\"\nnote x\n"
+                       "2 /b\n"
+                       "5 /d\nno newline at the end\n";
+    EXPECT_EQ(read_all(file), once);
+    ASSERT_EQ(save(file, "/c", 30), 0);
+    EXPECT_EQ(read_all(file), once);
+    EXPECT_EQ(listed(file), (std::vector<std::string>{"30 /c -1", "1 /a 1", "2 /b -1", "5 /d -1"}));
+
+    /* The oldest place beyond the thousand goes with its lines. */
+    std::string text;
+    for (int i = PLACES_KEPT; i >= 1; i--)
+        text += std::to_string(i) + " /book" + std::to_string(i) + "\nLater " + std::to_string(i) +
+                "\n";
+    dir.file("positions", text);
+    ASSERT_EQ(save(file, "/new", 0), 0);
+    text = read_all(file);
+    EXPECT_EQ(text.rfind("0 /new\n1000 /book1000\nLater 1000\n", 0), 0u);
+    EXPECT_EQ(text.find("Later 1\n"), std::string::npos);
+    EXPECT_NE(text.find("2 /book2\nLater 2\n"), std::string::npos);
+}
+
+/* Kept lines that would make the file larger than any this program reads
+ * are dropped, as few as will do, and the save says how many. */
+TEST(SavedPlaces, LinesThatWouldOverfillTheFileAreDroppedAndCounted) {
+    TempDir dir;
+    const size_t lines = 1000, size = (PLACES_FILE_MAX - 5) / lines;
+    std::string line = "Later " + std::string(size - 7, 'x') + "\n";
+    std::string text = "1 /a\n" + std::string(PLACES_FILE_MAX - 5 - lines * size, 'y') + line;
+    for (size_t i = 1; i < lines; i++)
+        text += line;
+    ASSERT_EQ(text.size(), PLACES_FILE_MAX);
+    std::string file = dir.file("positions", text);
+    Place place = {"/new", 2, PLACE_REFLOW_UNSET};
+    EXPECT_EQ(places_write(file.c_str(), &place, 1000, nullptr), 1);
+    text = read_all(file);
+    EXPECT_LE(text.size(), PLACES_FILE_MAX);
+    EXPECT_EQ(text.rfind("2 /new\n1 /a\nyyy", 0), 0u);
+    size_t kept = 0;
+    for (size_t at = 0; (at = text.find("Later ", at)) != std::string::npos; at++)
+        kept++;
+    EXPECT_EQ(kept, lines - 1);
+    EXPECT_EQ(offset_of(file, "/a"), 1);
 }
 
 TEST(SavedPlaces, OnlyTheLastThousandBooksAreKept) {
@@ -184,9 +247,10 @@ TEST(SavedPlaces, SettingsStayWithTheirPlace) {
     std::string notes;
     for (int i = 0; i < PLACES_SETTINGS_MAX - 1; i++)
         notes += "note-" + std::to_string(i) + " x\n";
-    EXPECT_EQ(read_all(file), "10 /a\nreflow on\nbookmark 10 20\n"
+    EXPECT_EQ(read_all(file), "reflow on\n"
+                              "10 /a\nreflow on\nbookmark 10 20\n"
                               "40 /d\nreflow on\n" +
-                                  notes + "2 /b\n3 /c\n");
+                                  notes + "2 /b\nBig name\nreflow on\n3 /c\nnovalue\n");
 }
 
 /* What the first version of the program reads in a file written now: every
@@ -230,6 +294,76 @@ TEST(SavedPlaces, AnUnwritablePlaceFails) {
                                              std::filesystem::perms::owner_exec);
     if (!std::ofstream(locked + "/probe"))
         EXPECT_EQ(places_write((locked + "/positions").c_str(), &place, 1000, &step), -1);
+}
+
+/* A positions file that is a symbolic link (to a copy among the reader's
+ * dotfiles, say) stays one: the new file is written beside the link's
+ * target and renamed onto it, through a link to a link too, and (where the
+ * system names the target of a link to nothing; Windows does not) onto a
+ * target not made yet. */
+TEST(SavedPlaces, ALinkedFileIsReplacedWhereTheLinkPoints) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::path dotfiles = fs::path(dir.path) / "dotfiles", state = fs::path(dir.path) / "state";
+    fs::create_directories(dotfiles);
+    fs::create_directories(state);
+    const struct {
+        const char *name;
+        fs::path link;   /* what the link holds */
+        fs::path target; /* the file it names in the end */
+        bool made;       /* the target is there before the save */
+    } cases[] = {
+        {"relative", fs::path("..") / "dotfiles" / "positions", dotfiles / "positions", true},
+        {"absolute", dotfiles / "positions", dotfiles / "positions", true},
+        {"to a link", fs::path("..") / "dotfiles" / "link", dotfiles / "positions", true},
+#ifndef _WIN32
+        {"to nothing yet", dotfiles / "new", dotfiles / "new", false},
+#endif
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove_all(dotfiles);
+        fs::create_directories(dotfiles);
+        fs::remove(state / "positions", error);
+        if (c.made)
+            std::ofstream(c.target, std::ios::binary) << "1 /a.txt\n";
+        fs::create_symlink("positions", dotfiles / "link", error);
+        fs::create_symlink(c.link, state / "positions", error);
+        if (error)
+            GTEST_SKIP() << "the system makes no symbolic link here: " << error.message();
+        std::string file = (state / "positions").string();
+        ASSERT_EQ(save(file, "/b.txt", 2), 0);
+        EXPECT_TRUE(fs::is_symlink(state / "positions"));
+        EXPECT_EQ(fs::read_symlink(state / "positions"), c.link);
+        EXPECT_EQ(read_all(c.target.string()), c.made ? "2 /b.txt\n1 /a.txt\n" : "2 /b.txt\n");
+        EXPECT_EQ(offset_of(file, "/b.txt"), 2);
+        std::vector<std::string> beside = {"link", c.target.filename().string()};
+        std::sort(beside.begin(), beside.end());
+        beside.erase(std::unique(beside.begin(), beside.end()), beside.end());
+        EXPECT_EQ(entries(dotfiles.string()), beside);
+        EXPECT_EQ(entries(state.string()),
+                  (std::vector<std::string>{"positions", "positions.lock"}));
+        /* What a killed save left beside the target goes with the next. */
+        std::ofstream(c.target.string() + ".tmp.Qx81zT") << "3 /c.txt\n";
+        ASSERT_EQ(save(file, "/d.txt", 4), 0);
+        EXPECT_EQ(entries(dotfiles.string()), beside);
+    }
+}
+
+/* A lock that is a folder is no file to lock: the save says so, and the
+ * places are left as they were. */
+TEST(SavedPlaces, ALockThatIsAFolderIsRefusedAsNoFile) {
+    TempDir dir;
+    std::string file = dir.file("positions", "1 /a.txt\n");
+    ASSERT_TRUE(std::filesystem::create_directory(file + ".lock"));
+    Place place = {"/b.txt", 2, PLACE_REFLOW_UNSET};
+    int step = -1;
+    errno = 0;
+    EXPECT_EQ(places_write(file.c_str(), &place, 1000, &step), -1);
+    EXPECT_EQ(step, PLACES_STEP_LOCK);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(read_all(file), "1 /a.txt\n");
 }
 
 /* The state directory's rules: XDG_STATE_HOME when absolute, else HOME. */

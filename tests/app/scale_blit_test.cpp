@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scale_blit.h"
+#include "app/window/scale_blit.h"
 
 namespace {
 

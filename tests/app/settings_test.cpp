@@ -7,15 +7,19 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/settings/command_line.h"
 #include "app/lectov_main.h"
-#include "app/settings.h"
+#include "app/settings/settings.h"
+#include "app/settings/usage.h"
 #include "app_support.h"
 #include "tests/support/system_test.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 
@@ -301,6 +305,128 @@ TEST_F(ConfigFile, StartUpAppliesTheFile) {
     lectov_arguments(&program, argc, argv.data());
     EXPECT_EQ(program.ctx->paper, SDL_MapRGB(program.ctx->canvas->format, 0, 0, 0));
     lectov_finish(&program);
+}
+
+/* Each setting that the file and the command line both have is read by its
+ * one reader from either: the same record from a good value; nothing
+ * changed by a bad one, which the file tells as the line's fault and the
+ * command line as "Invalid WHAT". */
+TEST_F(SettingsTest, TheFileAndTheCommandLineReadAlike) {
+    const std::string long_name(SETTINGS_ENCODING, 'x');
+    const struct {
+        const char *name;
+        std::string good, bad;
+    } cases[] = {
+        {"ink", "ff8000", "ff80"},          {"paper", "000080", "#000080"},
+        {"encoding", "GB18030", long_name}, {"scale", "3", "9"},
+        {"size", "320x240", "4x4"},         {"status", "off", "auto"},
+    };
+    int count;
+    const SettingRow *rows = setting_rows(&count);
+    for (int i = 0; i < count; i++) {
+        if (!rows[i].name || !rows[i].option || !rows[i].value || strchr(rows[i].value, ' '))
+            continue;
+        bool listed = false;
+        for (const auto &c : cases)
+            listed = listed || strcmp(c.name, rows[i].name) == 0;
+        EXPECT_TRUE(listed) << rows[i].name << " has no case here";
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettingRow *row = setting_named(c.name);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(setting_option(row->option), row);
+        for (bool good : {true, false}) {
+            const std::string &value = good ? c.good : c.bad;
+            Settings from_file, from_line;
+            settings_default(&from_file);
+            settings_default(&from_line);
+            char why[256] = "";
+            std::string line = std::string(c.name) + " " + value;
+            EXPECT_EQ(settings_line(&from_file, line.c_str(), why, sizeof why), good ? 0 : -1);
+            std::string option = row->option, given = value;
+            char name[] = "lectov";
+            char *argv[] = {name, &option[0], &given[0], nullptr};
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(command_line_read(&from_line, 3, argv, 1), good ? 0 : -1);
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                      good ? "" : std::string("Invalid ") + row->what + " \"" + value + "\"\n");
+            EXPECT_EQ(memcmp(&from_file, &from_line, sizeof from_file), 0);
+            EXPECT_EQ(defaults(from_file), !good);
+        }
+    }
+    /* The options without a value say on, or off for their other name. */
+    Settings settings;
+    settings_default(&settings);
+    std::string on = "-fullscreen", reflow = "-reflow", noreflow = "-noreflow";
+    char name[] = "lectov";
+    char *argv[] = {name, &on[0], &reflow[0], &noreflow[0], nullptr};
+    EXPECT_EQ(command_line_read(&settings, 4, argv, 1), 0);
+    EXPECT_EQ(settings.fullscreen, 1);
+    EXPECT_EQ(command_line_read(&settings, 4, argv, 2), 0);
+    EXPECT_EQ(settings.reflow, 1);
+    EXPECT_EQ(settings.reflow_chosen, 1) << "the command line chose it, over saved places";
+    EXPECT_EQ(command_line_read(&settings, 4, argv, 3), 0);
+    EXPECT_EQ(settings.reflow, 0);
+}
+
+std::string source_file(const std::string &name) {
+    std::ifstream in(std::string(LECTOV_SOURCE_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string troff(const char *text) {
+    std::string out;
+    for (const char *c = text; *c; c++) {
+        if (*c == '-')
+            out += '\\';
+        out += *c;
+    }
+    return out;
+}
+
+/* An option's head in the manual: its names in bold, a value to fill in in
+ * italics, a value of choices as written. */
+std::string manual_head(const SettingRow &row) {
+    std::string names = troff(row.option);
+    if (row.other)
+        names += "\\fR, \\fB" + troff(row.other);
+    if (!row.value)
+        return ".B " + names;
+    return std::string(strchr(row.value, '|') ? ".BR " : ".BI ") + names + " \" " + row.value +
+           "\"";
+}
+
+/* The manual's options are the table's, in its order; --help is written
+ * from the table. */
+TEST(SettingRows, TheManualListsTheOptions) {
+    std::string page = source_file("app/lectov.1");
+    size_t start = page.find("\n.SH OPTIONS\n");
+    ASSERT_NE(start, std::string::npos);
+    size_t end = page.find("\n.SH ", start + 1);
+    std::stringstream section(page.substr(start, end - start));
+    std::vector<std::string> heads, want;
+    for (std::string line, last; std::getline(section, line); last = line)
+        if (last == ".TP")
+            heads.push_back(line);
+    int count;
+    const SettingRow *rows = setting_rows(&count);
+    std::string listed;
+    for (int i = 0; i < count; i++) {
+        if (!rows[i].option)
+            continue;
+        want.push_back(manual_head(rows[i]));
+        listed += want.back() + "\n";
+    }
+    EXPECT_EQ(heads, want) << "app/lectov.1 should list the options, as the table has them:\n"
+                           << listed;
+    std::string usage = usage_options();
+    for (int i = 0; i < count; i++)
+        if (rows[i].option)
+            EXPECT_NE(usage.find(std::string("  ") + rows[i].option), std::string::npos)
+                << rows[i].option;
 }
 
 } // namespace

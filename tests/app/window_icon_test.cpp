@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/window_icon.h"
+#include "app/window/window_icon.h"
 
 namespace {
 

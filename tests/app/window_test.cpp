@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/reader.h"
-#include "app/status_line.h"
-#include "app/video_driver.h"
+#include "app/reading/book_screen.h"
+#include "app/window/status_line.h"
+#include "app/window/video_driver.h"
 #include "app_support.h"
 #include "app_window.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 
@@ -219,18 +220,17 @@ TEST_F(WindowTest, TheFullscreenActionTogglesIt) {
     program.window.screen_w = 800;
     program.window.screen_h = 600;
     std::vector<Sint32> pages = {2, 0, 87};
-    book_name = "book.txt";
-    Reader reader;
-    reader_begin(&reader, pages.data(), "/nonexistent/book.txt");
+    ShownBook reader;
+    book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/book.txt");
     for (int fullscreen : {1, 0}) {
         SDL_Event f11;
         memset(&f11, 0, sizeof f11);
         f11.type = SDL_KEYDOWN;
         f11.key.keysym.sym = SDLK_F11;
-        reader_event(&reader, &program, pages.data(), &span, &f11);
+        book_event(&program, &reader, &f11);
         EXPECT_EQ(program.window.fullscreen, fullscreen);
         EXPECT_EQ(SDL_GetVideoSurface()->w, fullscreen ? 800 : DISPLAY_WIDTH);
-        reader_show(&reader, &program, pages.data(), &span);
+        book_frame(&program, &reader);
         EXPECT_EQ(window_title(), "book.txt [1/2]");
     }
 }
@@ -253,8 +253,8 @@ TEST_F(WindowTest, TheKeyThatSwitchesCountsAgain) {
     program.window.screen_w = 800;
     program.window.screen_h = 600;
     std::vector<Sint32> pages = {2, 0, 87};
-    Reader reader;
-    reader_begin(&reader, pages.data(), "/nonexistent/book.txt");
+    ShownBook reader;
+    book_begin_on(&program, &reader, pages.data(), &span, "/nonexistent/book.txt");
     Uint8 *keys = SDL_GetKeyState(NULL);
     for (int fullscreen : {1, 0}) {
         SDL_Event f11;
@@ -263,7 +263,7 @@ TEST_F(WindowTest, TheKeyThatSwitchesCountsAgain) {
         f11.key.keysym.sym = SDLK_F11;
         keys[SDLK_F11] = keys[SDLK_LCTRL] = SDL_PRESSED;
         SDL_SetEventFilter(held_by_the_server);
-        reader_event(&reader, &program, pages.data(), &span, &f11);
+        book_event(&program, &reader, &f11);
         SDL_SetEventFilter(NULL);
         EXPECT_EQ(program.window.fullscreen, fullscreen);
         EXPECT_EQ(keys[SDLK_F11], SDL_RELEASED);

@@ -16,8 +16,9 @@
 #include "app_support.h"
 #include "book/book_decode.h"
 #include "book/book_open.h"
-#include "book/read_fault.h"
+#include "platform/read_fault.h"
 #include "book/text_encoding.h"
+#include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
 #include "tests/support/program_command.h"
 #include "tests/support/system_test.h"
@@ -168,6 +169,9 @@ const EncodingCase ENCODINGS[] = {
     {"utf16be_chinese_unmarked", SIMPLIFIED, "UTF-16BE", "", "UTF-16BE"},
     {"utf16le_japanese_unmarked", JAPANESE, "UTF-16LE", "", "UTF-16LE"},
     {"utf16be_russian_unmarked", RUSSIAN, "UTF-16BE", "", "UTF-16BE"},
+    {"utf32le_russian_unmarked", RUSSIAN, "UTF-32LE", "", "UTF-32LE"},
+    {"utf32le_chinese_unmarked", SIMPLIFIED, "UTF-32LE", "", "UTF-32LE"},
+    {"utf32be_english_unmarked", QUOTES, "UTF-32BE", "", "UTF-32BE"},
     /* 7-bit, by their escapes. */
     {"iso2022jp", JAPANESE, "ISO-2022-JP", "", "ISO-2022-JP"},
     {"iso2022kr", KOREAN, "ISO-2022-KR", "", "ISO-2022-KR"},
@@ -268,25 +272,95 @@ const DetectCase DETECT_CASES[] = {
     {"hz", hz_text, "UTF-8", "HZ-GB-2312", 0},
     {"escapes_in_plain_ascii", [] { return repeated("\x1B[1mbold\x1B[0m text ~ {x}\n"); }, "UTF-8",
      "", 0},
-    /* Too few letters outside ASCII for the detector: the reader's locale,
-     * or as it is. */
+    /* UTF-32 without a mark, by the zero bytes of every unit. */
+    {"utf32le_unmarked", [] { return converted(repeated(RUSSIAN), "UTF-32LE"); }, "UTF-8",
+     "UTF-32LE", 0},
+    {"utf32le_a_short_note", [] { return converted("Hello", "UTF-32LE"); }, "UTF-8", "UTF-32LE", 0},
+    {"utf32be_unmarked", [] { return converted(repeated(KOREAN), "UTF-32BE"); }, "UTF-8",
+     "UTF-32BE", 0},
+    /* Too few letters outside ASCII for the detector's statistics alone: the
+     * reader's locale when the book converts from it, else the detector's
+     * answer when the book converts from that. */
     {"sixteen_gbk_in_a_gb18030_locale", sixteen_gbk, "GB18030", "GB18030", 0},
-    {"sixteen_gbk_in_a_utf8_locale", sixteen_gbk, "UTF-8", "", 0},
-    {"sixteen_gbk_in_the_c_locale", sixteen_gbk, "ANSI_X3.4-1968", "", 0},
+    {"sixteen_gbk_in_a_utf8_locale", sixteen_gbk, "UTF-8", "GB18030", 0},
+    {"sixteen_gbk_in_the_c_locale", sixteen_gbk, "ANSI_X3.4-1968", "GB18030", 0},
     {"sixteen_big5_in_a_big5_locale", sixteen_big5, "BIG5", "BIG5", 0},
-    {"sixteen_big5_in_a_utf8_locale", sixteen_big5, "UTF-8", "", 0},
+    {"sixteen_big5_in_a_utf8_locale", sixteen_big5, "UTF-8", "BIG5", 0},
     {"eight_cp1251_in_a_cp1251_locale", eight_cp1251, "CP1251", "CP1251", 0},
-    {"eight_cp1251_in_a_utf8_locale", eight_cp1251, "UTF-8", "", 0},
-    /* A locale's encoding the book is not in is not taken: 0xFD is neither
-     * a character nor a second byte in Shift_JIS, nor in Windows' code page
-     * 932, which is Shift_JIS there. */
-    {"sixteen_gbk_in_a_shift_jis_locale", [] { return sixteen_gbk() + "\xFD"; }, "SHIFT_JIS", "",
+    {"eight_cp1251_in_a_utf8_locale", eight_cp1251, "UTF-8", "WINDOWS-1251", 0},
+    /* A locale's encoding the book is not in is not taken; the detector's
+     * is, its invalid byte copied through. */
+    {"sixteen_gbk_in_a_shift_jis_locale", [] { return sixteen_gbk() + "\x80"; }, "SHIFT_JIS",
+     "GB18030", 0},
+    /* Not UTF-8, and nothing the detector names: the Western code page. */
+    {"no_answer_from_the_detector", [] { return converted("满纸荒唐言，一把辛酸泪", "GBK"); },
+     "UTF-8", "WINDOWS-1252", 0},
+    /* The detector's UTF-8 for a UTF-8 note with a byte cut off. */
+    {"utf8_cut_short", [] { return std::string("Привет, как дела? Всё хорошо\xD1"); }, "UTF-8", "",
      0},
     /* Lone accented letters in English, as War and Peace has them. */
     {"lone_accents_in_english",
      [] { return repeated("They talked t\xEAte-\xE0-t\xEAte, said the vicomte.\n", 4); }, "UTF-8",
      "WINDOWS-1252", 0},
 };
+
+/* A short note or a poem in a legacy encoding, of 20, 40 or 64 bytes, in
+ * the C.UTF-8 locale: its bytes are not UTF-8, and the encoding the
+ * detector names converts them without a fault. */
+struct ShortCase {
+    const char *name;
+    const char *text;
+    const char *encoding; /* for iconv */
+    const char *detected; /* what detection converts from */
+};
+
+const char POEM[] = "床前明月光，疑是地上霜。举头望明月，低头思故乡。春眠不觉晓，处处闻啼鸟。";
+const char POEM_TRADITIONAL[] =
+    "床前明月光，疑是地上霜。舉頭望明月，低頭思故鄉。春眠不覺曉，處處聞啼鳥。";
+const char CAT[] = "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。";
+
+const ShortCase SHORT_BOOKS[] = {
+    {"gbk", POEM, "GBK", "GB18030"},
+    {"big5", POEM_TRADITIONAL, "BIG5", "BIG5"},
+    {"shift_jis", CAT, "SHIFT_JIS", "SHIFT_JIS"},
+    {"euc_kr", KOREAN, "EUC-KR", "UHC"},
+    {"koi8_r", RUSSIAN, "KOI8-R", "KOI8-R"},
+    {"windows1251", RUSSIAN, "WINDOWS-1251", "WINDOWS-1251"},
+};
+
+/* The longest start of utf8 whose encoding takes at most bytes bytes. */
+std::string encoded_start(const std::string &utf8, const char *encoding, size_t bytes) {
+    std::string best, out;
+    for (size_t end = 1; end <= utf8.size(); end++) {
+        if (end < utf8.size() && ((Uint8)utf8[end] & 0xC0) == 0x80)
+            continue;
+        if (!encode_text(utf8.substr(0, end), encoding, &out) || out.size() > bytes)
+            break;
+        best = out;
+    }
+    return best;
+}
+
+TEST_F(BookTest, AShortBookInALegacyEncodingIsNotShownAsUtf8) {
+    for (const ShortCase &c : SHORT_BOOKS) {
+        for (size_t bytes : {20, 40, 64}) {
+            SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(bytes) + " bytes");
+            std::string legacy = encoded_start(c.text, c.encoding, bytes);
+            ASSERT_GE(legacy.size(), bytes - 1);
+            std::string path = dir.file(std::string(c.name) + ".txt", legacy);
+            SDL_MemSpan *span = SDL_mmap_mapfile(path.c_str(), SDL_MMAP_READ, SDL_MMAP_SEQUENTIAL);
+            ASSERT_NE(span, nullptr);
+            TextEncoding encoding;
+            EXPECT_EQ(text_encoding_detect(span, "UTF-8", NULL, NULL, &encoding), 0);
+            EXPECT_STREQ(encoding.convert, c.detected);
+            SDL_mmap_freefile(span);
+        }
+    }
+    /* Shown as its UTF-8 twin. */
+    std::string poem = encoded_start(POEM, "GBK", 20);
+    std::string utf8 = encoded_start(POEM, "UTF-8", 30);
+    expect_twins(dir.file("poem.txt", poem), dir.file("poem.utf8.txt", utf8), "GB18030");
+}
 
 TEST_F(BookTest, TheEncodingIsToldByWhatTheBookHolds) {
     for (const DetectCase &c : DETECT_CASES) {

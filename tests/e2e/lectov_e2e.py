@@ -23,6 +23,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import shlex
 import shutil
 import signal
 import struct
@@ -864,9 +865,72 @@ def changed_font_ends(env):
           "no font message:\n" + run.stderr())
 
 
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def rgba_pixels(path, size=None):
+    """The picture at path as RGBA bytes, through ImageMagick."""
+    args = ["convert", path] + (["-resize", "%dx%d!" % (size, size)] if size else [])
+    return subprocess.run(args + ["-depth", "8", "rgba:-"], capture_output=True,
+                          check=True).stdout
+
+
+def check_icons(prefix, datadir):
+    """Every size of the icon theme is a square RGBA PNG of the open book, clear at
+    the corners and solid in the middle, and the scalable one draws the window icon."""
+    theme = os.path.join(prefix, datadir, "icons", "hicolor")
+    for size in ICON_SIZES:
+        icon = os.path.join(theme, "%dx%d" % (size, size), "apps", "lectov.png")
+        check(os.path.isfile(icon), "no icon at " + icon)
+        with open(icon, "rb") as f:
+            head = f.read(26)
+        check(head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (size, size)
+              and head[25] == 6, "%s is not a %d x %d RGBA PNG" % (icon, size, size))
+        if shutil.which("convert"):
+            alpha = subprocess.run(["convert", icon, "-format", "%%[fx:p{0,0}.a] %%[fx:p{%d,%d}.a]"
+                                    % (size // 2, size // 2), "info:"],
+                                   capture_output=True, text=True)
+            check(alpha.stdout.split() == ["0", "1"],
+                  "%s: alpha at a corner and the middle: %r" % (icon, alpha.stdout))
+    svg = os.path.join(theme, "scalable", "apps", "lectov.svg")
+    check(os.path.isfile(svg), "no scalable icon at " + svg)
+    if not (shutil.which("rsvg-convert") and shutil.which("convert")):
+        return
+    # The shapes at 32 x 32 against the window icon's pixels: the same outline
+    # but for its slopes, and the same colours but at the edges.
+    drawn = os.path.join(os.path.dirname(prefix), "scalable-32.png")
+    subprocess.run(["rsvg-convert", "--width", "32", "--height", "32", "--output", drawn, svg],
+                   check=True)
+    window = rgba_pixels(os.path.join(theme, "32x32", "apps", "lectov.png"))
+    shapes = rgba_pixels(drawn)
+    outline = sum((window[i + 3] >= 128) != (shapes[i + 3] >= 128) for i in range(0, 4096, 4))
+    solid = [i for i in range(0, 4096, 4) if window[i + 3] >= 128 and shapes[i + 3] >= 128]
+    apart = sum(abs(window[i + k] - shapes[i + k]) for i in solid for k in range(3))
+    apart /= 3.0 * max(len(solid), 1)
+    check(outline <= 32 and apart <= 16,
+          "the scalable icon is not the window icon: %d pixels of the outline differ, "
+          "colours by %.1f of 255 on average" % (outline, apart))
+
+
+def desktop_command(entry, files):
+    """The command line a menu runs for the entry's Exec key, opening files."""
+    exec_line = re.search(r"^Exec=(.*)$", entry, re.M)
+    check(exec_line, "no Exec line in the desktop entry")
+    words = []
+    for word in shlex.split(exec_line.group(1)):
+        if word in ("%f", "%F", "%u", "%U"):
+            words += files if word in ("%F", "%U") else files[:1]
+        else:
+            code = re.search(r"%[^%]", word.replace("%%", ""))
+            check(not code, "the Exec line's %s is not expanded here" % (code and code.group()))
+            words.append(word.replace("%%", "%"))
+    return words
+
+
 def case_install(env):
-    """cmake --install puts a working program, its font, man page, desktop entry, icon,
-    metainfo and licences in place; the files it lists go again."""
+    """cmake --install puts a working program, its font, man page, desktop entry, icons,
+    metainfo and licences in place; the desktop entry's command shows a book; the files
+    it lists go again."""
     o = env.opts
     prefix = os.path.join(env.work, "prefix")
     done = subprocess.run([o.cmake, "--install", o.build, "--prefix", prefix],
@@ -875,43 +939,53 @@ def case_install(env):
     program = os.path.join(prefix, o.bindir, os.path.basename(o.lectov))
     font = os.path.join(prefix, o.fontdir, "unifont.bin")
     man = os.path.join(prefix, o.mandir, "man1", "lectov.1")
-    desktop = os.path.join(prefix, o.datadir, "applications", "lectov.desktop")
     check(os.access(program, os.X_OK), "no program at " + program)
     check(os.path.isfile(font) and os.path.getsize(font) == FONT_SIZE, "no font at " + font)
     check(os.path.isfile(man), "no man page at " + man)
-    check(os.path.isfile(desktop), "no desktop entry at " + desktop)
     if shutil.which("groff"):
         lint = subprocess.run(["groff", "-man", "-ww", "-z", man], capture_output=True,
                               text=True)
         check(lint.returncode == 0 and not lint.stderr, "man page warnings:\n" + lint.stderr)
+    # The metainfo is named after its component id, and so is the desktop
+    # entry it launches.
+    metainfo_dir = os.path.join(prefix, o.datadir, "metainfo")
+    found = os.listdir(metainfo_dir) if os.path.isdir(metainfo_dir) else []
+    check(len(found) == 1 and found[0].endswith(".metainfo.xml"),
+          "not one metainfo file in %s: %s" % (metainfo_dir, found))
+    metainfo = os.path.join(metainfo_dir, found[0])
+    component = found[0][:-len(".metainfo.xml")]
+    text = open(metainfo, encoding="utf-8").read()
+    check("<id>%s</id>" % component in text, "the metainfo's id is not " + component)
+    check('<launchable type="desktop-id">%s.desktop</launchable>' % component in text,
+          "the metainfo launches no %s.desktop" % component)
+    if shutil.which("appstreamcli"):
+        lint = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", metainfo],
+                              capture_output=True, text=True)
+        issues = re.findall(r"^[EWIP]: .*$", lint.stdout, re.M)
+        check(lint.returncode == 0 and not issues, "metainfo:\n" + lint.stdout + lint.stderr)
+    # The screenshot is the sample page, published at the release's tag.
+    shot = re.search(r"<image[^>]*>https://raw\.githubusercontent\.com/lectov/lectov/v([^/<]+)/([^<]+)</image>",
+                     text)
+    check(shot, "no screenshot of the sample page in the metainfo")
+    check(re.search(r'<release version="%s"' % re.escape(shot.group(1)), text),
+          "the screenshot is not at the newest release's tag: v" + shot.group(1))
+    check(os.path.isfile(os.path.join(os.path.dirname(o.samples), shot.group(2))),
+          "the screenshot %s is not in the repository" % shot.group(2))
+    desktop = os.path.join(prefix, o.datadir, "applications", component + ".desktop")
+    check(os.path.isfile(desktop), "no desktop entry at " + desktop)
     if shutil.which("desktop-file-validate"):
         lint = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
         check(lint.returncode == 0 and not lint.stdout.strip(),
               "desktop entry:\n" + lint.stdout + lint.stderr)
-    check(re.search(r"^Icon=lectov$", open(desktop).read(), re.M), "no Icon=lectov in the entry")
+    entry = open(desktop, encoding="utf-8").read()
+    check(re.search(r"^Icon=lectov$", entry, re.M), "no Icon=lectov in the entry")
+    check_icons(prefix, o.datadir)
     notice = os.path.join(os.path.dirname(font), "UNIFONT-NOTICE")
     check(os.path.isfile(notice) and "GNU Unifont" in open(notice).read(),
           "no Unifont notice beside the font")
     licence = os.path.join(prefix, o.datadir, "doc", "lectov", "LICENSE")
     check(os.path.isfile(licence) and
           "provided 'as-is'" in open(licence).read(), "no zlib licence at " + licence)
-    icon = os.path.join(prefix, o.datadir, "icons", "hicolor", "32x32", "apps", "lectov.png")
-    check(os.path.isfile(icon), "no icon at " + icon)
-    with open(icon, "rb") as f:
-        head = f.read(26)
-    check(head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (32, 32)
-          and head[25] == 6, "the icon is not a 32 x 32 RGBA PNG")
-    if shutil.which("convert"):
-        corners = subprocess.run(["convert", icon, "-format", "%[fx:p{0,0}.a] %[fx:p{16,16}.a]",
-                                  "info:"], capture_output=True, text=True)
-        check(corners.stdout.split() == ["0", "1"],
-              "icon alpha at a corner and the middle: %r" % corners.stdout)
-    metainfo = os.path.join(prefix, o.datadir, "metainfo", "io.github.lectov.Lectov.metainfo.xml")
-    check(os.path.isfile(metainfo), "no metainfo at " + metainfo)
-    if shutil.which("appstreamcli"):
-        lint = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo],
-                              capture_output=True, text=True)
-        check(lint.returncode == 0, "metainfo:\n" + lint.stdout + lint.stderr)
     elsewhere = os.path.join(env.work, "elsewhere", "deeper")
     os.makedirs(elsewhere)
     dummy = system_env(dict(os.environ, SDL_VIDEODRIVER="dummy",
@@ -922,9 +996,14 @@ def case_install(env):
                           capture_output=True, text=True, timeout=WAIT)
     check(done.returncode == 0 and "Display is (45,24)\n" in program_text(done.stderr),
           "installed program: status %d, stderr:\n%s" % (done.returncode, done.stderr))
-    # And it shows a book in a window with the installed font.
+    # And a menu's start, the entry's command with a book, shows it in a window
+    # with the installed font.
     book = shutil.copy2(os.path.join(o.samples, "welcome.txt"), elsewhere)
-    run = env.lectov("welcome.txt", program=program, cwd=elsewhere)
+    command = desktop_command(entry, [book])
+    path = os.pathsep.join([os.path.dirname(program), os.environ.get("PATH", "")])
+    check(shutil.which(command[0], path=path) == program,
+          "the entry's %s is not the installed program" % command[0])
+    run = env.lectov(*command[1:], program=program, cwd=elsewhere)
     run.find_window()
     run.wait_title("welcome.txt [1/%d]" % env.pages(book))
     env.expect_screen(run, book, 1)

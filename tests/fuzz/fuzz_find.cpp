@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/book_search.h"
-#include "app/find_classes.h"
+#include "app/find/book_search.h"
+#include "app/find/find_classes.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/layout_steps.h"
 #include "text_engine/reflow_breaks.h"
 

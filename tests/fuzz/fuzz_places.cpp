@@ -1,6 +1,7 @@
 // The saved places file's text: whatever it holds, the places read from it
 // are well formed and one per book, and a save merged into it holds the new
-// place first and every other place as it was read, within the file's bound.
+// place first and every other place as it was read, within the file's bound,
+// keeping the lines it cannot read unless the bound is near.
 // The first six bytes choose the place saved: its offset, its reflow choice
 // and which book (one already in the text, or a new one).
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "app/saved_places.h"
+#include "app/places/saved_places.h"
 
 namespace {
 
@@ -56,9 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     place.book = chosen < count ? before[chosen].book : "/fuzz/a new\nbook\\";
 
     size_t length;
-    char *merged = places_merge(text, size, &place, &length);
+    int dropped = -1;
+    char *merged = places_merge(text, size, &place, &length, &dropped);
     check(merged != nullptr, "merge");
-    check(length <= PLACES_FILE_MAX && strlen(merged) == length, "merged length");
+    check(length <= PLACES_FILE_MAX && merged[length] == '\0', "merged length");
+    check(dropped == 0 || (dropped > 0 && size + PLACES_LINE_MAX + 32 > PLACES_FILE_MAX),
+          "lines dropped only from a file near its bound");
     Place *after;
     int kept = places_parse(merged, length, &after);
     check_places(after, kept);
@@ -78,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     // Saving the same place again changes nothing.
     size_t again_length;
-    char *again = places_merge(merged, length, &place, &again_length);
+    char *again = places_merge(merged, length, &place, &again_length, nullptr);
     check(again && again_length == length && memcmp(again, merged, length) == 0, "saved twice");
     free(again);
     free(after);

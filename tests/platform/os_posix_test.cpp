@@ -65,6 +65,34 @@ INSTANTIATE_TEST_SUITE_P(
                     PlaceCase{"too_long", LONG_BASE.c_str(), "/h", nullptr, nullptr, ENAMETOOLONG}),
     [](const testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.what); });
 
+// Why no state file is named, naming each variable looked at and what is
+// wrong with it.
+TEST_F(Os, TheReasonForNoStateFileNamesTheVariables) {
+    const struct {
+        const char *xdg, *home, *reason;
+    } cases[] = {
+        {nullptr, nullptr, "neither XDG_STATE_HOME nor HOME is set"},
+        {"", "", "neither XDG_STATE_HOME nor HOME is set"},
+        {nullptr, "h", "XDG_STATE_HOME is not set and HOME is \"h\", not an absolute path"},
+        {"s", nullptr, "XDG_STATE_HOME is \"s\", not an absolute path, and HOME is not set"},
+        {"s", "h",
+         "XDG_STATE_HOME is \"s\", not an absolute path, and HOME is \"h\", not an absolute "
+         "path"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+        env("XDG_STATE_HOME", c.xdg);
+        env("HOME", c.home);
+        char file[OS_PATH_MAX], reason[256];
+        EXPECT_EQ(os_state_file("positions", file, sizeof file), -1);
+        ASSERT_EQ(os_state_reason(reason, sizeof reason), 0);
+        EXPECT_STREQ(reason, c.reason);
+    }
+    char tiny[8];
+    EXPECT_EQ(os_state_reason(tiny, sizeof tiny), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+}
+
 TEST_F(Os, MakeParentsMakesEveryMissingFolderForTheUserAlone) {
     std::string file = path("a/b/c/positions");
     ASSERT_EQ(os_make_parents(file.c_str()), 0);

@@ -7,6 +7,9 @@
 #include <errno.h>
 #include <string.h>
 
+#include <chrono>
+#include <thread>
+
 #include "mapped_files/mmap_adopt.h"
 
 namespace {
@@ -159,6 +162,40 @@ TEST_F(Os, ALockIsHeldByOneHolderAtATime) {
     OsLock *second = os_lock(file.c_str(), 0);
     EXPECT_NE(second, nullptr);
     os_unlock(second);
+}
+
+// A wait goes on for as long as the lock changes hands, however long that
+// is: here a holder keeps it for less than the other may wait, lets go and
+// takes it again at once, twenty times over, eight times as long as the
+// wait in all, and the other still gets it. One holder that keeps it the
+// whole wait is given up on.
+TEST_F(Os, AWaitGoesOnWhileTheLockChangesHands) {
+    std::string file = path("positions.lock");
+    const int hold_ms = 30, wait_ms = 80, turns = 20;
+    OsLock *held = os_lock(file.c_str(), 0);
+    ASSERT_NE(held, nullptr);
+    std::thread holder([&] {
+        for (int turn = 0; turn < turns && held; turn++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+            os_unlock(held);
+            /* Null when the waiter got it in between. */
+            held = turn + 1 < turns ? os_lock(file.c_str(), 0) : nullptr;
+        }
+    });
+    OsLock *mine = os_lock(file.c_str(), wait_ms);
+    int error = errno;
+    holder.join();
+    EXPECT_NE(mine, nullptr) << strerror(error);
+    os_unlock(mine);
+
+    OsLock *stuck = os_lock(file.c_str(), 0);
+    ASSERT_NE(stuck, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    errno = 0;
+    EXPECT_EQ(os_lock(file.c_str(), wait_ms), nullptr);
+    EXPECT_EQ(errno, ETIMEDOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(wait_ms));
+    os_unlock(stuck);
 }
 
 TEST(OsText, ConvertsLegacyTextToUtf8AndRefusesUnknownEncodings) {

@@ -61,6 +61,25 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"too_long", LONG_BASE.c_str(), LONG_BASE.c_str(), nullptr, nullptr, ENOENT}),
     [](const testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.what); });
 
+// Why no state file is named, naming the variable looked at and what is
+// wrong with it.
+TEST_F(Os, TheReasonForNoStateFileNamesTheVariable) {
+    const struct {
+        const char *local, *reason;
+    } cases[] = {
+        {nullptr, "LOCALAPPDATA is not set"},
+        {"rel", "LOCALAPPDATA is \"rel\", not an absolute path"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.local ? c.local : "(unset)");
+        env("LOCALAPPDATA", c.local);
+        char file[OS_PATH_MAX], reason[256];
+        EXPECT_EQ(os_state_file("positions", file, sizeof file), -1);
+        ASSERT_EQ(os_state_reason(reason, sizeof reason), 0);
+        EXPECT_STREQ(reason, c.reason);
+    }
+}
+
 TEST_F(Os, DefaultFontIsBesideTheProgram) {
     char font[OS_PATH_MAX];
     ASSERT_EQ(os_default_font_file(font, sizeof font), 0);

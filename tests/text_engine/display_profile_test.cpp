@@ -1,5 +1,6 @@
 // Display sizes from the command line or the configuration file, and the
 // grid each gives, as charactron_open derives it.
+#include "text_engine/charactron_record.h"
 #include "text_engine/display_profile.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include "tests/text_engine/font_support.h"
 #include "tests/text_engine/layout_grid.h"
 #include "tests/text_engine/wrapped_books.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/layout_masks.h"
 #include "text_engine/layout_steps.h"
 #include "text_engine/plain_masks.h"

@@ -1,5 +1,6 @@
 #include "tests/text_engine/font_support.h"
 
+#include "text_engine/charactron_record.h"
 #include "text_engine/display_profile.h"
 
 #include <cstring>

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/text_engine/layout_grid.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/highlight.h"
 #include "text_engine/layout_steps.h"
 #include "text_engine/reflow_breaks.h"

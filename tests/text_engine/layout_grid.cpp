@@ -1,4 +1,5 @@
 #include "tests/text_engine/layout_grid.h"
+#include "text_engine/charactron_record.h"
 
 #include <cstring>
 

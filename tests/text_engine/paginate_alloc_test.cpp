@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/text_engine/layout_grid.h"
+#include "text_engine/charactron_record.h"
 
 extern "C" {
 void *__real_malloc(size_t size);

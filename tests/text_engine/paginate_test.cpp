@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/text_engine/layout_grid.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

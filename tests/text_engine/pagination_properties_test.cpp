@@ -17,6 +17,7 @@
 
 #include "tests/text_engine/layout_grid.h"
 #include "tests/text_engine/wrapped_books.h"
+#include "text_engine/charactron_record.h"
 
 namespace {
 

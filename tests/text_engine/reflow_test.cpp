@@ -19,6 +19,7 @@
 #include "tests/text_engine/font_support.h"
 #include "tests/text_engine/layout_grid.h"
 #include "tests/text_engine/wrapped_books.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/reflow_breaks.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "tests/text_engine/font_support.h"
 #include "text_engine/charactron.h"
+#include "text_engine/charactron_record.h"
 #include "text_engine/font_bits.h"
 
 namespace {

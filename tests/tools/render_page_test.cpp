@@ -141,4 +141,91 @@ TEST_F(RenderPage, SizesTheProfileRefusesAreRefused) {
     }
 }
 
+std::string title_of(const Chapters &chapters, Sint32 i, const SDL_MemSpan *text) {
+    char title[CHAPTER_TITLE_MOST + 1];
+    chapters_title(&chapters, i, text, title, sizeof title);
+    return title;
+}
+
+// The book's contents in the tool's lines, PAGE, LEVEL and TITLE, each
+// heading's page the one the engine's pages give it, designed or reflowed,
+// on a display of the profile.
+std::string contents_lines(const std::string &path, bool reflow, const DisplayProfile &profile) {
+    SDL_Surface *display = display_profile_surface(&profile);
+    testing::internal::CaptureStderr();
+    Charactron *ctx = display ? charactron_open(open_default_font(), display) : nullptr;
+    Book book;
+    std::string lines;
+    if (ctx && book_open(&book, ctx, path.c_str(), NULL, NULL) == 0) {
+        ReflowBreaks *breaks = reflow ? reflow_measure(ctx, book.text, NULL, NULL) : NULL;
+        Sint32 *pages = reflow ? paginate_reflow(ctx, book.text, breaks, NULL, NULL) : book.pages;
+        for (Sint32 i = 0; pages && i < book.chapters.count; i++)
+            lines += std::to_string(chapters_page(&book.chapters, i, pages)) + "\t" +
+                     std::to_string(book.chapters.list[i].level) + "\t" +
+                     title_of(book.chapters, i, book.text) + "\n";
+        if (reflow)
+            free(pages);
+        reflow_free(breaks);
+        book_close(&book);
+    }
+    testing::internal::GetCapturedStderr();
+    charactron_free(ctx);
+    SDL_FreeSurface(display);
+    return lines;
+}
+
+TEST_F(RenderPage, ChaptersListTheContentsWithTheirPages) {
+    std::string book = dir + "/parts.txt";
+    {
+        std::ofstream out(book, std::ios::binary);
+        out << "A made-up book\n\n\n\nPART ONE\n\n\n\n";
+        for (int chapter = 1; chapter <= 4; chapter++) {
+            if (chapter == 3)
+                out << "\n\n\nPART TWO\n\n\n";
+            out << "\n\n\nChapter " << chapter << "\n\n";
+            for (int line = 0; line < 60; line++)
+                out << "some words of a line that is wrapped by hand at seventy columns or\n"
+                    << (line % 6 == 5 ? "\n" : "");
+        }
+    }
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    DisplayProfile small;
+    ASSERT_EQ(display_profile_parse("320x240", &small), 0);
+    std::vector<std::string> outs;
+    for (int run = 0; run < 3; run++) {
+        bool reflow = run == 1;
+        const DisplayProfile profile = run == 2 ? small : display_profile_default();
+        std::vector<std::string> args = {"-chapters"};
+        if (reflow)
+            args.push_back("-reflow");
+        if (run == 2) {
+            args.push_back("-size");
+            args.push_back("320x240");
+        }
+        args.push_back(book);
+        ProgramRun ran = program_run(LECTOV_TEST_RENDER, args);
+        ASSERT_EQ(ran.status, 0) << ran.errors;
+        std::string out = ran.out;
+        EXPECT_EQ(out, contents_lines(book, reflow, profile)) << "run " << run;
+        outs.push_back(out);
+        std::istringstream lines(out);
+        std::string line, levels, titles;
+        long last_page = 0;
+        while (std::getline(lines, line)) {
+            long page = std::stol(line);
+            EXPECT_GE(page, last_page) << line;
+            last_page = page;
+            levels += line.substr(line.find('\t') + 1, 1);
+            titles += line.substr(line.rfind('\t') + 1) + ";";
+        }
+        EXPECT_EQ(levels, "122122");
+        EXPECT_EQ(titles, "PART ONE;Chapter 1;Chapter 2;PART TWO;Chapter 3;Chapter 4;");
+    }
+    /* The same headings on other pages: reflowed, and on a wider grid. */
+    EXPECT_NE(outs[1], outs[0]);
+    EXPECT_NE(outs[2], outs[0]);
+    std::remove(book.c_str());
+    SDL_Quit();
+}
+
 } // namespace

@@ -1,0 +1,327 @@
+/* The text of the saved places file:
+ *
+ *     OFFSET PATH\n          a place, newest first, at most PLACES_KEPT
+ *     NAME VALUE\n           its settings, none or a few: "reflow on|off"
+ *
+ * OFFSET is the decimal byte offset of the page shown, PATH the book's
+ * absolute path with '\\' and line feeds written as "\\\\" and "\\n". A
+ * setting's NAME starts with a lower-case letter, so no setting reads as a
+ * place. A book's first place is its place; lines that read as neither, and
+ * the settings after them, are passed over.
+ *
+ * What this program writes, later ones may extend in two ways: settings of
+ * new names (a place's bookmarks, say), which this one keeps with their
+ * place as they are, and lines it cannot read at all, which it keeps as
+ * they were too: those before the first place stay first, and those after
+ * a place ride with it, up to the next place, wherever it moves. They go
+ * only with their place, when it is dropped (the second place of a book,
+ * the oldest beyond PLACES_KEPT), or when keeping them would make the file
+ * larger than PLACES_FILE_MAX; then as few as will do go, from the end, and
+ * the merge counts them.
+ *
+ * A file of the first version holds place lines only, and reads as places
+ * whose reflow choice is unset. A program of that version passes over the
+ * setting lines as damaged, reads every place as before, and drops the
+ * settings when it next saves: those books then open with the layout of the
+ * command line. */
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "app/places/saved_places.h"
+
+/* One place as the text holds it; path still written out. */
+typedef struct PlaceEntry {
+    std::string_view path;
+    Sint32 offset;
+    int reflow;
+    std::string others;     /* setting lines of other names, each with its '\n' */
+    int kept;               /* lines in others */
+    std::string_view lines; /* what follows that cannot be read, up to the next place */
+} PlaceEntry;
+
+/* The text as the merge reads it: the places, and what comes before the
+ * first of them that cannot be read. */
+typedef struct PlacesText {
+    std::vector<PlaceEntry> entries;
+    std::string_view head;
+} PlacesText;
+
+/* 1..10 digits up to INT32_MAX, then one space. */
+static int places_offset(std::string_view line, Sint32 *offset, size_t *used) {
+    size_t at = 0;
+    Sint64 value = 0;
+    while (at < line.size() && at < 10 && line[at] >= '0' && line[at] <= '9')
+        value = value * 10 + (line[at++] - '0');
+    if (at == 0 || at >= line.size() || line[at] != ' ' || value > INT32_MAX)
+        return -1;
+    *offset = (Sint32)value;
+    *used = at + 1;
+    return 0;
+}
+
+/* The length of the path a written-out path stands for; -1 when it is not
+ * one this program writes. */
+static long places_path_length(std::string_view path) {
+    long length = 0;
+    for (size_t at = 0; at < path.size(); at++, length++) {
+        if (path[at] == '\0')
+            return -1;
+        if (path[at] == '\\' && (++at == path.size() || (path[at] != '\\' && path[at] != 'n')))
+            return -1;
+    }
+    return length == 0 || length >= OS_PATH_MAX ? -1 : length;
+}
+
+static int places_place_line(std::string_view line, PlaceEntry *entry) {
+    size_t used;
+    if (line.size() > PLACES_LINE_MAX || places_offset(line, &entry->offset, &used) != 0)
+        return -1;
+    entry->path = line.substr(used);
+    return places_path_length(entry->path) < 0 ? -1 : 0;
+}
+
+/* The length of a setting's name, 0 when the line is not a setting. */
+static size_t places_setting_name(std::string_view line) {
+    size_t at = 0;
+    if (line.size() > PLACES_SETTING_MAX || line.empty() || line[0] < 'a' || line[0] > 'z' ||
+        line.find('\0') != std::string_view::npos)
+        return 0;
+    while (at < line.size() && ((line[at] >= 'a' && line[at] <= 'z') ||
+                                (line[at] >= '0' && line[at] <= '9') || line[at] == '-'))
+        at++;
+    return at + 1 < line.size() && line[at] == ' ' ? at : 0;
+}
+
+/* One slot is kept for the reflow choice, so that a place never holds more
+ * than PLACES_SETTINGS_MAX settings, whichever choice is saved with it. */
+static void places_setting(std::string_view line, size_t name, PlaceEntry *entry) {
+    std::string_view value = line.substr(name + 1);
+    if (line.substr(0, name) == "reflow") {
+        if (entry->reflow == PLACE_REFLOW_UNSET && (value == "on" || value == "off"))
+            entry->reflow = value == "on";
+    } else if (entry->kept < PLACES_SETTINGS_MAX - 1) {
+        entry->others.append(line.data(), line.size());
+        entry->others += '\n';
+        entry->kept++;
+    }
+}
+
+/* The lines that cannot be read go with the place before them, or before
+ * the first place with the head; those of a place dropped go with it. */
+enum { PLACES_OWNER_HEAD = -1, PLACES_OWNER_DROPPED = -2 };
+
+/* A run of whole lines of text grown by the line from at to end; the run,
+ * when there is one, ends at at. */
+static std::string_view places_grow(std::string_view text, std::string_view run, size_t at,
+                                    size_t end) {
+    size_t from = run.empty() ? at : (size_t)(run.data() - text.data());
+    return text.substr(from, end - from);
+}
+
+/* The places of text, the first of each book, at most PLACES_KEPT, and the
+ * lines that cannot be read, each run with what it follows. */
+static void places_scan(std::string_view text, PlacesText *scanned) {
+    std::vector<PlaceEntry> *entries = &scanned->entries;
+    std::unordered_set<std::string_view> seen;
+    PlaceEntry *current = NULL;    /* taking settings */
+    int owner = PLACES_OWNER_HEAD; /* or the index of the entry */
+    size_t at = 0;
+
+    scanned->head = std::string_view();
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        PlaceEntry entry = {std::string_view(), 0, PLACE_REFLOW_UNSET,
+                            std::string(),      0, std::string_view()};
+        size_t name, start = at;
+        at = end + 1;
+        end = at < text.size() ? at : text.size();
+        if (places_place_line(line, &entry) == 0) {
+            current = NULL;
+            owner = PLACES_OWNER_DROPPED;
+            if (!seen.insert(entry.path).second)
+                continue;
+            if (entries->size() == PLACES_KEPT)
+                break;
+            entries->push_back(entry);
+            current = &entries->back();
+            owner = (int)entries->size() - 1;
+        } else if (current && (name = places_setting_name(line)) > 0) {
+            places_setting(line, name, current);
+        } else {
+            current = NULL;
+            if (owner == PLACES_OWNER_HEAD)
+                scanned->head = places_grow(text, scanned->head, start, end);
+            else if (owner >= 0)
+                (*entries)[owner].lines = places_grow(text, (*entries)[owner].lines, start, end);
+        }
+    }
+}
+
+static size_t places_unescape(std::string_view path, char *out) {
+    size_t used = 0;
+    for (size_t at = 0; at < path.size(); at++) {
+        char c = path[at];
+        if (c == '\\')
+            c = path[++at] == 'n' ? '\n' : '\\';
+        out[used++] = c;
+    }
+    out[used] = '\0';
+    return used;
+}
+
+/* One block: the records, then their paths. */
+int places_parse(const char *text, size_t size, Place **places) {
+    PlacesText scanned;
+    places_scan(std::string_view(text, size), &scanned);
+    const std::vector<PlaceEntry> &entries = scanned.entries;
+    *places = NULL;
+    if (entries.empty())
+        return 0;
+    size_t bytes = entries.size() * sizeof(Place);
+    for (const PlaceEntry &entry : entries)
+        bytes += entry.path.size() + 1;
+    Place *list = (Place *)malloc(bytes);
+    if (!list) {
+        errno = ENOMEM;
+        return -1;
+    }
+    char *paths = (char *)(list + entries.size());
+    for (size_t i = 0; i < entries.size(); i++) {
+        list[i].book = paths;
+        list[i].offset = entries[i].offset;
+        list[i].reflow = entries[i].reflow;
+        paths += places_unescape(entries[i].path, paths) + 1;
+    }
+    *places = list;
+    return (int)entries.size();
+}
+
+static std::string places_escape(const char *path) {
+    std::string out;
+    for (const char *c = path; *c; c++) {
+        if (*c == '\\')
+            out += "\\\\";
+        else if (*c == '\n')
+            out += "\\n";
+        else
+            out += *c;
+    }
+    return out;
+}
+
+/* Lines kept as they were, the last ended as the others are. */
+static void places_append_lines(std::string *out, std::string_view lines) {
+    out->append(lines.data(), lines.size());
+    if (!lines.empty() && lines.back() != '\n')
+        *out += '\n';
+}
+
+static size_t places_lines_size(std::string_view lines) {
+    return lines.size() + (!lines.empty() && lines.back() != '\n');
+}
+
+static void places_append(std::string *out, std::string_view path, const PlaceEntry &entry) {
+    *out += std::to_string(entry.offset);
+    *out += ' ';
+    out->append(path.data(), path.size());
+    *out += '\n';
+    if (entry.reflow != PLACE_REFLOW_UNSET)
+        *out += entry.reflow ? "reflow on\n" : "reflow off\n";
+    *out += entry.others;
+    places_append_lines(out, entry.lines);
+}
+
+/* The last line of lines (not empty) taken off: the bytes the text loses. */
+static size_t places_drop_line(std::string_view *lines) {
+    std::string_view body = *lines;
+    if (body.back() == '\n')
+        body.remove_suffix(1);
+    size_t start = body.rfind('\n');
+    start = start == std::string_view::npos ? 0 : start + 1;
+    size_t before = places_lines_size(*lines);
+    *lines = lines->substr(0, start);
+    return before - places_lines_size(*lines);
+}
+
+/* The lines that cannot be read, as few as will do from the end, dropped
+ * until the text is no larger than PLACES_FILE_MAX: their count. */
+static int places_fit(size_t size, std::vector<PlaceEntry> *kept, std::string_view *head) {
+    int dropped = 0;
+    for (size_t i = kept->size(); size > PLACES_FILE_MAX && i-- > 0;)
+        while (size > PLACES_FILE_MAX && !(*kept)[i].lines.empty()) {
+            size -= places_drop_line(&(*kept)[i].lines);
+            dropped++;
+        }
+    while (size > PLACES_FILE_MAX && !head->empty()) {
+        size -= places_drop_line(head);
+        dropped++;
+    }
+    return dropped;
+}
+
+static std::string places_text(std::string_view head, const std::vector<PlaceEntry> &kept) {
+    std::string out;
+    places_append_lines(&out, head);
+    for (const PlaceEntry &entry : kept)
+        places_append(&out, entry.path, entry);
+    return out;
+}
+
+char *places_merge(const char *text, size_t size, const Place *place, size_t *length,
+                   int *dropped) {
+    PlacesText scanned;
+    std::string key = places_escape(place->book);
+    PlaceEntry first = {std::string_view(), place->offset, place->reflow, std::string(), 0,
+                        std::string_view()};
+
+    if (place->offset < 0) {
+        errno = EINVAL;
+        return NULL;
+    }
+    if (key.empty() || std::to_string(place->offset).size() + 1 + key.size() > PLACES_LINE_MAX ||
+        strlen(place->book) >= OS_PATH_MAX) {
+        errno = key.empty() ? EINVAL : ENAMETOOLONG;
+        return NULL;
+    }
+    places_scan(std::string_view(text, size), &scanned);
+    std::vector<PlaceEntry> kept;
+    for (const PlaceEntry &entry : scanned.entries) {
+        if (entry.path != key)
+            continue;
+        if (first.reflow == PLACE_REFLOW_UNSET)
+            first.reflow = entry.reflow;
+        first.others = entry.others;
+        first.lines = entry.lines;
+    }
+    first.path = key;
+    kept.push_back(first);
+    for (const PlaceEntry &entry : scanned.entries)
+        if (kept.size() < PLACES_KEPT && entry.path != key)
+            kept.push_back(entry);
+    std::string out = places_text(scanned.head, kept);
+    int fitted = 0;
+    if (out.size() > PLACES_FILE_MAX) {
+        fitted = places_fit(out.size(), &kept, &scanned.head);
+        out = places_text(scanned.head, kept);
+    }
+    char *merged = (char *)malloc(out.size() + 1);
+    if (!merged) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    memcpy(merged, out.data(), out.size());
+    merged[out.size()] = '\0';
+    *length = out.size();
+    if (dropped)
+        *dropped = fitted;
+    return merged;
+}

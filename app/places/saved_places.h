@@ -1,0 +1,150 @@
+/* The saved places: where each book was left, by its absolute path, and how
+ * it was shown there, kept across runs in one small file of the program's
+ * state, newest first. Many instances may save at once (a logout ends them
+ * all together): every save merges under a lock. A file that is there but
+ * cannot be read is never replaced. */
+#ifndef APP_SAVED_PLACES_H
+#define APP_SAVED_PLACES_H
+
+#include <stddef.h>
+
+#include <SDL.h>
+
+#include "platform/os.h"
+
+#define PLACES_KEPT 1000
+
+/* The reflow choice of a place written by a program that kept none. */
+#define PLACE_REFLOW_UNSET (-1)
+
+typedef struct Place {
+    const char *book; /* absolute path */
+    Sint32 offset;    /* byte offset of the page shown */
+    int reflow;       /* 1 reflowed, 0 laid out as designed, or PLACE_REFLOW_UNSET */
+} Place;
+
+/* ---- The file's text (places_format.cpp) ----------------------------- */
+
+/* Bounds of what is read: one line of a place (a path fits in OS_PATH_MAX,
+ * and is at most twice as long written out), one line of a setting, the
+ * settings of one place, and so the whole file. */
+#define PLACES_LINE_MAX (2 * OS_PATH_MAX + 16)
+#define PLACES_SETTING_MAX 256
+#define PLACES_SETTINGS_MAX 8
+#define PLACES_FILE_MAX                                                                            \
+    ((size_t)PLACES_KEPT * (PLACES_LINE_MAX + 1 + PLACES_SETTINGS_MAX * (PLACES_SETTING_MAX + 1)))
+
+/* The places that text holds, newest first, one for each book: a count,
+ * with *places one block for free() (null when there are none); -1 with
+ * errno ENOMEM. */
+int places_parse(const char *text, size_t size, Place **places);
+
+/* The text with place first and every other book's place after it as it
+ * was, the oldest beyond PLACES_KEPT dropped; a reflow choice left unset
+ * keeps the one saved before, and settings this program does not know are
+ * kept, as are the lines it cannot read (places_format.cpp says where). A
+ * buffer for free() with *length its size and a NUL after it (the lines
+ * kept may hold NULs of their own); *dropped (when not null) counts the
+ * lines that could not be kept within PLACES_FILE_MAX. Null with errno
+ * ENAMETOOLONG for a path too long to be kept, EINVAL for a negative
+ * offset, ENOMEM. */
+char *places_merge(const char *text, size_t size, const Place *place, size_t *length, int *dropped);
+
+/* ---- The file (saved_places.cpp) ------------------------------------- */
+
+/* The program's state file "positions" (os_state_file). */
+int places_file(char *file, size_t size);
+
+/* Where book was left: 1 with *place filled (place->book is book), 0 when
+ * the file holds no place of it or there is no file, -1 with errno when the
+ * file is there but cannot be read. */
+int places_read(const char *file, const char *book, Place *place);
+
+/* Every place in the file, as places_parse gives them; 0 when there is no
+ * file, -1 with errno when it is there but cannot be read. */
+int places_list(const char *file, Place **places);
+
+/* The step of places_write that failed. */
+enum { PLACES_STEP_FOLDER, PLACES_STEP_LOCK, PLACES_STEP_READ, PLACES_STEP_WRITE };
+
+/* Saves place, merged under the file's lock (file + ".lock") with what the
+ * file holds then. Waits for other savers as long as the lock changes
+ * hands, and gives up on one that has held it wait_ms (os_lock). Only a
+ * missing file is started afresh: a file that cannot be read is left as it
+ * is. The count of lines that could not be kept (places_merge), 0 as a
+ * rule; or -1 with errno and *step (when not null) one of PLACES_STEP_*. */
+int places_write(const char *file, const Place *place, int wait_ms, int *step);
+
+/* ---- The program's own saved places ---------------------------------- */
+
+/* How long a save waits for another instance's save that makes no
+ * progress. */
+#define PLACES_WAIT_MS 5000
+
+/* Where the book at path was left: 1 with *place filled (place->book is
+ * path), 0 when it has no saved place, -1 when the file cannot be read. */
+int place_lookup(const char *path, Place *place);
+/* The offset at which the book at path was left, or -1. */
+Sint32 place_recall(const char *path);
+/* Saves where the book at path is shown and how: reflow as in Place. */
+void place_store(const char *path, Sint32 offset, int reflow);
+/* place_store keeping the reflow choice saved before. */
+void place_remember(const char *path, Sint32 offset);
+/* Every saved place, newest first: a count with *places for free(), or -1.
+ * The books may have gone since they were saved. */
+int place_history(Place **places);
+
+/* ---- Kept as you read (place_keeper.cpp) ----------------------------- */
+
+/* Besides the save on leaving, the place is saved while reading once the
+ * page shown has stayed for PLACE_KEEP_MS, and at most once every
+ * PLACE_KEEP_MS (flash memory wears), so that a crash, a kill or a flat
+ * battery loses at most the last few pages. The page the book opened at is
+ * not saved by time: a reader who opens a book and waits before going back
+ * to the place saved keeps that place. */
+#define PLACE_KEEP_MS 10000
+
+/* A place as the keeper knows it: the page's offset and its layout. */
+typedef struct KeptPlace {
+    Sint32 offset;
+    int reflow;
+} KeptPlace;
+
+typedef struct PlaceKeeper {
+    const char *path; /* the book as named */
+    Sint32 had;       /* the place saved for the book when it opened, or the
+                       * one r went back to since; -1 for none */
+    int moved;        /* the reader has gone to another page since */
+    KeptPlace kept;   /* the place saved last, or the one the book opened at */
+    KeptPlace shown;  /* the place shown */
+    Uint32 shown_at;  /* ticks when it was shown */
+} PlaceKeeper;
+
+/* The book opened at offset, laid out as reflow says; had is the offset of
+ * the place it had saved, or -1. */
+void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, int reflow, Sint32 had,
+                  Uint32 now);
+/* The page at offset is shown, laid out as reflow says (shown again, after
+ * a redraw, it keeps its time). A page shown in another layout is no move. */
+void keeper_show(PlaceKeeper *keeper, Sint32 offset, int reflow, Uint32 now);
+/* The reader went to another page: a turn, a find, a page gone to. */
+void keeper_moved(PlaceKeeper *keeper);
+/* The reader went back to the place saved, at offset had (r). */
+void keeper_returned(PlaceKeeper *keeper, Sint32 had);
+
+/* What a save writes, the one rule of what replaces a book's saved place:
+ * only where the reader read to. Until the reader moves from the page the
+ * book opened at (or r went back to), that is the place the book had, to
+ * the byte, laid out as shown; once the reader moved, the page shown. A
+ * book without a place is saved at the page shown. */
+KeptPlace keeper_place(const PlaceKeeper *keeper);
+
+/* 1 when a save is due. */
+int keeper_due(const PlaceKeeper *keeper, Uint32 now);
+/* Saves the place when it is due; for a reader waiting for input, never
+ * between an input and its page. */
+void keeper_poll(PlaceKeeper *keeper, Uint32 now);
+/* The save on leaving the book, shown at offset as reflow says. */
+void keeper_leave(PlaceKeeper *keeper, Sint32 offset, int reflow);
+
+#endif

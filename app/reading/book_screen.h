@@ -1,0 +1,73 @@
+/* A book's screen: its page shown by the page viewer, and the reader's
+ * actions on it: turning pages, find and go to (prompts over the page),
+ * back to the saved place, reflow, the help page. The book's place is kept
+ * as it is read.
+ *
+ * A book read from its file (book_screen_guard) is read under the fault
+ * guard, one call of the screen at a time: a file cut short under it ends
+ * that book ("Book PATH changed while open; left") and the loop goes on; a
+ * file rewritten in place is left before its next frame. A book opened by
+ * the program (reading/book_flow.h) also saves its place when it is left. */
+#ifndef APP_BOOK_SCREEN_H
+#define APP_BOOK_SCREEN_H
+
+#include <SDL.h>
+
+#include "app/find/book_search.h"
+#include "app/places/saved_places.h"
+#include "app/reading/book_layout.h"
+#include "app/reading/page_viewer.h"
+#include "app/screens/program.h"
+#include "book/book_open.h"
+
+#define BOOK_FIND_TEXT 256
+
+typedef struct BookScreen {
+    Screen screen;
+    ViewState view;
+    const char *path;        /* as named */
+    const char *name;        /* the caption's: the path's base name */
+    const Sint32 *designed;  /* the page table, when no layout is given */
+    const SDL_MemSpan *span; /* the text shown */
+    Book *book;              /* the file read, guarded; null for a text in memory */
+    BookLayout *layout;      /* reflowed or not; null: as designed, for good */
+    int not_found;           /* until the next input */
+    int marked;              /* match is marked on its page, until the next input */
+    FindMatch match;
+    char last[BOOK_FIND_TEXT]; /* the text last searched for */
+    PlaceKeeper keeper;        /* the place saved as the book is read */
+    Sint32 relaid_from;        /* the page shown before the layout last changed, */
+    Sint32 relaid_to;          /* and the page it showed then */
+} BookScreen;
+
+/* The screen of the text span paginated as pages, at page 1, named by path;
+ * leaving it releases nothing. */
+void book_screen_begin(BookScreen *book, const Sint32 *pages, const SDL_MemSpan *span,
+                       const char *path);
+/* The book laid out by layout from now on (book_screen_begin leaves none). */
+void book_screen_lay_out(BookScreen *book, BookLayout *layout);
+/* The text is the open book's, read under the fault guard from now on. */
+void book_screen_guard(BookScreen *book, Book *opened);
+
+/* The page table in use. */
+const Sint32 *book_screen_pages(const BookScreen *book);
+/* The reflow choice to save with the place: PLACE_REFLOW_UNSET while the
+ * book is laid out as the settings' default has it, so that a later
+ * default applies to it. */
+int book_screen_reflow_choice(const BookScreen *book);
+
+/* The other layout, the place kept: its page holds the first character of
+ * the page shown before, and changing back at once returns to that very
+ * page. A pagination left by the input that leaves the book (or quits)
+ * leaves the book too, in the layout it had. */
+void book_screen_relay(BookScreen *book, Program *program, int reflow);
+
+/* The calls of a book's screen, for an opener that keeps more with it and
+ * leaves in its own way. */
+void book_screen_show(Screen *screen, Program *program);
+void book_screen_act(Screen *screen, Program *program, int action, const Input *input);
+void book_screen_resize(Screen *screen, Program *program);
+void book_screen_idle(Screen *screen, Program *program, Uint32 now);
+int book_screen_gone(Screen *screen, Program *program);
+
+#endif

@@ -1,0 +1,46 @@
+/* The command line: its options, colour values, requests that need no
+ * window, and the name of a book as the caption shows it.
+ *
+ *   -fg RRGGBB  -bg RRGGBB  -reflow  -noreflow  -encoding NAME
+ *                                   for the books that follow them
+ *   -scale N  -fullscreen  -size WxH  -status on|off
+ *                                   for the window, wherever they stand
+ *   -h --help  -V --version         print and end, without a window
+ *
+ * The options are the rows of the table of settings that have one
+ * (app/settings/setting_rows.cpp). The argument after an option with a
+ * value is always its value; such an option in last place has none and
+ * names a book, as "-fg" does. */
+#ifndef APP_COMMAND_LINE_H
+#define APP_COMMAND_LINE_H
+
+#include <SDL.h>
+
+struct Settings;
+
+int parse_color(const char *text, SDL_Color *color);
+/* Exactly six hexadecimal digits. */
+int color_value_valid(const char *text);
+const char *base_name(const char *path);
+
+struct SettingRow;
+
+/* What argv[i] is: the row of its option (app/settings/settings.h), or null
+ * for a book or a folder. An option with a value takes argv[i + 1]; such an
+ * option in last place has none and names a book. */
+const struct SettingRow *command_line_option(int argc, char **argv, int i);
+/* The arguments an option takes up with its value: 2 or 1 (1 for a book). */
+int command_line_width(const struct SettingRow *row);
+
+enum { REQUEST_NONE, REQUEST_HELP, REQUEST_VERSION };
+int command_line_request(int argc, char **argv);
+
+/* The option at argv[i] read into settings; a bad value is told ("Invalid
+ * scale \"9\"") and changes nothing. 0, or -1 after telling it. */
+int command_line_read(struct Settings *settings, int argc, char **argv, int i);
+
+/* The window's options into settings, over what the file set, wherever
+ * they stand. */
+void command_line_window(struct Settings *settings, int argc, char **argv);
+
+#endif

@@ -1,0 +1,178 @@
+/* The table of settings (settings.h) and the readers of their values, each
+ * one for the file and the command line alike. */
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "app/settings/command_line.h"
+#include "app/settings/settings.h"
+
+static int setting_why(char *why, size_t size, const char *text) {
+    snprintf(why, size, "%s", text);
+    return -1;
+}
+
+/* text with one value in it: "no key is named \"%s\"" */
+static int setting_why_value(char *why, size_t size, const char *text, const char *value) {
+    snprintf(why, size, text, value);
+    return -1;
+}
+
+static void *setting_field(Settings *settings, size_t field) {
+    return (char *)settings + field;
+}
+
+static void setting_flag(Settings *settings, const SettingRow *row) {
+    if (row->flag != SETTING_NO_FLAG)
+        *(int *)setting_field(settings, row->flag) = 1;
+}
+
+/* Six hexadecimal digits into an SDL_Color; the flag says it was set. */
+static int setting_color(Settings *settings, const SettingRow *row, const char *, char *value,
+                         char *why, size_t size) {
+    SDL_Color *color = (SDL_Color *)setting_field(settings, row->field);
+    if (!color_value_valid(value) || parse_color(value, color) != 0)
+        return setting_why_value(why, size, "\"%s\" is not six hexadecimal digits", value);
+    setting_flag(settings, row);
+    return 0;
+}
+
+/* on or off into an int; an option without a value is on, or off when it
+ * is the row's other name, and sets the flag: the command line chose. */
+static int setting_on_off(Settings *settings, const SettingRow *row, const char *option,
+                          char *value, char *why, size_t size) {
+    int *field = (int *)setting_field(settings, row->field);
+    if (!value) {
+        *field = !(row->other && strcmp(option, row->other) == 0);
+        setting_flag(settings, row);
+        return 0;
+    }
+    int on = settings_switch(value);
+    if (on < 0)
+        return setting_why_value(why, size, "%s takes on or off", row->name);
+    *field = on;
+    return 0;
+}
+
+/* on or off as STATUS_ON or STATUS_OFF. */
+static int setting_status(Settings *settings, const SettingRow *row, const char *, char *value,
+                          char *why, size_t size) {
+    int on = settings_switch(value);
+    if (on < 0)
+        return setting_why_value(why, size, "%s takes on or off", row->name);
+    *(int *)setting_field(settings, row->field) = on ? STATUS_ON : STATUS_OFF;
+    return 0;
+}
+
+/* Decimal digits, without a leading zero, from low to high. */
+static int setting_number(Settings *settings, const SettingRow *row, const char *, char *value,
+                          char *why, size_t size) {
+    long number = 0;
+    size_t i = 0;
+    for (; value[i] >= '0' && value[i] <= '9' && i < 9; i++)
+        number = number * 10 + (value[i] - '0');
+    if (i == 0 || value[i] != '\0' || (value[0] == '0' && i > 1) || number < row->low ||
+        number > row->high) {
+        snprintf(why, size, "%s takes a whole number from %d to %d", row->name, row->low,
+                 row->high);
+        return -1;
+    }
+    *(int *)setting_field(settings, row->field) = (int)number;
+    return 0;
+}
+
+static int setting_size(Settings *settings, const SettingRow *row, const char *, char *value,
+                        char *why, size_t size) {
+    DisplayProfile *display = (DisplayProfile *)setting_field(settings, row->field);
+    if (display_profile_parse(value, display) != 0)
+        return setting_why_value(why, size, "\"%s\" is not a size WxH that the grid fits", value);
+    return 0;
+}
+
+/* "auto" goes back to detecting the encoding of the books that follow. */
+static int setting_encoding(Settings *settings, const SettingRow *row, const char *, char *value,
+                            char *why, size_t size) {
+    char *encoding = (char *)setting_field(settings, row->field);
+    if (value[0] == '\0' || strlen(value) >= SETTINGS_ENCODING)
+        return setting_why(why, size, "the encoding's name is too long");
+    snprintf(encoding, SETTINGS_ENCODING, "%s", strcmp(value, "auto") == 0 ? "" : value);
+    return 0;
+}
+
+/* KEY ACTION: the action's name is the last word, the key all before it. */
+static int setting_bind(Settings *settings, const SettingRow *, const char *, char *value,
+                        char *why, size_t size) {
+    char *action_name = strrchr(value, ' ');
+    if (!action_name)
+        return setting_why(why, size, "bind takes a key and an action");
+    *action_name++ = '\0';
+    char *key = value;
+    size_t length = strlen(key);
+    while (length > 0 && key[length - 1] == ' ')
+        key[--length] = '\0';
+    int action = action_named(action_name);
+    if (action == ACTION_NONE)
+        return setting_why_value(why, size, "no action is named \"%s\"", action_name);
+    Binding row;
+    memset(&row, 0, sizeof row);
+    if (binding_parse_input(key, &row) != 0)
+        return setting_why_value(why, size, "no key is named \"%s\"", key);
+    row.screen = (Sint8)action_info(action)->screen;
+    row.action = (Uint8)action;
+    if (bindings_set(&settings->bindings, row) != 0)
+        return setting_why(why, size, "too many keys are bound");
+    return 0;
+}
+
+#define FIELD(name) offsetof(Settings, name)
+
+/* name, option, other name, value, scope, reader, field, flag, low, high,
+ * the command line's word for a bad value, --help's words. */
+static const SettingRow SETTING_ROWS[] = {
+    {"ink", "-fg", NULL, "RRGGBB", SETTING_BOOKS, setting_color, FIELD(ink), FIELD(ink_set), 0, 0,
+     "color", "ink colour (six hex digits)"},
+    {"paper", "-bg", NULL, "RRGGBB", SETTING_BOOKS, setting_color, FIELD(paper), FIELD(paper_set),
+     0, 0, "color", "paper colour"},
+    {"reflow", "-reflow", "-noreflow", NULL, SETTING_BOOKS, setting_on_off, FIELD(reflow),
+     FIELD(reflow_chosen), 0, 0, "reflow",
+     "paragraphs reflowed or lines as they are (w while reading)"},
+    {"encoding", "-encoding", NULL, "NAME", SETTING_BOOKS, setting_encoding, FIELD(encoding),
+     SETTING_NO_FLAG, 0, 0, "encoding",
+     "read the books as NAME (GBK, UTF-16LE, ...; auto: detect)"},
+    {"scale", "-scale", NULL, "N", SETTING_WINDOW, setting_number, FIELD(scale), SETTING_NO_FLAG, 1,
+     SETTINGS_SCALE_MAX, "scale", "N times larger (1 to 8)"},
+    {"fullscreen", "-fullscreen", NULL, NULL, SETTING_WINDOW, setting_on_off, FIELD(fullscreen),
+     SETTING_NO_FLAG, 0, 0, "fullscreen", "the whole screen"},
+    {"size", "-size", NULL, "WxH", SETTING_WINDOW, setting_size, FIELD(display), SETTING_NO_FLAG, 0,
+     0, "size", "a display of W x H pixels, with the grid that fills it"},
+    {"status", "-status", NULL, "on|off", SETTING_WINDOW, setting_status, FIELD(status),
+     SETTING_NO_FLAG, 0, 0, "status",
+     "the caption drawn in the window or not (by default where\n"
+     "no title bar shows it: a framebuffer, the whole screen)"},
+    {NULL, "-h", "--help", NULL, SETTING_REQUEST, NULL, 0, SETTING_NO_FLAG, REQUEST_HELP, 0, NULL,
+     "show this help and exit"},
+    {NULL, "-V", "--version", NULL, SETTING_REQUEST, NULL, 0, SETTING_NO_FLAG, REQUEST_VERSION, 0,
+     NULL, "show the version and exit"},
+    {"bind", NULL, NULL, "KEY ACTION", SETTING_FILE, setting_bind, FIELD(bindings), SETTING_NO_FLAG,
+     0, 0, NULL, NULL},
+};
+
+const SettingRow *setting_rows(int *count) {
+    *count = (int)(sizeof SETTING_ROWS / sizeof SETTING_ROWS[0]);
+    return SETTING_ROWS;
+}
+
+const SettingRow *setting_named(const char *name) {
+    for (const SettingRow &row : SETTING_ROWS)
+        if (row.name && strcmp(row.name, name) == 0)
+            return &row;
+    return NULL;
+}
+
+const SettingRow *setting_option(const char *option) {
+    for (const SettingRow &row : SETTING_ROWS)
+        if ((row.option && strcmp(row.option, option) == 0) ||
+            (row.other && strcmp(row.other, option) == 0))
+            return &row;
+    return NULL;
+}

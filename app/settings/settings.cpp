@@ -1,0 +1,125 @@
+/* The configuration file, read line by line through the table of settings. */
+#include "app/settings/settings.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/os.h"
+
+#define SETTINGS_LINE 512
+#define SETTINGS_NAME "lectov.conf"
+
+void settings_default(Settings *settings) {
+    memset(settings, 0, sizeof *settings);
+    bindings_default(&settings->bindings);
+    settings->ink.r = settings->ink.g = settings->ink.b = 0;
+    settings->paper.r = settings->paper.g = settings->paper.b = 255;
+    settings->scale = 1;
+    settings->display = display_profile_default();
+    settings->status = STATUS_AUTO;
+}
+
+int settings_switch(const char *text) {
+    if (strcmp(text, "on") == 0)
+        return 1;
+    if (strcmp(text, "off") == 0)
+        return 0;
+    return -1;
+}
+
+/* The setting named name with value, the rest of the line, blanks folded:
+ * one word, unless the row's value is of several ("bind KEY ACTION"). */
+static int settings_apply(Settings *settings, const char *name, char *value, char *why,
+                          size_t size) {
+    const SettingRow *row = setting_named(name);
+    int words = row && row->value && strchr(row->value, ' ');
+    if (!words && (strchr(value, ' ') || value[0] == '\0')) {
+        snprintf(why, size, "%s takes one value", name);
+        return -1;
+    }
+    if (!row) {
+        snprintf(why, size, "no setting is named \"%s\"", name);
+        return -1;
+    }
+    return row->read(settings, row, NULL, value, why, size);
+}
+
+/* Blanks (spaces, tabs, a CR before the line feed) folded to one space and
+ * trimmed at both ends. */
+static void settings_fold(const char *line, char *out, size_t size) {
+    size_t used = 0;
+    int blank = 1;
+    for (const char *c = line; *c && used + 1 < size; c++) {
+        int is_blank = *c == ' ' || *c == '\t' || *c == '\r';
+        if (is_blank && !blank)
+            out[used++] = ' ';
+        else if (!is_blank)
+            out[used++] = *c;
+        blank = is_blank;
+    }
+    if (used > 0 && out[used - 1] == ' ')
+        used--;
+    out[used] = '\0';
+}
+
+int settings_line(Settings *settings, const char *line, char *why, size_t size) {
+    char text[SETTINGS_LINE];
+    if (strlen(line) >= sizeof text) {
+        snprintf(why, size, "the line is too long");
+        return -1;
+    }
+    settings_fold(line, text, sizeof text);
+    if (text[0] == '\0' || text[0] == '#')
+        return 0;
+    char *value = strchr(text, ' ');
+    if (value)
+        *value++ = '\0';
+    else
+        value = text + strlen(text);
+    return settings_apply(settings, text, value, why, size);
+}
+
+void settings_text(Settings *settings, const char *text, size_t size, const char *name) {
+    char line[SETTINGS_LINE + 1];
+    char why[SETTINGS_LINE + 64];
+    size_t at = 0;
+    for (int number = 1; at < size; number++) {
+        const char *end = (const char *)memchr(text + at, '\n', size - at);
+        size_t length = end ? (size_t)(end - (text + at)) : size - at;
+        const char *nul = (const char *)memchr(text + at, '\0', length);
+        if (nul) {
+            fprintf(stderr, "%s:%d: the line holds a NUL byte\n", name, number);
+        } else if (length > SETTINGS_LINE) {
+            fprintf(stderr, "%s:%d: the line is too long\n", name, number);
+        } else {
+            memcpy(line, text + at, length);
+            line[length] = '\0';
+            if (settings_line(settings, line, why, sizeof why) != 0)
+                fprintf(stderr, "%s:%d: %s\n", name, number, why);
+        }
+        at += length + 1;
+    }
+}
+
+void settings_read(Settings *settings) {
+    char path[OS_PATH_MAX];
+    char *bytes;
+    size_t size;
+
+    if (os_config_file(SETTINGS_NAME, path, sizeof path) != 0)
+        return;
+    if (os_read_file(path, SETTINGS_FILE_MAX, &bytes, &size) != 0) {
+        if (errno == EFBIG)
+            fprintf(stderr, "%s: larger than %d bytes; not read\n", SETTINGS_NAME,
+                    SETTINGS_FILE_MAX);
+        else if (errno == EINVAL)
+            fprintf(stderr, "%s: not a regular file; not read\n", SETTINGS_NAME);
+        else if (errno != ENOENT)
+            fprintf(stderr, "%s: %s\n", SETTINGS_NAME, strerror(errno));
+        return;
+    }
+    settings_text(settings, bytes, size, SETTINGS_NAME);
+    free(bytes);
+}

@@ -1,0 +1,208 @@
+// What finding a book's chapter headings costs beside its pagination, on the
+// standard 45 x 24 grid, each beside the target (at most a tenth of
+// pagination's time) with PASS or MISS:
+//   - the search alone (chapters_find) against pagination alone;
+//   - pagination as a book is opened, with the search at each poll over what
+//     pagination has just read, against pagination with a poll that does
+//     nothing.
+// The books: War and Peace and hongloumeng from the shared books, once and
+// ten times over (out of the processor's caches, without their Project
+// Gutenberg marks), in the heap; made-up
+// chapters of words when neither is there; and any book files named. The
+// fastest of seven runs of each counts.
+//
+//     chapters_bench [book file...]
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "book/chapter_masks.h"
+#include "book/chapters.h"
+#include "text_engine/charactron.h"
+#include "text_engine/display_profile.h"
+
+namespace {
+
+const double TARGET_SHARE = 0.10; // of pagination's time
+const int RUNS = 7;
+
+double now_s() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+std::string processor_name() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 10, "model name") == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown";
+}
+
+std::string read_book(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string shared_book(const char *name) {
+    const char *dir = getenv("LECTOV_SHARED_BOOKS");
+    return read_book(std::string(dir && *dir ? dir : LECTOV_SHARED_BOOKS) + "/" + name);
+}
+
+// Chapters of hard-wrapped paragraphs of made-up words.
+std::string made_up_book() {
+    std::mt19937 random(1);
+    std::string text;
+    for (int chapter = 1; chapter <= 300; chapter++) {
+        text += "\n\n\nCHAPTER " + std::to_string(chapter) + "\n\n";
+        for (int paragraph = 0; paragraph < 40; paragraph++) {
+            size_t column = 0;
+            for (int word = 0; word < 60; word++) {
+                std::string w(1 + random() % 9, (char)('a' + random() % 26));
+                if (column + w.size() > 70) {
+                    text += '\n';
+                    column = 0;
+                }
+                text += w + ' ';
+                column += w.size() + 1;
+            }
+            text += "\n\n";
+        }
+    }
+    return text;
+}
+
+Charactron *standard_grid() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return nullptr;
+    const DisplayProfile standard = display_profile_default();
+    SDL_Surface *display = display_profile_surface(&standard);
+    const Uint8 *font = open_default_font();
+    return display && font ? charactron_open(font, display) : nullptr;
+}
+
+int poll_nothing(void *, Sint32, Sint32) {
+    return 0;
+}
+
+int poll_chapters(void *arg, Sint32 offset, Sint32) {
+    chapter_scan_to((ChapterScan *)arg, offset + (512 << 10), offset);
+    return 0;
+}
+
+struct Timing {
+    double paginate = 1e9, scan = 1e9, polled = 1e9, with_chapters = 1e9;
+    Sint32 pages = 0, chapters = 0;
+};
+
+void time_book(Charactron *ctx, const char *name, const std::string &text) {
+    SDL_MemSpan span = {};
+    span.data = (Uint8 *)text.data();
+    span.length = (Sint32)text.size();
+    Timing t;
+    for (int run = 0; run < RUNS; run++) {
+        double start = now_s();
+        Sint32 *pages = paginate(ctx, &span);
+        t.paginate = std::min(t.paginate, now_s() - start);
+        t.pages = pages ? pages[0] : 0;
+        free(pages);
+
+        Chapters chapters;
+        start = now_s();
+        chapters_find(&span, nullptr, &chapters);
+        t.scan = std::min(t.scan, now_s() - start);
+        t.chapters = chapters.by_percent ? 0 : chapters.count;
+        chapters_free(&chapters);
+
+        start = now_s();
+        pages = paginate_polled(ctx, &span, poll_nothing, nullptr);
+        t.polled = std::min(t.polled, now_s() - start);
+        free(pages);
+
+        start = now_s();
+        ChapterScan *scan = chapter_scan_begin(&span, nullptr);
+        pages = paginate_polled(ctx, &span, poll_chapters, scan);
+        chapter_scan_end(scan, &chapters);
+        t.with_chapters = std::min(t.with_chapters, now_s() - start);
+        free(pages);
+        chapters_free(&chapters);
+    }
+    double alone = t.scan / t.paginate, beside = (t.with_chapters - t.polled) / t.polled;
+    printf("%-24s %8.1f MB %6ld pages %5ld headings\n", name, span.length / 1e6, (long)t.pages,
+           (long)t.chapters);
+    printf("  pagination alone         %8.3f ms  %6.2f GB/s\n", t.paginate * 1e3,
+           span.length / t.paginate / 1e9);
+    printf("  headings alone           %8.3f ms  %6.2f GB/s  %5.1f%% of pagination  "
+           "target <= %.0f%%  %s\n",
+           t.scan * 1e3, span.length / t.scan / 1e9, 100 * alone, 100 * TARGET_SHARE,
+           alone <= TARGET_SHARE ? "PASS" : "MISS");
+    printf("  pagination, idle poll    %8.3f ms\n", t.polled * 1e3);
+    printf("  pagination and headings  %8.3f ms  %+5.1f%% beside it            target <= %.0f%%  "
+           "%s\n",
+           t.with_chapters * 1e3, 100 * beside, 100 * TARGET_SHARE,
+           beside <= TARGET_SHARE ? "PASS" : "MISS");
+}
+
+// The book copies times over, its Project Gutenberg marks unmade (the name
+// misspelt) so that the search reads every copy instead of stopping at the
+// first end mark.
+std::string repeated(const std::string &unit, int times) {
+    std::string copy = unit;
+    for (const char *name : {"Gutenberg", "GUTENBERG"})
+        for (size_t at = copy.find(name); at != std::string::npos; at = copy.find(name, at))
+            copy[at + 6] = copy[at + 6] == 'e' ? 'a' : 'A';
+    std::string text;
+    text.reserve(copy.size() * times);
+    for (int i = 0; i < times; i++)
+        text += copy;
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Charactron *ctx = standard_grid();
+    if (!ctx) {
+        printf("no 45 x 24 grid: SDL or the build's unifont.bin is missing\n");
+        return 1;
+    }
+    printf("processor: %s\n", processor_name().c_str());
+    printf("masks: %s\n", chapter_masks_name(chapter_masks_chosen_kind()));
+    int timed = 0;
+    for (const char *name : {"war-and-peace.txt", "hongloumeng.txt"}) {
+        std::string book = shared_book(name);
+        if (book.empty()) {
+            printf("%s is not among the shared books: skipped\n", name);
+            continue;
+        }
+        time_book(ctx, name, book);
+        time_book(ctx, (std::string(name) + " x10").c_str(), repeated(book, 10));
+        timed++;
+    }
+    if (!timed)
+        time_book(ctx, "made-up chapters", made_up_book());
+    for (int i = 1; i < argc; i++) {
+        std::string book = read_book(argv[i]);
+        if (book.empty())
+            printf("%s: can't read it\n", argv[i]);
+        else
+            time_book(ctx, argv[i], book);
+    }
+    charactron_free(ctx);
+    SDL_Quit();
+    return 0;
+}
