@@ -981,7 +981,7 @@ TEST_F(LibraryLoop, ABookThatVanishedSaysWhy) {
     std::string reason = system_text(SYSTEM_NO_SUCH_FILE);
     EXPECT_EQ(caption_of(screen->library),
               "Library: a.txt [3/3] can't open b.txt: " + std::string(strerror(ENOENT)));
-    EXPECT_NE(errors.find("Couldn't mmap " + gone), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Couldn't mmap " + native(gone)), std::string::npos) << errors;
     EXPECT_NE(errors.find(reason), std::string::npos) << errors;
     screens_clear(&program);
 }

@@ -1001,7 +1001,8 @@ def case_install(env):
     book = shutil.copy2(os.path.join(o.samples, "welcome.txt"), elsewhere)
     command = desktop_command(entry, [book])
     path = os.pathsep.join([os.path.dirname(program), os.environ.get("PATH", "")])
-    check(shutil.which(command[0], path=path) == program,
+    # Windows has no desktop entries: the installed lectov.exe, given the book.
+    check(WINDOWS or shutil.which(command[0], path=path) == program,
           "the entry's %s is not the installed program" % command[0])
     run = env.lectov(*command[1:], program=program, cwd=elsewhere)
     run.find_window()

@@ -284,6 +284,10 @@ bool encode_text(const std::string &utf8, const char *encoding, std::string *out
     std::string name(encoding);
     for (char &c : name)
         c = (char)toupper((unsigned char)c);
+    if (name == "UTF-8") {
+        *out = utf8;
+        return true;
+    }
     if (name == "UTF-16LE" || name == "UTF-16BE" || name == "UTF-32LE" || name == "UTF-32BE") {
         encode_unicode(wide, name[4] == '1' ? 2 : 4, name[6] == 'B', out);
         return true;
