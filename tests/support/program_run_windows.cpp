@@ -78,6 +78,23 @@ static void drain(HANDLE pipe, std::string &into) {
     }
 }
 
+/* What is left in the pipe once the child has ended, up to the end that the
+ * closing of its last write handle makes (PeekNamedPipe fails then with
+ * ERROR_BROKEN_PIPE); under Wine the child's last writes can reach the pipe
+ * after the process is seen to end. Two seconds at most, for a handle that a
+ * process of the child's may still hold. */
+static void drain_to_end(HANDLE pipe, std::string &into) {
+    for (int waited = 0; waited < 2000; waited += 5) {
+        DWORD ready = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &ready, nullptr))
+            return;
+        if (ready > 0)
+            drain(pipe, into);
+        else
+            Sleep(5);
+    }
+}
+
 /* Reads what the child writes until it ends, or kills it at the deadline. */
 static void read_child(HANDLE process, HANDLE out, HANDLE err, unsigned seconds, ProgramRun &run) {
     time_t deadline = time(nullptr) + seconds;
@@ -85,8 +102,11 @@ static void read_child(HANDLE process, HANDLE out, HANDLE err, unsigned seconds,
         DWORD ended = WaitForSingleObject(process, 20);
         drain(out, run.out);
         drain(err, run.errors);
-        if (ended == WAIT_OBJECT_0)
+        if (ended == WAIT_OBJECT_0) {
+            drain_to_end(out, run.out);
+            drain_to_end(err, run.errors);
             break;
+        }
         if (time(nullptr) >= deadline) {
             TerminateProcess(process, 1);
             WaitForSingleObject(process, INFINITE);
