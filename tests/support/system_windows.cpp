@@ -104,7 +104,8 @@ static void close_handles_of_program(const std::vector<bool> &before, const std:
     std::wstring name(program.begin(), program.end());
     for (uintptr_t value = 4; value < 4096; value += 4) {
         DWORD flags;
-        if (before[value / 4] || !GetHandleInformation((HANDLE)value, &flags))
+        if (before[value / 4] || !GetHandleInformation((HANDLE)value, &flags) ||
+            GetFileType((HANDLE)value) != FILE_TYPE_DISK)
             continue;
         wchar_t path[MAX_PATH];
         DWORD units = GetFinalPathNameByHandleW((HANDLE)value, path, MAX_PATH, 0);
@@ -130,13 +131,18 @@ static bool run_on_host(std::string command, const std::function<bool()> &done) 
     WaitForSingleObject(process.hProcess, 30000);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
-    close_handles_of_program(before, command.substr(0, command.find(' ')));
-    for (int waited = 0; waited < 10000; waited += 10) {
-        if (done())
-            return true;
+    std::string program = command.substr(0, command.find(' '));
+    close_handles_of_program(before, program);
+    int waited = 0;
+    for (; waited < 10000 && !done(); waited += 10)
         Sleep(10);
-    }
-    return false;
+    /* Wine closes the handles it made for the start a moment after the host
+     * program has ended (two seconds at most here, since another thread of
+     * the process may have made handles of its own meanwhile). */
+    for (int settling = 0; settling < 2000 && valid_handles() != before; settling += 10)
+        Sleep(10);
+    close_handles_of_program(before, program);
+    return done();
 }
 
 bool cut_file_from_outside(const std::string &path, uint64_t size) {
