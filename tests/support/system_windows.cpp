@@ -98,6 +98,15 @@ static std::vector<bool> valid_handles(void) {
     return valid;
 }
 
+/* Whether a handle is open that was not when before was taken. */
+static bool made_since(const std::vector<bool> &before) {
+    std::vector<bool> now = valid_handles();
+    for (size_t i = 0; i < now.size(); i++)
+        if (now[i] && !before[i])
+            return true;
+    return false;
+}
+
 /* Wine leaves in the starting process a handle to the file of each host
  * program it starts, which would count as the process's own: closed. */
 static void close_handles_of_program(const std::vector<bool> &before, const std::string &program) {
@@ -139,9 +148,10 @@ static bool run_on_host(std::string command, const std::function<bool()> &done) 
     /* Wine closes the handles it made for the start a moment after the host
      * program has ended (two seconds at most here, since another thread of
      * the process may have made handles of its own meanwhile). */
-    for (int settling = 0; settling < 2000 && valid_handles() != before; settling += 10)
+    for (int settling = 0; settling < 2000 && made_since(before); settling += 10) {
         Sleep(10);
-    close_handles_of_program(before, program);
+        close_handles_of_program(before, program);
+    }
     return done();
 }
 
