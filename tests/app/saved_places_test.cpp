@@ -402,6 +402,9 @@ TEST(SavedPlaces, ALockThatIsAFolderIsRefusedAsNoFile) {
 
 /* The state directory's rules: XDG_STATE_HOME when absolute, else HOME. */
 TEST(SavedPlaces, FileUnderTheStateDirectory) {
+    if (std::string(SYSTEM_STATE_HOME) != "XDG_STATE_HOME")
+        GTEST_SKIP() << "Windows has no XDG base directories: its state is under "
+                     << SYSTEM_STATE_HOME << " alone (os_windows_test holds its rules)";
     struct {
         const char *state, *home, *file;
     } cases[] = {

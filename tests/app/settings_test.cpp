@@ -178,7 +178,8 @@ TEST_F(SettingsTest, BadLinesAreToldOnceAndTheRestApplies) {
     EXPECT_EQ(settings.status, STATUS_OFF) << "a last line without a line feed";
 }
 
-/* The user's file, found through XDG_CONFIG_HOME, is only read. */
+/* The user's file, found through the settings folder of the system (SYSTEM_CONFIG_HOME), is only
+ * read. */
 class ConfigFile : public SettingsTest {
   protected:
     TempDir dir;
@@ -187,17 +188,17 @@ class ConfigFile : public SettingsTest {
 
     void SetUp() override {
         SettingsTest::SetUp();
-        const char *value = getenv("XDG_CONFIG_HOME");
+        const char *value = getenv(SYSTEM_CONFIG_HOME);
         had = value != nullptr;
         previous = value ? value : "";
-        set_environment("XDG_CONFIG_HOME", dir.path.c_str());
+        set_environment(SYSTEM_CONFIG_HOME, dir.path.c_str());
         std::filesystem::create_directory(dir.path + "/lectov");
     }
     void TearDown() override {
         if (had)
-            set_environment("XDG_CONFIG_HOME", previous.c_str());
+            set_environment(SYSTEM_CONFIG_HOME, previous.c_str());
         else
-            set_environment("XDG_CONFIG_HOME", nullptr);
+            set_environment(SYSTEM_CONFIG_HOME, nullptr);
         SettingsTest::TearDown();
     }
     std::string path() {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/program_command.h"
+#include "tests/support/program_run.h"
 #include "tests/support/system_test.h"
 
 #include "tests/text_engine/font_support.h"
@@ -440,14 +440,18 @@ class RenderReflow : public testing::Test {
     }
     // The page count it prints and the frame it saves; "" for a failure.
     std::string render(const std::string &book, const std::string &options, std::string *frame) {
-        std::string command = program_shell_command(LECTOV_TEST_RENDER) + " " + options + " '" +
-                              dir + book + "' '" + dir + "/frame.bmp' >'" + dir +
-                              "/out.txt' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
+        std::vector<std::string> args;
+        std::istringstream words(options);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        args.push_back(dir + book);
+        args.push_back(dir + "/frame.bmp");
+        ProgramRun run = program_run(LECTOV_TEST_RENDER, args);
+        if (run.status != 0)
             return "";
-        std::ifstream out(dir + "/out.txt"), bmp(dir + "/frame.bmp", std::ios::binary);
+        std::ifstream bmp(dir + "/frame.bmp", std::ios::binary);
         frame->assign(std::istreambuf_iterator<char>(bmp), {});
-        return std::string(std::istreambuf_iterator<char>(out), {});
+        return run.out;
     }
     std::string dir;
 };

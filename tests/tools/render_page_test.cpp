@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "book/book_open.h"
-#include "tests/support/program_command.h"
+#include "tests/support/program_run.h"
 #include "tests/support/system_test.h"
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
@@ -50,14 +50,17 @@ class RenderPage : public testing::Test {
     Rendered render(const std::string &options) {
         const std::string frame = dir + "/frame.bmp";
         std::remove(frame.c_str());
-        std::string command = program_shell_command(LECTOV_TEST_RENDER) + " " + options + " '" +
-                              LECTOV_TEST_SAMPLE + "' '" + frame + "' >'" + dir + "/out.txt' 2>'" +
-                              dir + "/err.txt'";
+        std::vector<std::string> args;
+        std::istringstream words(options);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        args.push_back(LECTOV_TEST_SAMPLE);
+        args.push_back(frame);
+        ProgramRun run = program_run(LECTOV_TEST_RENDER, args);
         Rendered r;
-        int status = std::system(command.c_str());
-        r.status = system_exit_status(status);
-        r.out = read_all(dir + "/out.txt");
-        r.err = read_all(dir + "/err.txt");
+        r.status = run.status;
+        r.out = run.out;
+        r.err = run.errors;
         std::string bmp = read_all(frame);
         r.bmp.assign(bmp.begin(), bmp.end());
         return r;
@@ -259,12 +262,17 @@ TEST_F(RenderPage, ChaptersListTheContentsWithTheirPages) {
     for (int run = 0; run < 3; run++) {
         bool reflow = run == 1;
         const DisplayProfile profile = run == 2 ? small : display_profile_default();
-        std::string command = program_shell_command(LECTOV_TEST_RENDER) + " -chapters" +
-                              (reflow ? " -reflow" : "") + (run == 2 ? " -size 320x240" : "") +
-                              " '" + book + "' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
-        ASSERT_EQ(system_exit_status(std::system(command.c_str())), 0)
-            << read_all(dir + "/err.txt");
-        std::string out = read_all(dir + "/out.txt");
+        std::vector<std::string> args = {"-chapters"};
+        if (reflow)
+            args.push_back("-reflow");
+        if (run == 2) {
+            args.push_back("-size");
+            args.push_back("320x240");
+        }
+        args.push_back(book);
+        ProgramRun ran = program_run(LECTOV_TEST_RENDER, args);
+        ASSERT_EQ(ran.status, 0) << ran.errors;
+        std::string out = ran.out;
         EXPECT_EQ(out, contents_lines(book, reflow, profile)) << "run " << run;
         outs.push_back(out);
         std::istringstream lines(out);
