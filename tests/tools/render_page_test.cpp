@@ -46,14 +46,20 @@ class RenderPage : public testing::Test {
         rmdir(dir.c_str());
     }
 
-    // lectov_render with the options, the sample book and a frame in dir.
+    // lectov_render with the options (words split at spaces), the sample
+    // book and a frame in dir.
     Rendered render(const std::string &options) {
-        const std::string frame = dir + "/frame.bmp";
-        std::remove(frame.c_str());
         std::vector<std::string> args;
         std::istringstream words(options);
         for (std::string word; words >> word;)
             args.push_back(word);
+        return render_args(args);
+    }
+
+    // The same with the options as the arguments given, an empty one too.
+    Rendered render_args(std::vector<std::string> args) {
+        const std::string frame = dir + "/frame.bmp";
+        std::remove(frame.c_str());
         args.push_back(LECTOV_TEST_SAMPLE);
         args.push_back(frame);
         ProgramRun run = program_run(LECTOV_TEST_RENDER, args);
@@ -144,7 +150,7 @@ TEST_F(RenderPage, SizesTheProfileRefusesAreRefused) {
         EXPECT_TRUE(r.bmp.empty()) << size;
     }
     for (const char *size : {"0", "9", "2x", ""}) {
-        Rendered r = render(std::string("-font-size '") + size + "'");
+        Rendered r = render_args({"-font-size", size});
         EXPECT_EQ(r.status, 1) << size;
         EXPECT_EQ(r.err, std::string("lectov_render: bad value \"") + size + "\" for -font-size\n");
     }
