@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "text_engine/vector_kinds.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 const char UTF16_DECODE_KIND[] = "sse2";
@@ -190,7 +192,7 @@ __attribute__((target("avx2"))) static size_t utf16_threes_avx2(const Uint8 *in,
 static int utf16_has_avx2(void) {
     static int has = -1;
     if (has < 0)
-        has = __builtin_cpu_supports("avx2") ? 1 : 0;
+        has = __builtin_cpu_supports("avx2") && vectors_allowed() >= VECTORS_256;
     return has;
 }
 

@@ -6,6 +6,7 @@
 #include "text_engine/plain_masks.h"
 
 #include "text_engine/utf8_runs.h"
+#include "text_engine/vector_kinds.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -193,9 +194,14 @@ PlainMasks64 plain_masks_variant(int which) {
 
 static PlainMasks64 plain_masks_current;
 
+/* The variants number as the kinds of vectors do. */
+static_assert((int)PLAIN_MASKS_SSE2 == (int)VECTORS_128 &&
+                  (int)PLAIN_MASKS_AVX2 == (int)VECTORS_256 &&
+                  (int)PLAIN_MASKS_AVX512 == (int)VECTORS_512,
+              "one number for a variant and its kind of vectors");
 PlainMasks64 plain_masks_chosen(void) {
     if (plain_masks_current == NULL)
-        for (int which = PLAIN_MASKS_VARIANTS - 1; which >= 0 && !plain_masks_current; which--)
+        for (int which = vectors_allowed(); which >= 0 && !plain_masks_current; which--)
             plain_masks_current = plain_masks_variant(which);
     return plain_masks_current;
 }
