@@ -23,9 +23,11 @@ TEST(Utf8Warnings, NotHeldEachLineIsWrittenAtOnce) {
 }
 
 TEST(Utf8Warnings, HeldLinesComeOutAtTheOutermostReleaseInOrder) {
-    // Values of every length, and pairs that share a slot of the digit cache.
-    const Uint32 values[] = {0x10000, 0x1F600, 0x1F640,  0x1F600, 99999,   100000,
-                             999999,  1000000, 0x1FFFFF, 0x10040, 0x10000, 7};
+    // Values of every length and each side of each power of ten, up to the
+    // longest a line in the buffer takes (the scanner's largest is 0x1FFFFF).
+    const Uint32 values[] = {0x10000, 0x1F600,  0x1F640, 0x1F600, 99999, 100000,  999999,
+                             1000000, 0x1FFFFF, 0x10040, 0x10000, 7,     0,       9,
+                             10,      99,       100,     9999,    10000, 9999999, 1010101};
     std::string expected;
     testing::internal::CaptureStderr();
     utf8_warnings_hold();
