@@ -151,6 +151,9 @@ static inline int layout_block_run(const Uint8 *bytes, Uint32 *scan, Uint32 limi
                                    LayoutStream *stream, int astral) {
     const Sint32 columns = ctx->columns;
     Uint32 at = *scan;
+    /* Held in registers: the stores through the pointers could otherwise
+     * stand for the table's bytes. */
+    Sint32 grown = *width, left = stream->left;
     while (limit - at >= 14) {
         /* Bytes 0..7 and 6..13, first byte lowest: 1110xxxx 10xxxxxx 10xxxxxx
          * twice in the low six bytes of each. */
@@ -159,22 +162,24 @@ static inline int layout_block_run(const Uint8 *bytes, Uint32 *scan, Uint32 limi
         memcpy(&back, bytes + at + 6, sizeof back);
         front = SDL_SwapLE64(front);
         back = SDL_SwapLE64(back);
-        if ((front & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull ||
-            (back & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull)
+        if (((front ^ 0x8080E08080E0ull) | (back ^ 0x8080E08080E0ull)) & 0xC0C0F0C0C0F0ull)
             break;
-        Sint32 c0 = blocks[layout_lead_pair(bytes + at)];
-        Sint32 c1 = blocks[layout_lead_pair(bytes + at + 3)];
-        Sint32 c2 = blocks[layout_lead_pair(bytes + at + 6)];
-        Sint32 c3 = blocks[layout_lead_pair(bytes + at + 9)];
+        Sint32 c0 = blocks[(Uint16)front];
+        Sint32 c1 = blocks[(Uint16)(front >> 24)];
+        Sint32 c2 = blocks[(Uint16)back];
+        Sint32 c3 = blocks[(Uint16)(back >> 24)];
         /* A mixed block makes the sum more than a line holds. */
         Sint32 cells = c0 + c1 + c2 + c3;
-        if (*width + cells <= columns && stream->left >= cells) {
-            *width += cells;
-            stream->left -= cells;
+        if (grown + cells <= columns && left >= cells) {
+            grown += cells;
+            left -= cells;
             at += 12;
-            stream->placed = at;
             continue;
         }
+        stream->left = left;
+        if (at != *scan)
+            stream->placed = at;
+        *width = grown;
         /* One at a time across the line end. */
         int ends = layout_block_char(c0, &at, ctx, width, stream, astral);
         if (ends == 0)
@@ -187,7 +192,13 @@ static inline int layout_block_run(const Uint8 *bytes, Uint32 *scan, Uint32 limi
             *scan = at;
             return ends > 0;
         }
+        grown = *width;
+        left = stream->left;
     }
+    stream->left = left;
+    if (at != *scan)
+        stream->placed = at;
+    *width = grown;
     *scan = at;
     return 0;
 }

@@ -192,6 +192,20 @@ PlainMasks64 plain_masks_variant(int which) {
     }
 }
 
+int plain_masks_which(PlainMasks64 masks) {
+    if (masks == plain_masks_portable)
+        return PLAIN_MASKS_PORTABLE;
+#if PLAIN_MASKS_X86
+    if (masks == plain_masks_sse2)
+        return PLAIN_MASKS_SSE2;
+    if (masks == plain_masks_avx2)
+        return PLAIN_MASKS_AVX2;
+    if (masks == plain_masks_avx512)
+        return PLAIN_MASKS_AVX512;
+#endif
+    return -1;
+}
+
 static PlainMasks64 plain_masks_current;
 
 /* The variants number as the kinds of vectors do. */

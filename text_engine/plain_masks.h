@@ -31,6 +31,9 @@ enum {
 /* The variant, or null when this processor cannot run it. */
 PlainMasks64 plain_masks_variant(int which);
 
+/* Which variant masks is (PLAIN_MASKS_PORTABLE...), or -1. */
+int plain_masks_which(PlainMasks64 masks);
+
 /* The widest variant this processor runs and vectors_allowed allows. */
 PlainMasks64 plain_masks_chosen(void);
 

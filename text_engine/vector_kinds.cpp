@@ -26,13 +26,25 @@ int vectors_allowed(void) {
     return allowed;
 }
 
+int vectors_bmi2(void) {
+    static int has = -1;
+    if (has < 0) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        __builtin_cpu_init();
+        has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#else
+        has = 0;
+#endif
+    }
+    return has;
+}
+
 int vectors_avx2(void) {
     static int has = -1;
     if (has < 0) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
         __builtin_cpu_init();
-        has = vectors_allowed() >= VECTORS_256 && __builtin_cpu_supports("avx2") &&
-              __builtin_cpu_supports("bmi2");
+        has = vectors_allowed() >= VECTORS_256 && __builtin_cpu_supports("avx2") && vectors_bmi2();
 #else
         has = 0;
 #endif

@@ -16,4 +16,8 @@ int vectors_allowed(void);
 /* Whether this processor has AVX2 and BMI2 and they are allowed. */
 int vectors_avx2(void);
 
+/* Whether this processor has BMI2 and POPCNT, allowed or not: the paths that
+ * go with the AVX2 masks take them when the processor has them. */
+int vectors_bmi2(void);
+
 #endif

@@ -498,9 +498,59 @@ std::string foreign_text(unsigned seed, size_t words) {
     return text;
 }
 
+// Lines as the whole-line paths take them: lines of one short word, prose
+// with a tab for every space, words wider than a line at a line's start
+// (around each multiple of a line and one cell, with bytes of no cell in them
+// or not), English with every third byte one that begins no sequence, blank
+// lines, each ended by LF, CR LF, tab LF or space LF.
+std::string lines_text(unsigned seed, size_t lines) {
+    static const char *const ENDS[] = {"\n", "\n", "\n", "\r\n", "\t\n", " \n"};
+    static const char STRAYS[] = {'\x80', '\xBF', '\xFF', '\xC3', '\xA9'};
+    static const int LONG[] = {3,  11, 12, 17, 18, 44, 45, 46, 47,
+                               61, 62, 63, 64, 90, 91, 92, 93, 126};
+    std::mt19937 random(seed);
+    std::string text;
+    for (size_t i = 0; i < lines; ++i) {
+        std::string line;
+        switch (random() % 6) {
+        case 0:
+        case 1: // one short word
+            line.append(1 + random() % 10, (char)('a' + random() % 26));
+            break;
+        case 2: // a tab for every space
+            for (int words = 1 + random() % 12; words > 0; --words) {
+                line.append(1 + random() % 9, (char)('a' + random() % 26));
+                if (words > 1)
+                    line += random() % 8 ? "\t" : " ";
+            }
+            break;
+        case 3: // a long word, with bytes of no cell in it or not
+            for (int k = LONG[random() % 18]; k > 0; --k) {
+                line += (char)('a' + random() % 26);
+                if (random() % 3 == 0 && random() % 4 == 0)
+                    line += random() % 2 ? '\t' : STRAYS[random() % 5];
+            }
+            break;
+        case 4: // every third byte a stray
+            for (int words = 1 + random() % 12; words > 0; --words) {
+                line.append(1 + random() % 9, (char)('a' + random() % 26));
+                line += ' ';
+            }
+            for (size_t k = 2; k < line.size(); k += 3)
+                line[k] = STRAYS[random() % 5];
+            break;
+        default: // blank
+            break;
+        }
+        text += line + ENDS[random() % 6];
+    }
+    return text;
+}
+
 const TextCase TEXTS[] = {{"mixed", mixed_text, 400},     {"prose", prose_text, 300},
                           {"cjk", cjk_text, 12},          {"degenerate", degenerate_text, 60},
-                          {"foreign", foreign_text, 400}, {"wrapped", wrapped_text, 3}};
+                          {"foreign", foreign_text, 400}, {"wrapped", wrapped_text, 3},
+                          {"lines", lines_text, 300}};
 
 // How the pages are read: as designed, with reflow at the wrap width the
 // measure finds, or at a wrap width made up for any text, so that the rules
