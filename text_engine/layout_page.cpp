@@ -514,10 +514,11 @@ layout_cells_line(const LayoutMasks *masks, Uint32 at, Uint32 columns, Uint32 el
                   Sint32 *drawn, LayoutLineEnd *end, Uint32 *taken) {
     LayoutCells cells;
     layout_cells_at(masks, at, &cells);
-    int result =
-        layout_plain_line(columns, cells.words, cells.spaces, cells.line_feeds, drawn, end);
+    /* A word wider than the line is told at once from a line that is not. */
+    int result = layout_long_line(columns, eleventh, cells.words, cells.line_feeds, drawn, end);
     if (result != LAYOUT_LINE_TAKEN)
-        result = layout_long_line(columns, eleventh, cells.words, cells.line_feeds, drawn, end);
+        result =
+            layout_plain_line(columns, cells.words, cells.spaces, cells.line_feeds, drawn, end);
     if (result == LAYOUT_LINE_TAKEN) {
         end->feed = (int)(cells.line_feeds >> end->last & 1);
         *taken = layout_cells_bytes(&cells, end->last);
