@@ -617,13 +617,52 @@ layout_cells_lines(const LayoutPage *page, LayoutMasks *masks, Uint32 columns, L
 }
 #endif
 
+/* The line at lines->at that the masks of its bytes do not take whole: a
+ * word wider than a line at its start may, and with BMI2 the masks of its
+ * cells, and of the lines after it, when it has bytes of no cell (bytes of
+ * no cell read as none of the kinds in the masks of the bytes, so that what
+ * those take is taken rightly). Kept out of the lines' loop, whose
+ * registers it would take. Returns LAYOUT_LINE_TAKEN when lines were taken,
+ * LAYOUT_LINE_FULL when the last one's newline was refused, or
+ * LAYOUT_LINE_NOT_PLAIN. */
+static __attribute__((noinline)) int layout_lines_aside(const LayoutPage *page, LayoutMasks *masks,
+                                                        Uint32 columns, Uint64 words,
+                                                        Uint64 line_feeds, LayoutLines *lines) {
+    LayoutLineEnd end;
+    Sint32 drawn = lines->drawn;
+    if (layout_long_line(columns, layout_line_eleventh(columns), words, line_feeds, &drawn, &end) ==
+            LAYOUT_LINE_TAKEN &&
+        lines->row + (Sint32)end.rows <= lines->last_row) {
+        lines->drawn = drawn;
+        lines->at +=
+            end.last + 1 + (masks->paired && layout_paired(page->bytes + lines->at + end.last, 1));
+        lines->row += (Sint32)end.rows;
+        if (lines->row >= lines->last_row) {
+            lines->full_cells = end.cells;
+            return LAYOUT_LINE_FULL;
+        }
+        lines->row++;
+        return LAYOUT_LINE_TAKEN;
+    }
+    /* A long word that would fill the page is left to the steps, which find
+     * where. */
+#if LAYOUT_CELLS_BMI2
+    if (masks->cells && !layout_masks_short(masks, lines->at) &&
+        layout_masks_zeros_at(masks, lines->at) != 0) {
+        int full = 0;
+        if (layout_cells_lines(page, masks, columns, lines, &full) > 0)
+            return full ? LAYOUT_LINE_FULL : LAYOUT_LINE_TAKEN;
+    }
+#endif
+    return LAYOUT_LINE_NOT_PLAIN;
+}
+
 /* Whole lines of plain text one after another from the start of a line, the
  * row kept apart from the grid until they stop: at a line that is not plain
  * (LAYOUT_LINE_NOT_PLAIN, the cursor at its start), at a newline refused
  * (LAYOUT_LINE_FULL, the cursor where the line left it), or with too few
- * bytes left for the masks (LAYOUT_LINE_NOT_PLAIN too). Where the masks of
- * the bytes do not take a line, a word wider than a line at its start may,
- * and with BMI2 the masks of its cells when it has bytes of no cell. */
+ * bytes left for the masks (LAYOUT_LINE_NOT_PLAIN too); what the masks of
+ * the bytes do not take goes to layout_lines_aside. */
 static inline __attribute__((always_inline)) int
 layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Uint32 columns,
                           const int paired) {
@@ -646,38 +685,20 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
         LayoutLineEnd end;
         if (layout_plain_line(columns, words, spaces, line_feeds, &drawn, &end) !=
             LAYOUT_LINE_TAKEN) {
-            /* Bytes of no cell read as none of the kinds in the masks of the
-             * bytes, so that what those take is taken rightly. */
-            const Sint32 drawn_before = drawn;
-            if (layout_long_line(columns, layout_line_eleventh(columns), words, line_feeds, &drawn,
-                                 &end) != LAYOUT_LINE_TAKEN ||
-                row + (Sint32)end.rows > last_row) {
-                /* The page fills inside the long word: the steps find where. */
-                drawn = drawn_before;
-#if LAYOUT_CELLS_BMI2
-                if (masks->cells && !layout_masks_short(masks, at) &&
-                    layout_masks_zeros_at(masks, at) != 0) {
-                    LayoutLines lines = {at, row, last_row, drawn, 0};
-                    int full = 0;
-                    Uint32 taken = layout_cells_lines(page, masks, columns, &lines, &full);
-                    at = lines.at;
-                    row = lines.row;
-                    drawn = lines.drawn;
-                    if (full) {
-                        result = LAYOUT_LINE_FULL;
-                        full_cells = lines.full_cells;
-                        break;
-                    }
-                    if (taken > 0)
-                        continue;
-                }
-#endif
+            LayoutLines lines = {at, row, last_row, drawn, 0};
+            int aside = layout_lines_aside(page, masks, columns, words, line_feeds, &lines);
+            at = lines.at;
+            row = lines.row;
+            drawn = lines.drawn;
+            if (aside == LAYOUT_LINE_FULL) {
+                result = LAYOUT_LINE_FULL;
+                full_cells = lines.full_cells;
                 break;
             }
-            row += (Sint32)end.rows;
+            if (aside == LAYOUT_LINE_TAKEN)
+                continue;
+            break;
         }
-        /* A line ended by a line feed, in the masks of the bytes (a long
-         * line's too). */
         const Uint32 size = end.last + 1 +
                             (paired && layout_paired(page->bytes + at + end.last,
                                                      (int)(line_feeds >> end.last & 1)));
