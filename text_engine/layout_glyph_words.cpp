@@ -10,50 +10,69 @@
 
 #include <string.h>
 
-/* The long word's steps (layout_long_word) over the pending word, taken as
- * its characters come, from the cursor where the word began: where they
- * would be put if the word turns out wider than a line. */
-typedef struct LayoutStream {
-    Sint32 left;           /* cells left on the stream's line */
-    Sint32 lines;          /* newlines taken */
-    Sint32 room;           /* newlines the page has left from the word's line */
-    Uint32 placed;         /* just past the last character taken */
-    int full;              /* a newline was refused: the page would end there */
-    Sint32 stopped_left;   /* left when the newline was refused */
+/* The cursor where the pending word began, and the long word's steps
+ * (layout_long_word) over the pending word, taken as its characters come
+ * from that cursor: where they would be put if the word turns out wider
+ * than a line. All of it is held apart from the grid, in registers, and the
+ * grid is told where the cursor stands when the stretch ends. */
+typedef struct GlyphRun {
+    Sint32 row, left;               /* the cursor */
+    Sint32 stream_row, stream_left; /* the long word's steps */
+    Sint32 last_row, columns;
+    Sint32 width;     /* counted cells of the pending word */
+    Uint32 committed; /* where the pending word begins */
+    Uint32 placed;    /* just past the last character the steps took */
+    int drawn;        /* something is drawn on the page */
+    int full;         /* a newline of the steps was refused: the page ends there */
+    Sint32 stopped_left;
     Uint32 stopped_placed; /* placed then */
     Uint32 stopped_end;    /* just past the character that did not fit */
     Uint64 stopped_mark;   /* the warnings written up to it */
-} LayoutStream;
+    int astral;            /* characters above U+FFFF in the pending word */
+    Uint64 astral_mark;    /* the warnings written from the first of them */
+} GlyphRun;
 
-/* Where the stream stops once a newline is refused: beyond any word's reach,
+/* Where the steps stand once a newline is refused: beyond any word's reach,
  * so that no further newline is tried. */
-#define LAYOUT_STREAM_STOPPED 0x40000000
+#define GLYPH_STOPPED 0x40000000
 
-static inline void layout_stream_start(LayoutStream *stream, const Charactron *ctx, Uint32 at) {
-    stream->left = ctx->cells_left;
-    stream->lines = 0;
-    stream->room = ctx->rows - 1 - ctx->row;
-    stream->placed = at;
-    stream->full = 0;
-    stream->stopped_left = 0;
-    stream->stopped_placed = at;
-    stream->stopped_end = at;
-    stream->stopped_mark = 0;
+static inline int glyph_newline(Sint32 *row, Sint32 *left, const GlyphRun *run) {
+    if (*row >= run->last_row)
+        return -1;
+    *row += 1;
+    *left = run->columns;
+    return 0;
 }
 
-/* The cursor where the stream stands, and whether the page filled up. */
-static inline int layout_stream_cursor(const LayoutPage *page, const LayoutStream *stream) {
-    Charactron *ctx = page->ctx;
-    const int step = 2 * ctx->direction + 1;
-    Sint32 left = stream->full ? stream->stopped_left : stream->left;
-    if (stream->lines > 0) {
-        ctx->row = (Sint16)(ctx->row + stream->lines);
-        ctx->column = (Sint16)(page->start_column + (ctx->columns - left) * step);
-    } else {
-        ctx->column = (Sint16)(ctx->column + (ctx->cells_left - left) * step);
+/* The steps follow the cursor again: a new word begins at it. */
+static inline void glyph_restart(GlyphRun *run, Uint32 at) {
+    run->stream_row = run->row;
+    run->stream_left = run->left;
+    run->width = 0;
+    run->committed = at;
+    run->placed = at;
+    run->astral = 0;
+}
+
+/* The long word's steps for one more character of the pending word, of
+ * cells cells, [from, end). */
+static inline void glyph_take(GlyphRun *run, Sint32 cells, Uint32 end) {
+    if (run->stream_left < cells) {
+        if (run->stream_row < run->last_row) {
+            run->stream_row++;
+            run->stream_left = run->columns;
+        } else {
+            run->full = 1;
+            run->stopped_left = run->stream_left;
+            run->stopped_placed = run->placed;
+            run->stopped_end = end;
+            run->stopped_mark = run->astral ? utf8_warnings_mark() : 0;
+            run->stream_left = GLYPH_STOPPED;
+        }
     }
-    ctx->cells_left = (Sint8)left;
-    return stream->full ? -1 : 0;
+    run->stream_left -= cells;
+    run->width += cells;
+    run->placed = end;
 }
 
 /* The scanner's warnings for the characters above U+FFFF among the
@@ -75,85 +94,70 @@ static void layout_warn_again(const Uint8 *bytes, Uint32 from, Uint32 to, Uint64
     }
 }
 
-/* The separator steps for a pending word of width cells whose run only
- * counts them, ended by a space or a line feed. Returns -1 when the page is
- * full; the page end is then committed. */
-static inline int layout_glyph_separator(LayoutPage *page, Sint32 width, Uint32 *committed,
-                                         Uint32 word_end, Uint32 after, Sint32 cp, int astral,
-                                         Uint64 astral_mark) {
-    Charactron *ctx = page->ctx;
-    if (ctx->cells_left < width && layout_newline(page) < 0)
+/* The pending word has grown wider than a line at scan: it is put where the
+ * steps have followed it (the cursor moves there) and a new word begins.
+ * Returns -1 when the page filled up inside it: the page ends just past the
+ * last character put, the cursor where the refused newline left it. */
+static inline int glyph_flush(GlyphRun *run, const Uint8 *bytes, Uint32 scan) {
+    if (run->astral)
+        layout_warn_again(bytes, run->committed, run->full ? run->stopped_end : scan,
+                          run->astral_mark, run->full ? run->stopped_mark : utf8_warnings_mark());
+    if (run->full) {
+        run->row = run->stream_row;
+        run->left = run->stopped_left;
+        run->committed = run->stopped_placed;
         return -1;
-    if (astral)
-        layout_warn_again(page->bytes, *committed, word_end, astral_mark, utf8_warnings_mark());
-    charactron_advance(ctx, (int)width);
-    page->drawn += width;
-    *committed = after;
-    if (cp == '\n')
-        return page->drawn != 0 ? layout_newline(page) : 0;
-    if (ctx->cells_left < 2)
-        return layout_newline(page);
-    layout_blank_cell(ctx);
+    }
+    run->row = run->stream_row;
+    run->left = run->stream_left;
+    run->drawn = 1;
+    glyph_restart(run, scan);
     return 0;
 }
 
-/* The first two bytes of a three-byte sequence as the blocks table reads
- * them. */
-static inline Uint16 layout_lead_pair(const Uint8 *bytes) {
-    Uint16 pair;
-    memcpy(&pair, bytes, sizeof pair);
-    return SDL_SwapLE16(pair);
-}
-
-/* The long word's steps for one more character of the pending word, of
- * cells cells and ending at at. */
-static inline void layout_stream_take(LayoutStream *stream, const Charactron *ctx, Sint32 cells,
-                                      Uint32 at, int astral) {
-    if (stream->left < cells) {
-        if (stream->lines < stream->room) {
-            stream->lines++;
-            stream->left = ctx->columns;
-        } else {
-            stream->full = 1;
-            stream->stopped_left = stream->left;
-            stream->stopped_placed = stream->placed;
-            stream->stopped_end = at;
-            stream->stopped_mark = astral ? utf8_warnings_mark() : 0;
-            stream->left = LAYOUT_STREAM_STOPPED;
-        }
-    }
-    stream->left -= cells;
-    stream->placed = at;
-}
-
-/* One character of the block run, of cells cells, at *at: 1 when the
- * pending word has just grown wider than a line, -1 in front of a character
- * from a mixed block, otherwise 0. */
-static inline int layout_block_char(Sint32 cells, Uint32 *at, const Charactron *ctx, Sint32 *width,
-                                    LayoutStream *stream, int astral) {
-    if (cells == WIDTH_CLASS_MIXED)
+/* The separator steps for the pending word, whose run only counts its
+ * cells, ended at word_end by a space or a line feed that ends at after.
+ * Returns -1 when the page is full; the page ends at committed. */
+static inline int glyph_separator(GlyphRun *run, const Uint8 *bytes, Uint32 word_end, Uint32 after,
+                                  Sint32 cp) {
+    if (run->left < run->width && glyph_newline(&run->row, &run->left, run) < 0)
         return -1;
-    *at += 3;
-    *width += cells;
-    layout_stream_take(stream, ctx, cells, *at, astral);
-    return *width > ctx->columns;
+    if (run->astral)
+        layout_warn_again(bytes, run->committed, word_end, run->astral_mark, utf8_warnings_mark());
+    run->left -= run->width;
+    run->drawn |= run->width != 0;
+    run->committed = after;
+    if (cp == '\n') {
+        if (run->drawn && glyph_newline(&run->row, &run->left, run) < 0)
+            return -1;
+    } else if (run->left < 2) {
+        if (glyph_newline(&run->row, &run->left, run) < 0)
+            return -1;
+    } else {
+        run->left -= 1;
+    }
+    glyph_restart(run, after);
+    return 0;
+}
+
+/* The smaller of what the pending word's line and the steps' line have
+ * left: a character of no more cells goes on without a line end. */
+static inline Sint32 glyph_room(const GlyphRun *run) {
+    Sint32 word = run->columns - run->width;
+    return word < run->stream_left ? word : run->stream_left;
 }
 
 /* Characters of three bytes from code point blocks of one width class
- * (most of CJK), four at a time while they fit in the word's line and on the
- * stream's line, one at a time across a line end: the same steps as for each
- * in turn (fast_paths_test holds it equal to layout_page_steps). Returns 1
- * when the pending word has just grown wider than a line,
- * *scan then just past the character that made it so; 0 in front of any
- * other character. */
-static inline int layout_block_run(const Uint8 *bytes, Uint32 *scan, Uint32 limit,
-                                   const Uint8 *blocks, const Charactron *ctx, Sint32 *width,
-                                   LayoutStream *stream, int astral) {
-    const Sint32 columns = ctx->columns;
+ * (most of CJK), four at a time while they fit in the word's line and on
+ * the steps' line, one at a time across a line end: the same steps as for
+ * each in turn (fast_paths_test holds it equal to layout_page_steps).
+ * Returns 1 when the pending word has just grown wider than a line, *scan
+ * then just past the character that made it so; 0 in front of any other
+ * character. */
+static inline int glyph_block_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
+                                  const Uint8 *blocks) {
     Uint32 at = *scan;
-    /* Held in registers: the stores through the pointers could otherwise
-     * stand for the table's bytes. */
-    Sint32 grown = *width, left = stream->left;
+    Sint32 room = glyph_room(run), taken = 0;
     while (limit - at >= 14) {
         /* Bytes 0..7 and 6..13, first byte lowest: 1110xxxx 10xxxxxx 10xxxxxx
          * twice in the low six bytes of each. */
@@ -164,62 +168,49 @@ static inline int layout_block_run(const Uint8 *bytes, Uint32 *scan, Uint32 limi
         back = SDL_SwapLE64(back);
         if (((front ^ 0x8080E08080E0ull) | (back ^ 0x8080E08080E0ull)) & 0xC0C0F0C0C0F0ull)
             break;
-        Sint32 c0 = blocks[(Uint16)front];
-        Sint32 c1 = blocks[(Uint16)(front >> 24)];
-        Sint32 c2 = blocks[(Uint16)back];
-        Sint32 c3 = blocks[(Uint16)(back >> 24)];
+        Sint32 c0 = blocks[(Uint16)front], c1 = blocks[(Uint16)(front >> 24)];
+        Sint32 c2 = blocks[(Uint16)back], c3 = blocks[(Uint16)(back >> 24)];
         /* A mixed block makes the sum more than a line holds. */
         Sint32 cells = c0 + c1 + c2 + c3;
-        if (grown + cells <= columns && left >= cells) {
-            grown += cells;
-            left -= cells;
+        if (cells <= room) {
+            room -= cells;
+            taken += cells;
             at += 12;
             continue;
         }
-        stream->left = left;
-        if (at != *scan)
-            stream->placed = at;
-        *width = grown;
-        /* One at a time across the line end. */
-        int ends = layout_block_char(c0, &at, ctx, width, stream, astral);
-        if (ends == 0)
-            ends = layout_block_char(c1, &at, ctx, width, stream, astral);
-        if (ends == 0)
-            ends = layout_block_char(c2, &at, ctx, width, stream, astral);
-        if (ends == 0)
-            ends = layout_block_char(c3, &at, ctx, width, stream, astral);
-        if (ends != 0) {
+        /* Across the line end: the characters before the one that does not
+         * fit go as the others, since their sums grow one by one, that one
+         * through the steps, and the rest of the four are read again. */
+        const Sint32 p1 = c0, p2 = p1 + c1, p3 = p2 + c2;
+        const Uint32 fits = (p1 <= room) + (p2 <= room) + (p3 <= room);
+        Sint32 fit = fits >= 1 ? p1 : 0;
+        fit = fits >= 2 ? p2 : fit;
+        fit = fits >= 3 ? p3 : fit;
+        taken += fit;
+        at += 3 * fits;
+        run->width += taken;
+        run->stream_left -= taken;
+        if (taken > 0)
+            run->placed = at;
+        taken = 0;
+        const Sint32 next = fits == 0 ? c0 : fits == 1 ? c1 : fits == 2 ? c2 : c3;
+        if (next == WIDTH_CLASS_MIXED) {
             *scan = at;
-            return ends > 0;
+            return 0;
         }
-        grown = *width;
-        left = stream->left;
+        at += 3;
+        glyph_take(run, next, at);
+        if (run->width > run->columns) {
+            *scan = at;
+            return 1;
+        }
+        room = glyph_room(run);
     }
-    stream->left = left;
-    if (at != *scan)
-        stream->placed = at;
-    *width = grown;
+    run->width += taken;
+    run->stream_left -= taken;
+    if (taken > 0)
+        run->placed = at;
     *scan = at;
-    return 0;
-}
-
-/* The pending word has grown wider than a line at scan: it is put where the
- * stream has followed it, and a new word begins. Returns -1 when the page
- * filled up inside it. */
-static inline int layout_flush_long_word(LayoutPage *page, LayoutStream *stream, Sint32 *width,
-                                         Uint32 scan, int *astral, Uint64 astral_mark) {
-    if (*astral)
-        layout_warn_again(page->bytes, page->committed, stream->full ? stream->stopped_end : scan,
-                          astral_mark, stream->full ? stream->stopped_mark : utf8_warnings_mark());
-    if (layout_stream_cursor(page, stream) < 0) {
-        page->committed = stream->stopped_placed;
-        return -1;
-    }
-    page->drawn += 1; /* only whether anything is drawn matters */
-    page->committed = scan;
-    *width = 0;
-    *astral = 0;
-    layout_stream_start(stream, page->ctx, scan);
     return 0;
 }
 
@@ -238,19 +229,27 @@ int layout_glyph_words(LayoutPage *page) {
     const Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
     const Uint32 limit = page->limit;
     Charactron *ctx = page->ctx;
-    const Sint32 columns = ctx->columns;
+    const Sint32 entry_row = ctx->row, entry_left = ctx->cells_left;
+    GlyphRun run;
+    run.row = entry_row;
+    run.left = entry_left;
+    run.last_row = ctx->rows - 1;
+    run.columns = ctx->columns;
+    run.drawn = page->drawn != 0;
+    run.full = 0;
+    run.stopped_left = 0;
+    run.stopped_placed = run.stopped_end = page->scan;
+    run.stopped_mark = 0;
+    run.astral_mark = 0;
+    glyph_restart(&run, page->scan);
     Uint32 scan = page->scan;
-    Sint32 width = 0;
-    int astral = 0;         /* characters above U+FFFF in the pending word */
-    Uint64 astral_mark = 0; /* the warnings written from the first of them */
-    LayoutStream stream;
-    layout_stream_start(&stream, ctx, scan);
-    page->committed = scan;
+    int result = 0;
     while (limit - scan >= 4) {
-        if ((bytes[scan] & 0xF0) == 0xE0 &&
-            layout_block_run(bytes, &scan, limit, blocks, ctx, &width, &stream, astral)) {
-            if (layout_flush_long_word(page, &stream, &width, scan, &astral, astral_mark) < 0)
-                return -1;
+        if ((bytes[scan] & 0xF0) == 0xE0 && glyph_block_run(&run, bytes, &scan, limit, blocks)) {
+            if (glyph_flush(&run, bytes, scan) < 0) {
+                result = -1;
+                break;
+            }
             continue;
         }
         if (limit - scan < 4)
@@ -276,8 +275,8 @@ int layout_glyph_words(LayoutPage *page) {
              * an overlong form of a smaller value is left to the scanner. */
             if (cp <= 0xFFFF || classes[FONT_REPLACEMENT] == WIDTH_CLASS_OTHER)
                 break;
-            if (astral++ == 0)
-                astral_mark = utf8_warnings_mark();
+            if (run.astral++ == 0)
+                run.astral_mark = utf8_warnings_mark();
             utf8_warn(cp);
             size = 4;
             cp = FONT_REPLACEMENT;
@@ -289,13 +288,11 @@ int layout_glyph_words(LayoutPage *page) {
             if (page->reflow && (cp == '\t' || cp == '\n' || cp == '\r'))
                 cp = (Uint32)layout_reflowed(page, scan + size, (Sint32)cp);
             if (cp == ' ' || cp == '\n') {
-                if (layout_glyph_separator(page, width, &page->committed, scan, scan + size,
-                                           (Sint32)cp, astral, astral_mark) < 0)
-                    return -1;
+                if (glyph_separator(&run, bytes, scan, scan + size, (Sint32)cp) < 0) {
+                    result = -1;
+                    break;
+                }
                 scan += size;
-                width = 0;
-                astral = 0;
-                layout_stream_start(&stream, ctx, scan);
                 continue;
             }
             if (cp != '\t' && cp != '\r')
@@ -304,15 +301,27 @@ int layout_glyph_words(LayoutPage *page) {
             continue;
         }
         scan += size;
-        width += cells;
-        layout_stream_take(&stream, ctx, cells, scan, astral);
-        if (width > columns &&
-            layout_flush_long_word(page, &stream, &width, scan, &astral, astral_mark) < 0)
-            return -1;
+        glyph_take(&run, cells, scan);
+        if (run.width > run.columns && glyph_flush(&run, bytes, scan) < 0) {
+            result = -1;
+            break;
+        }
     }
+    /* The cursor where the pending word began, or where the page ended. */
+    const int step = 2 * ctx->direction + 1;
+    if (run.row != entry_row)
+        ctx->column = (Sint16)(page->start_column + (run.columns - run.left) * step);
+    else
+        ctx->column = (Sint16)(ctx->column + (entry_left - run.left) * step);
+    ctx->row = (Sint16)run.row;
+    ctx->cells_left = (Sint8)run.left;
+    page->drawn = run.drawn;
+    page->committed = run.committed;
+    if (result < 0)
+        return -1;
     page->scan = scan;
     page->word_end = scan;
-    page->width = width;
+    page->width = run.width;
     if (page->committed != scan)
         page->plain = 0;
     return 0;

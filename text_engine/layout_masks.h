@@ -18,6 +18,7 @@ enum { LAYOUT_MASKS_BLOCKS = 32, LAYOUT_MASKS_AHEAD = 8 };
 typedef struct LayoutMasks {
     PlainMasks64 sort; /* plain_masks_chosen when the record was started */
     int cells;         /* lines with bytes of no cell are read from their cells (BMI2) */
+    int short_lines;   /* the last lines were short: several are taken to a load */
     const Uint8 *bytes;
     Uint32 limit;
     Uint32 base;

@@ -142,6 +142,15 @@ static inline int layout_paired(const Uint8 *bytes, int line_feed) {
 /* What became of a line taken whole. */
 enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 };
 
+/* first when which is 1, else second, chosen without a branch: which end a
+ * line has changes from line to line, and a branch on it would miss on
+ * about every third. The empty asm keeps the compiler from working out
+ * first only when it is chosen, behind such a branch. */
+static inline Uint32 layout_either(int which, Uint32 first, Uint32 second) {
+    __asm__ volatile("" : "+r"(first));
+    return which ? first : second;
+}
+
 /* How a line taken whole ends: the cell that ends it (the next line begins
  * after it), whether that cell is a line feed (layout_plain_line leaves that
  * to its caller, which has the masks), the cells the line uses on
@@ -176,10 +185,9 @@ static inline Uint32 layout_line_eleventh(Uint32 columns) {
  * reads as the line feed (layout_masks_pair): the caller takes its two bytes
  * when the line ends there, the word it ends counts it no cell, and the
  * steps put it with the word and consume the line feed after it. */
-static inline __attribute__((always_inline)) int layout_plain_line(Uint32 columns, Uint64 words,
-                                                                   Uint64 spaces, Uint64 line_feeds,
-                                                                   Sint32 *drawn,
-                                                                   LayoutLineEnd *end) {
+static inline __attribute__((always_inline)) int
+layout_plain_line_end(Uint32 columns, Uint64 words, Uint64 spaces, Uint64 line_feeds, Sint32 *drawn,
+                      LayoutLineEnd *end) {
     /* columns is at most 62: the mask holds the line and one byte. */
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
     if (((words | spaces | line_feeds) & line) != line)
@@ -206,8 +214,8 @@ static inline __attribute__((always_inline)) int layout_plain_line(Uint32 column
     const int at_stop = stops != 0;
     if (!(at_stop | wraps))
         return LAYOUT_LINE_NOT_PLAIN;
-    const Uint32 at = at_stop ? stop : last;    /* the byte that ends the line */
-    const Uint32 cells = at + (Uint32)!at_stop; /* cells used when the newline comes */
+    const Uint32 at = layout_either(at_stop, stop, last); /* the byte that ends the line */
+    const Uint32 cells = at + (Uint32)!at_stop;           /* cells used when the newline comes */
 
     /* Only whether anything is drawn matters, not how much: on a page with
      * nothing drawn yet, the words put before the newline; a line feed with
@@ -222,6 +230,70 @@ static inline __attribute__((always_inline)) int layout_plain_line(Uint32 column
     end->last = at;
     end->cells = cells;
     end->rows = 0;
+    return LAYOUT_LINE_TAKEN;
+}
+
+/* A whole line of plain text (printable ASCII, spaces and line feeds, each
+ * byte one cell) from scan, with the cursor at the start of an empty line.
+ * The separator steps then end the line at the first of
+ *   - a line feed: the next line starts after it;
+ *   - a space in the last cell or just after it (fewer than 2 cells left):
+ *     the next line starts after the space;
+ *   - a word reaching past the last cell: the next line starts with it, if
+ *     it is no wider than a line;
+ * and every word before that fits. Only the cells up to that point count, so
+ * the line is read from masks of its bytes: the cells it uses go to *cells
+ * and the bytes it takes, with what ends it, to *taken; the newline is the
+ * caller's. A line with other bytes, or one word wider than the line, is left
+ * to the word-by-word steps. *drawn is the page's drawn. A tab or carriage
+ * return just before a line feed reads as the line feed (layout_masks_pair),
+ * whose two bytes it takes: the word it ends counts it no cell, and the
+ * steps put it with the word and consume the line feed after it; bytes are
+ * the line's, or null when the masks have no such pairs. */
+static inline __attribute__((always_inline)) int
+layout_plain_line(const Uint8 *bytes, Uint32 columns, Uint64 words, Uint64 spaces,
+                  Uint64 line_feeds, Sint32 *drawn, Uint32 *cells, Uint32 *taken) {
+    /* columns is at most 62: the mask holds the line and one byte. */
+    const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
+    if (((words | spaces | line_feeds) & line) != line)
+        return LAYOUT_LINE_NOT_PLAIN;
+
+    /* Which end it is changes from line to line, so each is worked out and
+     * the one that applies chosen without a branch. The first two ends each
+     * take the byte that makes them: stop is the first of them (bit 63 lies
+     * beyond the line). */
+    const Uint64 stops = (line_feeds | (spaces & 3ull << (columns - 1))) & line;
+    const Uint32 stop = (Uint32)__builtin_ctzll(stops | 1ull << 63);
+    /* The third: the words reach over the line's last byte, and the line
+     * ends with the last space before it, at last. The word after that space
+     * is the word reaching over, which must end at a space or a line feed,
+     * reach bytes beyond the line's, and be no wider than a line (a wider one
+     * is put from where the cursor stands, and other bytes may carry the word
+     * on). The shifted words have their top bits clear, so reach is at most
+     * 63 - columns. */
+    const Uint64 before = spaces & (line >> 1);
+    const Uint32 last = 63 - (Uint32)__builtin_clzll(before | 1);
+    const Uint32 reach = (Uint32)__builtin_ctzll(~(words >> (columns + 1)));
+    const int ended = (int)((spaces | line_feeds) >> (columns + 1) >> reach & 1);
+    const int wraps = (before != 0) & (reach <= last) & ended;
+    const int at_stop = stops != 0;
+    if (!(at_stop | wraps))
+        return LAYOUT_LINE_NOT_PLAIN;
+    const Uint32 at = layout_either(at_stop, stop, last); /* the byte that ends the line */
+    const Uint32 end = at + (Uint32)!at_stop;             /* cells used when the newline comes */
+
+    /* Only whether anything is drawn matters, not how much: on a page with
+     * nothing drawn yet, the words put before the newline; a line feed with
+     * none before it does nothing there. */
+    if (*drawn == 0) {
+        Uint64 put = words & ((1ull << end) - 1);
+        if (put == 0 && (line_feeds >> end & 1))
+            return LAYOUT_LINE_NOT_PLAIN;
+        *drawn = put != 0;
+    }
+
+    *cells = end;
+    *taken = at + 1 + (bytes != NULL && layout_paired(bytes + at, (int)(line_feeds >> at & 1)));
     return LAYOUT_LINE_TAKEN;
 }
 
@@ -255,6 +327,7 @@ void layout_masks_start(LayoutMasks *masks) {
     masks->sort = plain_masks_chosen();
     /* With the masks of AVX2 or AVX-512, whose processors have BMI2. */
     masks->cells = plain_masks_which(masks->sort) >= PLAIN_MASKS_AVX2 && vectors_bmi2();
+    masks->short_lines = 0;
     masks->bytes = NULL;
     masks->limit = 0;
     masks->base = 0;
@@ -518,7 +591,7 @@ layout_cells_line(const LayoutMasks *masks, Uint32 at, Uint32 columns, Uint32 el
     int result = layout_long_line(columns, eleventh, cells.words, cells.line_feeds, drawn, end);
     if (result != LAYOUT_LINE_TAKEN)
         result =
-            layout_plain_line(columns, cells.words, cells.spaces, cells.line_feeds, drawn, end);
+            layout_plain_line_end(columns, cells.words, cells.spaces, cells.line_feeds, drawn, end);
     if (result == LAYOUT_LINE_TAKEN) {
         end->feed = (int)(cells.line_feeds >> end->last & 1);
         *taken = layout_cells_bytes(&cells, end->last);
@@ -665,7 +738,7 @@ static __attribute__((noinline)) int layout_lines_aside(const LayoutPage *page, 
  * the bytes do not take goes to layout_lines_aside. */
 static inline __attribute__((always_inline)) int
 layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Uint32 columns,
-                          const int paired) {
+                          const int paired, const int shorts) {
     Charactron *ctx = page->ctx;
     const Uint32 limit = page->limit;
     const Sint32 last_row = ctx->rows - 1;
@@ -682,9 +755,9 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
             (!layout_masks_sort(masks, at, limit) || (!paired && masks->paired)))
             break;
         layout_masks_load(masks, at, &words, &spaces, &line_feeds);
-        LayoutLineEnd end;
-        if (layout_plain_line(columns, words, spaces, line_feeds, &drawn, &end) !=
-            LAYOUT_LINE_TAKEN) {
+        Uint32 cells, taken;
+        if (layout_plain_line(paired ? page->bytes + at : NULL, columns, words, spaces, line_feeds,
+                              &drawn, &cells, &taken) != LAYOUT_LINE_TAKEN) {
             LayoutLines lines = {at, row, last_row, drawn, 0};
             int aside = layout_lines_aside(page, masks, columns, words, line_feeds, &lines);
             at = lines.at;
@@ -699,22 +772,21 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
                 continue;
             break;
         }
-        const Uint32 size = end.last + 1 +
-                            (paired && layout_paired(page->bytes + at + end.last,
-                                                     (int)(line_feeds >> end.last & 1)));
-        at += size;
+        at += taken;
         if (row >= last_row) {
             result = LAYOUT_LINE_FULL;
-            full_cells = end.cells;
+            full_cells = cells;
             break;
         }
         row++;
-        /* Short lines may follow in what is loaded: after one, not after a
-         * blank line, which most often comes between paragraphs. */
-        if (size - 2 <= 14 && (line_feeds >> end.last & 1)) {
+        /* Short lines may follow in what is loaded, after one (not blank).
+         * Such a line ends at a line feed on most grids; on the others the
+         * short lines find none. */
+        if (shorts && taken - 2 <= 14) {
             int full = 0;
-            layout_short_lines(page->bytes, &at, words >> size, spaces >> size, line_feeds >> size,
-                               columns, &drawn, &row, last_row, &full, &full_cells, paired);
+            layout_short_lines(page->bytes, &at, words >> taken, spaces >> taken,
+                               line_feeds >> taken, columns, &drawn, &row, last_row, &full,
+                               &full_cells, paired);
             if (full) {
                 result = LAYOUT_LINE_FULL;
                 break;
@@ -741,9 +813,22 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
  * the words' loop, whose registers the lines' would share. */
 static __attribute__((noinline)) int layout_plain_lines(LayoutPage *page, LayoutMasks *masks,
                                                         Uint32 *scan, Uint32 columns) {
-    if (masks->paired)
-        return layout_plain_lines_paired(page, masks, scan, columns, 1);
-    return layout_plain_lines_paired(page, masks, scan, columns, 0);
+    const Uint32 from = *scan;
+    const Sint32 row = page->ctx->row;
+    int result;
+    if (masks->short_lines)
+        result = masks->paired ? layout_plain_lines_paired(page, masks, scan, columns, 1, 1)
+                               : layout_plain_lines_paired(page, masks, scan, columns, 0, 1);
+    else
+        result = masks->paired ? layout_plain_lines_paired(page, masks, scan, columns, 1, 0)
+                               : layout_plain_lines_paired(page, masks, scan, columns, 0, 0);
+    /* Lines of fewer than 16 bytes on average send the next lines to the
+     * loop that takes several of them to a load; prose keeps its loop free
+     * of the test. */
+    const Sint32 rows = page->ctx->row - row;
+    if (rows >= 2)
+        masks->short_lines = *scan - from < 16 * (Uint32)rows;
+    return result;
 }
 
 /* Moves the cursor over count cells put one by one from where it stands,

@@ -498,8 +498,8 @@ std::string foreign_text(unsigned seed, size_t words) {
     return text;
 }
 
-// Lines as the whole-line paths take them: lines of one short word, prose
-// with a tab for every space, words wider than a line at a line's start
+// Lines as the whole-line paths take them: lines of one short word, alone or
+// in runs, prose with a tab for every space, words wider than a line at a line's start
 // (around each multiple of a line and one cell, with bytes of no cell in them
 // or not), English with every third byte one that begins no sequence, blank
 // lines, each ended by LF, CR LF, tab LF or space LF.
@@ -512,10 +512,19 @@ std::string lines_text(unsigned seed, size_t lines) {
     std::string text;
     for (size_t i = 0; i < lines; ++i) {
         std::string line;
-        switch (random() % 6) {
+        switch (random() % 7) {
         case 0:
         case 1: // one short word
             line.append(1 + random() % 10, (char)('a' + random() % 26));
+            break;
+        case 6: // a run of short lines, as a list or a poem has them
+            for (int k = 20 + random() % 40; k > 0; --k) {
+                line.append(1 + random() % 12, (char)('a' + random() % 26));
+                if (random() % 4 == 0)
+                    line += random() % 2 ? " x" : " ";
+                line += ENDS[random() % 6];
+            }
+            line.pop_back();
             break;
         case 2: // a tab for every space
             for (int words = 1 + random() % 12; words > 0; --words) {
