@@ -115,6 +115,33 @@ static inline int glyph_flush(GlyphRun *run, const Uint8 *bytes, Uint32 scan) {
     return 0;
 }
 
+/* glyph_take and, when the word grows wider than a line, glyph_flush, for
+ * the character at a line end: whether the steps' line ends there and
+ * whether the word is put there change from line to line, so both are
+ * chosen by values rather than branches, save where the page fills or
+ * characters above U+FFFF need their warnings again. Returns -1 when the
+ * page filled up inside the word. */
+static inline int glyph_take_line_end(GlyphRun *run, const Uint8 *bytes, Sint32 cells, Uint32 end) {
+    const int wraps = run->stream_left < cells;
+    if (wraps & (run->stream_row >= run->last_row)) {
+        glyph_take(run, cells, end);
+        return run->width > run->columns ? glyph_flush(run, bytes, end) : 0;
+    }
+    run->stream_row += wraps;
+    run->stream_left = (wraps ? run->columns : run->stream_left) - cells;
+    run->width += cells;
+    run->placed = end;
+    const int flush = run->width > run->columns;
+    if (flush & (run->astral | run->full))
+        return glyph_flush(run, bytes, end);
+    run->row = flush ? run->stream_row : run->row;
+    run->left = flush ? run->stream_left : run->left;
+    run->drawn |= flush;
+    run->committed = flush ? end : run->committed;
+    run->width = flush ? 0 : run->width;
+    return 0;
+}
+
 /* The separator steps for the pending word, whose run only counts its
  * cells, ended at word_end by a space or a line feed that ends at after.
  * Returns -1 when the page is full; the page ends at committed. */
@@ -147,15 +174,21 @@ static inline Sint32 glyph_room(const GlyphRun *run) {
     return word < run->stream_left ? word : run->stream_left;
 }
 
-/* Characters of three bytes from code point blocks of one width class
- * (most of CJK), four at a time while they fit in the word's line and on
- * the steps' line, one at a time across a line end: the same steps as for
- * each in turn (fast_paths_test holds it equal to layout_page_steps).
- * Returns 1 when the pending word has just grown wider than a line, *scan
- * then just past the character that made it so; 0 in front of any other
- * character. */
+/* The width class of the character 1110xxxx 10xxxxxx 10xxxxxx at bytes. */
+static inline Sint32 glyph_class3(const Uint8 *classes, const Uint8 *bytes) {
+    return classes[(bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu)];
+}
+
+/* Characters of three bytes (most of CJK), four at a time from code point
+ * blocks of one width class while they fit in the word's line and on the
+ * steps' line, one at a time across a line end or from a block of mixed
+ * classes; the word flushed whenever it grows wider than a line: the same
+ * steps as for each in turn (fast_paths_test holds it equal to
+ * layout_page_steps). Returns 0 in front of any other character, -1 when
+ * the page filled up inside the word (*scan then where it stopped). */
 static inline int glyph_block_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
-                                  const Uint8 *blocks) {
+                                  const Uint8 *classes) {
+    const Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
     Uint32 at = *scan;
     Sint32 room = glyph_room(run), taken = 0;
     while (limit - at >= 14) {
@@ -178,31 +211,34 @@ static inline int glyph_block_run(GlyphRun *run, const Uint8 *bytes, Uint32 *sca
             at += 12;
             continue;
         }
-        /* Across the line end: the characters before the one that does not
-         * fit go as the others, since their sums grow one by one, that one
-         * through the steps, and the rest of the four are read again. */
+        /* Across the line end, or at a mixed block: the characters before
+         * the one that does not go on go as the others, since their sums
+         * grow one by one, that one through the steps, and the rest of the
+         * four are read again. */
         const Sint32 p1 = c0, p2 = p1 + c1, p3 = p2 + c2;
-        const Uint32 fits = (p1 <= room) + (p2 <= room) + (p3 <= room);
-        Sint32 fit = fits >= 1 ? p1 : 0;
-        fit = fits >= 2 ? p2 : fit;
-        fit = fits >= 3 ? p3 : fit;
-        taken += fit;
+        /* All of it by masks (0 or -1) that the sums make: which of the
+         * four comes next changes from line to line. */
+        const Sint32 f1 = -(Sint32)(p1 <= room), f2 = -(Sint32)(p2 <= room),
+                     f3 = -(Sint32)(p3 <= room);
+        const Uint32 fits = (Uint32) - (f1 + f2 + f3);
+        taken += (c0 & f1) + (c1 & f2) + (c2 & f3);
+        Sint32 next = c0 + ((c1 - c0) & f1) + ((c2 - c1) & f2) + ((c3 - c2) & f3);
         at += 3 * fits;
         run->width += taken;
         run->stream_left -= taken;
-        if (taken > 0)
-            run->placed = at;
+        run->placed = taken > 0 ? at : run->placed;
         taken = 0;
-        const Sint32 next = fits == 0 ? c0 : fits == 1 ? c1 : fits == 2 ? c2 : c3;
         if (next == WIDTH_CLASS_MIXED) {
-            *scan = at;
-            return 0;
+            next = glyph_class3(classes, bytes + at);
+            if (next == WIDTH_CLASS_OTHER) {
+                *scan = at;
+                return 0;
+            }
         }
         at += 3;
-        glyph_take(run, next, at);
-        if (run->width > run->columns) {
+        if (glyph_take_line_end(run, bytes, next, at) < 0) {
             *scan = at;
-            return 1;
+            return -1;
         }
         room = glyph_room(run);
     }
@@ -226,7 +262,6 @@ static inline int glyph_block_run(GlyphRun *run, const Uint8 *bytes, Uint32 *sca
 int layout_glyph_words(LayoutPage *page) {
     const Uint8 *bytes = page->bytes;
     const Uint8 *classes = page->classes;
-    const Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
     const Uint32 limit = page->limit;
     Charactron *ctx = page->ctx;
     const Sint32 entry_row = ctx->row, entry_left = ctx->cells_left;
@@ -245,12 +280,10 @@ int layout_glyph_words(LayoutPage *page) {
     Uint32 scan = page->scan;
     int result = 0;
     while (limit - scan >= 4) {
-        if ((bytes[scan] & 0xF0) == 0xE0 && glyph_block_run(&run, bytes, &scan, limit, blocks)) {
-            if (glyph_flush(&run, bytes, scan) < 0) {
-                result = -1;
-                break;
-            }
-            continue;
+        if ((bytes[scan] & 0xF0) == 0xE0 &&
+            glyph_block_run(&run, bytes, &scan, limit, classes) < 0) {
+            result = -1;
+            break;
         }
         if (limit - scan < 4)
             break;
