@@ -328,6 +328,7 @@ void layout_masks_start(LayoutMasks *masks) {
     /* With the masks of AVX2 or AVX-512, whose processors have BMI2. */
     masks->cells = plain_masks_which(masks->sort) >= PLAIN_MASKS_AVX2 && vectors_bmi2();
     masks->short_lines = 0;
+    masks->ended = 0;
     masks->bytes = NULL;
     masks->limit = 0;
     masks->base = 0;
@@ -1163,6 +1164,7 @@ int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
     page.scan = (Uint32)*start;
     page.reflow = breaks;
     layout_masks_keep(masks, &page);
+    masks->ended = 0;
     page.committed = page.scan;
     page.word_end = page.scan;
     page.width = 0;
@@ -1200,6 +1202,7 @@ int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
         Sint32 cp = utf8_next_inline(page.bytes, &scan, page.limit);
         page.scan = scan;
         if (cp < 0) {
+            masks->ended = 1;
             layout_end_of_text(&page);
             break;
         }
