@@ -112,7 +112,7 @@ static int book_tell_encoding(Book *book, const char *named, BookPoll *poll,
 
 /* A UTF-8 book is left as it is. A book that can't be converted is shown as
  * it is too, as it would be without this step. */
-static int book_decode_step(Book *book, const char *named, BookPoll *poll) {
+static int book_decode_step(Book *book, Charactron *ctx, const char *named, BookPoll *poll) {
     TextEncoding encoding;
     if (book_tell_encoding(book, named, poll, &encoding) < 0)
         return -1;
@@ -120,8 +120,9 @@ static int book_decode_step(Book *book, const char *named, BookPoll *poll) {
         return 0;
     BookDecodeFailure failure;
     book_stage = "converting";
-    int result = book_decode(book->span, encoding.skip, encoding.convert, book_poll, poll,
-                             &book->decoded_file, &book->decoded, &failure);
+    int result =
+        book_decode_paged(book->span, encoding.skip, encoding.convert, ctx, book_poll, poll,
+                          &book->decoded_file, &book->decoded, &book->pages, &failure);
     book_stage = "paginating";
     if (result < 0)
         return book_decode_failed(book, &encoding, failure);
@@ -158,13 +159,21 @@ int book_open_as(Book *book, Charactron *ctx, const char *path, const char *enco
     }
     read_fault_forget();
     read_fault_watch(book->span->data, (size_t)book->span->length);
-    if (book_decode_step(book, encoding, &caller) < 0) {
+    if (book_decode_step(book, ctx, encoding, &caller) < 0) {
         book_close(book);
         return -1;
     }
     if (book->decoded)
         read_fault_watch(book->decoded->data, (size_t)book->decoded->length);
-    if (book_paginate(book, ctx, &caller) < 0) {
+    /* A converted book may have been paginated as it was converted: its
+     * pagination is told as done, and may still be left. */
+    if (book->pages && book_poll(&caller, book->text->length, book->text->length)) {
+        if (read_fault_seen())
+            book_changed(book);
+        book_close(book);
+        return -1;
+    }
+    if (!book->pages && book_paginate(book, ctx, &caller) < 0) {
         book_close(book);
         return -1;
     }
