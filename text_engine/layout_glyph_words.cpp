@@ -4,6 +4,7 @@
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
+#include "text_engine/layout_masks.h"
 #include "text_engine/layout_state.h"
 #include "text_engine/utf8_warnings.h"
 #include "text_engine/width_class.h"
@@ -132,7 +133,7 @@ static inline int glyph_take_line_end(GlyphRun *run, const Uint8 *bytes, Sint32 
     run->width += cells;
     run->placed = end;
     const int flush = run->width > run->columns;
-    if (flush & (run->astral | run->full))
+    if (flush & ((run->astral != 0) | run->full))
         return glyph_flush(run, bytes, end);
     run->row = flush ? run->stream_row : run->row;
     run->left = flush ? run->stream_left : run->left;
@@ -250,6 +251,216 @@ static inline int glyph_block_run(GlyphRun *run, const Uint8 *bytes, Uint32 *sca
     return 0;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define GLYPH_MIXED_AVX2 1
+#define GLYPH_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt")))
+
+/* For 16 positions whose bytes and the two after each are b0, b1 and b2 (16-bit
+ * lanes), the code point of a character of one to three bytes beginning
+ * there; whatever the bytes, a value below 0x10000. */
+GLYPH_AVX2 static inline __m256i glyph_points16(__m256i b0, __m256i b1, __m256i b2) {
+    const __m256i low6 = _mm256_set1_epi16(0x3F);
+    __m256i two =
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x1F)), 6),
+                        _mm256_and_si256(b1, low6));
+    __m256i three = _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x0F)), 12),
+                        _mm256_slli_epi16(_mm256_and_si256(b1, low6), 6)),
+        _mm256_and_si256(b2, low6));
+    __m256i is2 =
+        _mm256_cmpeq_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0xE0)), _mm256_set1_epi16(0xC0));
+    __m256i is3 =
+        _mm256_cmpeq_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0xF0)), _mm256_set1_epi16(0xE0));
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(b0, two, is2), three, is3);
+}
+
+/* The width classes of the 8 code points in points (16-bit), as the 8 bytes
+ * of the result, first lowest: one gather of the class table. */
+GLYPH_AVX2 static inline Uint64 glyph_classes8(const Uint8 *classes, __m128i points) {
+    __m256i got = _mm256_i32gather_epi32((const int *)classes, _mm256_cvtepu16_epi32(points), 1);
+    __m256i low = _mm256_shuffle_epi8(
+        got, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8,
+                              12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    return (Uint64)(Uint32)_mm256_extract_epi32(low, 0) |
+           (Uint64)(Uint32)_mm256_extract_epi32(low, 4) << 32;
+}
+
+/* The scanner's warnings for the characters above U+FFFF that begin at the
+ * bits of fours in the 32 bytes at at, in order. */
+GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes, Uint32 at,
+                                               Uint32 fours) {
+    if (fours == 0)
+        return;
+    Uint32 values[8];
+    int count = 0;
+    while (fours) {
+        Uint32 word;
+        memcpy(&word, bytes + at + _tzcnt_u32(fours), sizeof word);
+        /* 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx, first byte lowest. */
+        values[count++] = _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
+        fours &= fours - 1;
+    }
+    if (run->astral == 0)
+        run->astral_mark = utf8_warnings_mark();
+    run->astral += count;
+    utf8_warn_each(values, count);
+}
+
+/* While the characters ahead are well-formed sequences of any length whose
+ * classes are 1 or 2 (characters above U+FFFF taking U+FFFD's, with their
+ * warnings), 32 bytes at a time: the sequences found by masks of their
+ * bytes, their classes gathered from the table, and the word and the long
+ * word's steps followed by sums of their cells, so that only where a line
+ * ends or the word grows wider than a line is a character taken through
+ * glyph_take and glyph_flush: the same steps as for each in turn
+ * (fast_paths_test holds it equal to layout_page_steps). Stops in front of
+ * anything else; returns -1 when the page filled up inside the word. */
+GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
+                                      const Uint8 *classes) {
+    const Sint32 columns = run->columns;
+    const Sint32 four_cells = classes[FONT_REPLACEMENT];
+    const __m256i zero = _mm256_setzero_si256();
+    Uint32 at = *scan;
+    while (limit - at >= 40) {
+        const Uint8 *from = bytes + at;
+        const __m256i v0 = _mm256_loadu_si256((const __m256i *)from);
+        const __m256i v1 = _mm256_loadu_si256((const __m256i *)(from + 1));
+        const __m256i v2 = _mm256_loadu_si256((const __m256i *)(from + 2));
+        /* Bits 7 to 3 of each byte, as masks of the 32. */
+        const Uint32 b7 = (Uint32)_mm256_movemask_epi8(v0);
+        const Uint32 b6 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 1));
+        const Uint32 b5 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 2));
+        const Uint32 b4 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 3));
+        const Uint32 b3 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 4));
+        const Uint32 continuing = b7 & ~b6, twos = b7 & b6 & ~b5, threes = b7 & b6 & b5 & ~b4;
+        Uint32 fours = b7 & b6 & b5 & b4 & ~b3, bad = b7 & b6 & b5 & b4 & b3;
+        /* F0 8x xx xx: an overlong form of a smaller value, which the
+         * scanner returns as it is, without a warning. */
+        const __m256i f0 = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8((char)0xF0));
+        const __m256i low_second = _mm256_cmpeq_epi8(
+            _mm256_and_si256(v1, _mm256_set1_epi8((char)0xF0)), _mm256_set1_epi8((char)0x80));
+        bad |= (Uint32)_mm256_movemask_epi8(_mm256_and_si256(f0, low_second));
+        if (four_cells == WIDTH_CLASS_OTHER)
+            bad |= fours;
+        const Uint32 leads = ~b7 | twos | threes | fours;
+        /* Four characters of three bytes: the block run's, which takes
+         * such text faster. */
+        if ((leads & 0xFFF) == 0x249 && (threes & 0x249) == 0x249)
+            break;
+        /* Each lead byte wants its continuation bytes after it and no
+         * others: the first byte where that fails, or a byte no sequence
+         * has, ends the well-formed run (a sequence reaching past the 32
+         * bytes wants bytes beyond them). */
+        const Uint64 wanted = (Uint64)(twos | threes | fours) << 1 | (Uint64)(threes | fours) << 2 |
+                              (Uint64)fours << 3;
+        const Uint64 wrong = (wanted ^ continuing) | bad;
+        Uint32 end = (Uint32)_tzcnt_u64(wrong | 1ull << 32);
+        int stops = (wrong & 0xFFFFFFFFull) != 0;
+        Uint32 begun = leads & (Uint32)((1ull << end) - 1);
+        if (begun == 0)
+            break;
+        /* The last sequence begun must end before the run does. */
+        const Uint32 last = 31 - _lzcnt_u32(begun);
+        const Uint32 last_size =
+            1 + (twos >> last & 1) + 2 * (threes >> last & 1) + 3 * (fours >> last & 1);
+        end = last + last_size <= end ? end : last;
+
+        /* The cells each lead byte begins, 0 elsewhere. */
+        const __m256i p_low = glyph_points16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v0)),
+                                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v1)),
+                                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v2)));
+        const __m256i p_high =
+            glyph_points16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v0, 1)),
+                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v1, 1)),
+                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v2, 1)));
+        Uint8 cells[32];
+        const Uint64 quarters[4] = {glyph_classes8(classes, _mm256_castsi256_si128(p_low)),
+                                    glyph_classes8(classes, _mm256_extracti128_si256(p_low, 1)),
+                                    glyph_classes8(classes, _mm256_castsi256_si128(p_high)),
+                                    glyph_classes8(classes, _mm256_extracti128_si256(p_high, 1))};
+        memcpy(cells, quarters, sizeof cells);
+        __m256i cv = _mm256_loadu_si256((const __m256i *)cells);
+        const __m256i high5 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xF8));
+        cv = _mm256_blendv_epi8(cv, _mm256_set1_epi8((char)four_cells),
+                                _mm256_cmpeq_epi8(high5, _mm256_set1_epi8((char)0xF0)));
+        const __m256i high2 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xC0));
+        cv = _mm256_andnot_si256(_mm256_cmpeq_epi8(high2, _mm256_set1_epi8((char)0x80)), cv);
+        _mm256_storeu_si256((__m256i *)cells, cv);
+        /* A lead of no class (separators, controls, characters sized
+         * otherwise) is left to the steps. */
+        const Uint32 within = end >= 32 ? ~0u : (1u << end) - 1;
+        const Uint32 others =
+            (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(cv, zero)) & leads & within;
+        if (others) {
+            end = _tzcnt_u32(others);
+            stops = 1;
+        }
+        if (end == 0)
+            break;
+        const Uint32 taken = end >= 32 ? ~0u : (1u << end) - 1;
+
+        /* Sums of cells up to and with each byte. */
+        __m256i sums = _mm256_add_epi8(cv, _mm256_slli_si256(cv, 1));
+        sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 2));
+        sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 4));
+        sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 8));
+        const __m256i carry =
+            _mm256_shuffle_epi8(_mm256_permute2x128_si256(sums, sums, 0x08), _mm256_set1_epi8(15));
+        sums = _mm256_add_epi8(sums, carry);
+        Uint8 sum[32];
+        _mm256_storeu_si256((__m256i *)sum, sums);
+
+        /* The characters that go on as they are, up to the first that ends
+         * the steps' line or makes the word wider; that one through the
+         * steps; and so on. */
+        Uint32 pending = leads & taken;
+        fours &= taken;
+        Sint32 base = 0;
+        for (;;) {
+            const Sint32 room =
+                columns - run->width < run->stream_left ? columns - run->width : run->stream_left;
+            const Uint32 over = (Uint32)_mm256_movemask_epi8(_mm256_cmpgt_epi8(
+                                    sums, _mm256_set1_epi8((char)(base + room)))) &
+                                pending;
+            if (over == 0) {
+                const Sint32 rest = sum[end - 1] - base;
+                run->width += rest;
+                run->stream_left -= rest;
+                if (pending)
+                    run->placed = at + end;
+                glyph_warn_fours(run, bytes, at, fours & pending);
+                break;
+            }
+            const Uint32 k = _tzcnt_u32(over);
+            const Uint32 before = pending & ((1u << k) - 1);
+            const Sint32 cells_k = cells[k];
+            const Sint32 upto = sum[k] - cells_k - base;
+            glyph_warn_fours(run, bytes, at, fours & (before | 1u << k));
+            run->width += upto;
+            run->stream_left -= upto;
+            if (before)
+                run->placed = at + k;
+            const Uint32 size_k =
+                1 + (twos >> k & 1) + 2 * (threes >> k & 1) + 3 * (fours >> k & 1);
+            const Uint32 after = at + k + size_k;
+            glyph_take(run, cells_k, after);
+            if (run->width > columns && glyph_flush(run, bytes, after) < 0) {
+                *scan = after;
+                return -1;
+            }
+            pending &= ~((2u << k) - 1);
+            base = sum[k];
+        }
+        at += end;
+        if (stops)
+            break;
+    }
+    *scan = at;
+    return 0;
+}
+#endif
+
 /* While measuring, a stretch of characters that take the same cells by every
  * way of sizing them (width class 1 or 2), with the zero-width tabs and
  * carriage returns and the spaces and line feeds between them, goes through
@@ -279,12 +490,25 @@ int layout_glyph_words(LayoutPage *page) {
     glyph_restart(&run, page->scan);
     Uint32 scan = page->scan;
     int result = 0;
+#if GLYPH_MIXED_AVX2
+    /* With the masks of AVX2 or AVX-512, whose processors have BMI2 too. */
+    const int mixed = page->masks->cells;
+#endif
     while (limit - scan >= 4) {
         if ((bytes[scan] & 0xF0) == 0xE0 &&
             glyph_block_run(&run, bytes, &scan, limit, classes) < 0) {
             result = -1;
             break;
         }
+#if GLYPH_MIXED_AVX2
+        /* Begun at a character of two or four bytes: CJK, of three, is the
+         * block run's. */
+        if (mixed && bytes[scan] >= 0xC0 && (bytes[scan] & 0xF0) != 0xE0 &&
+            glyph_mixed_run(&run, bytes, &scan, limit, classes) < 0) {
+            result = -1;
+            break;
+        }
+#endif
         if (limit - scan < 4)
             break;
         /* The next bytes as one word, first byte lowest. */

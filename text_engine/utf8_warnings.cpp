@@ -115,6 +115,32 @@ void utf8_warn(Uint32 value) {
     utf8_warnings_used += UTF8_WARNING_PREFIX_SIZE + size;
 }
 
+/* The lines of a few values together, their room in the buffer made sure of
+ * once. */
+void utf8_warn_each(const Uint32 *values, int count) {
+    if (utf8_warnings_silent || !utf8_warnings_held ||
+        utf8_warnings_used + (size_t)count * UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer) {
+        for (int i = 0; i < count; i++)
+            utf8_warn(values[i]);
+        return;
+    }
+    char *line = utf8_warnings_buffer + utf8_warnings_used;
+    for (int i = 0; i < count; i++) {
+        Uint32 value = values[i];
+        if (value > 9999999) {
+            utf8_warnings_used = (size_t)(line - utf8_warnings_buffer);
+            utf8_warn_each(values + i, count - i);
+            return;
+        }
+        Uint32 size;
+        Uint64 digits = SDL_SwapLE64(utf8_warning_digits(value, &size));
+        memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
+        memcpy(line + UTF8_WARNING_PREFIX_SIZE, &digits, sizeof digits);
+        line += UTF8_WARNING_PREFIX_SIZE + size;
+    }
+    utf8_warnings_used = (size_t)(line - utf8_warnings_buffer);
+}
+
 Uint64 utf8_warnings_mark(void) {
     return utf8_warnings_flushed + utf8_warnings_used;
 }

@@ -556,10 +556,54 @@ std::string lines_text(unsigned seed, size_t lines) {
     return text;
 }
 
+// Characters of every length over all planes, each length as likely, as a
+// book in no script has them: now and then a space or a line feed, a tab, a
+// dropped character, an overlong form, a control, a malformed byte.
+std::string random_utf8_text(unsigned seed, size_t characters) {
+    static const char *const ODD[] = {
+        " ",    "\n",   "\t",   "\xC2\xA0",     "\x01", "\xE2\x80\x8B", "\xF0\x80\x80\x80",
+        "\xF8", "\x80", "\xC3", "\xEF\xBF\xBD", "  "};
+    std::mt19937 random(seed);
+    std::string text;
+    for (size_t i = 0; i < characters; ++i) {
+        if (random() % 40 == 0) {
+            text += ODD[random() % 12];
+            continue;
+        }
+        Uint32 cp;
+        switch (random() % 4) {
+        case 0:
+            cp = 0x21 + random() % 94;
+            break;
+        case 1:
+            cp = 0x80 + random() % 0x780;
+            break;
+        case 2:
+            do
+                cp = 0x800 + random() % 0xF800;
+            while (cp >= 0xD800 && cp <= 0xDFFF);
+            break;
+        default:
+            cp = 0x10000 + random() % 0x100000;
+        }
+        char utf8[4];
+        int size = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        if (size == 1)
+            utf8[0] = (char)cp;
+        else {
+            for (int k = size - 1; k > 0; --k, cp >>= 6)
+                utf8[k] = (char)(0x80 | (cp & 0x3F));
+            utf8[0] = (char)((0xF00 >> size) | cp);
+        }
+        text.append(utf8, (size_t)size);
+    }
+    return text;
+}
+
 const TextCase TEXTS[] = {{"mixed", mixed_text, 400},     {"prose", prose_text, 300},
                           {"cjk", cjk_text, 12},          {"degenerate", degenerate_text, 60},
                           {"foreign", foreign_text, 400}, {"wrapped", wrapped_text, 3},
-                          {"lines", lines_text, 300}};
+                          {"lines", lines_text, 300},     {"random_utf8", random_utf8_text, 1500}};
 
 // How the pages are read: as designed, with reflow at the wrap width the
 // measure finds, or at a wrap width made up for any text, so that the rules
