@@ -116,7 +116,8 @@ void utf8_warn(Uint32 value) {
 }
 
 /* The lines of a few values together, their room in the buffer made sure of
- * once. */
+ * once: each has five to seven digits, the last four of them from the table
+ * of fours and the rest from the heads. */
 void utf8_warn_each(const Uint32 *values, int count) {
     if (utf8_warnings_silent || !utf8_warnings_held ||
         utf8_warnings_used + (size_t)count * UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer) {
@@ -126,17 +127,16 @@ void utf8_warn_each(const Uint32 *values, int count) {
     }
     char *line = utf8_warnings_buffer + utf8_warnings_used;
     for (int i = 0; i < count; i++) {
-        Uint32 value = values[i];
-        if (value > 9999999) {
-            utf8_warnings_used = (size_t)(line - utf8_warnings_buffer);
-            utf8_warn_each(values + i, count - i);
-            return;
-        }
-        Uint32 size;
-        Uint64 digits = SDL_SwapLE64(utf8_warning_digits(value, &size));
+        Uint32 high = values[i] / 10000;
+        Uint32 head = utf8_warning_heads[high], digits = head >> 24;
+        Uint64 text =
+            (head & 0xFFFFFF) | ((Uint64)utf8_warning_fours[values[i] - high * 10000] | (Uint64)'\n'
+                                                                                            << 32)
+                                    << 8 * digits;
+        text = SDL_SwapLE64(text);
         memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
-        memcpy(line + UTF8_WARNING_PREFIX_SIZE, &digits, sizeof digits);
-        line += UTF8_WARNING_PREFIX_SIZE + size;
+        memcpy(line + UTF8_WARNING_PREFIX_SIZE, &text, sizeof text);
+        line += UTF8_WARNING_PREFIX_SIZE + digits + 5;
     }
     utf8_warnings_used = (size_t)(line - utf8_warnings_buffer);
 }

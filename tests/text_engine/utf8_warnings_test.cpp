@@ -42,6 +42,25 @@ TEST(Utf8Warnings, HeldLinesComeOutAtTheOutermostReleaseInOrder) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "|" + expected);
 }
 
+// A few values at once, of five, six and seven digits, over and over until
+// the buffer has to be written out between them.
+TEST(Utf8Warnings, ValuesTogetherComeOutAsOneByOne) {
+    const Uint32 values[] = {0x10000, 99999, 100000, 0x1F600, 999999, 1000000, 0x1FFFFF, 0x10FFFF};
+    std::string expected;
+    testing::internal::CaptureStderr();
+    utf8_warnings_hold();
+    for (int round = 0; round < 2000; ++round) {
+        int count = 1 + round % 8;
+        utf8_warn_each(values + 8 - count, count);
+        for (int i = 8 - count; i < 8; ++i)
+            expected += line_of(values[i]);
+    }
+    utf8_warnings_release();
+    utf8_warn_each(values, 2); // not held: at once
+    expected += line_of(values[0]) + line_of(values[1]);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+}
+
 TEST(Utf8Warnings, MoreLinesThanTheBufferHoldsComeOutWhole) {
     std::string expected;
     testing::internal::CaptureStderr();
