@@ -275,15 +275,24 @@ GLYPH_AVX2 static inline __m256i glyph_points16(__m256i b0, __m256i b1, __m256i 
     return _mm256_blendv_epi8(_mm256_blendv_epi8(b0, two, is2), three, is3);
 }
 
-/* The width classes of the 8 code points in points (16-bit), as the 8 bytes
- * of the result, first lowest: one gather of the class table. */
-GLYPH_AVX2 static inline Uint64 glyph_classes8(const Uint8 *classes, __m128i points) {
+/* The width class table at the 8 code points in points (16-bit): one
+ * gather, each class in the low byte of its lane. */
+GLYPH_AVX2 static inline __m256i glyph_classes8(const Uint8 *classes, __m128i points) {
     __m256i got = _mm256_i32gather_epi32((const int *)classes, _mm256_cvtepu16_epi32(points), 1);
-    __m256i low = _mm256_shuffle_epi8(
-        got, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8,
-                              12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    return (Uint64)(Uint32)_mm256_extract_epi32(low, 0) |
-           (Uint64)(Uint32)_mm256_extract_epi32(low, 4) << 32;
+    return _mm256_and_si256(got, _mm256_set1_epi32(0xFF));
+}
+
+/* The classes of 32 code points, 16 in each of low and high, as bytes in
+ * order: four gathers packed together. */
+GLYPH_AVX2 static inline __m256i glyph_classes32(const Uint8 *classes, __m256i low, __m256i high) {
+    __m256i q0 = glyph_classes8(classes, _mm256_castsi256_si128(low));
+    __m256i q1 = glyph_classes8(classes, _mm256_extracti128_si256(low, 1));
+    __m256i q2 = glyph_classes8(classes, _mm256_castsi256_si128(high));
+    __m256i q3 = glyph_classes8(classes, _mm256_extracti128_si256(high, 1));
+    /* Packed within lanes: q0's first four, q1's, q2's, q3's, then their
+     * last four; the dwords put back in order. */
+    __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(q0, q1), _mm256_packus_epi32(q2, q3));
+    return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
 /* The scanner's warnings for the characters above U+FFFF that begin at the
@@ -374,18 +383,13 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
             glyph_points16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v0, 1)),
                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v1, 1)),
                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v2, 1)));
-        Uint8 cells[32];
-        const Uint64 quarters[4] = {glyph_classes8(classes, _mm256_castsi256_si128(p_low)),
-                                    glyph_classes8(classes, _mm256_extracti128_si256(p_low, 1)),
-                                    glyph_classes8(classes, _mm256_castsi256_si128(p_high)),
-                                    glyph_classes8(classes, _mm256_extracti128_si256(p_high, 1))};
-        memcpy(cells, quarters, sizeof cells);
-        __m256i cv = _mm256_loadu_si256((const __m256i *)cells);
+        __m256i cv = glyph_classes32(classes, p_low, p_high);
         const __m256i high5 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xF8));
         cv = _mm256_blendv_epi8(cv, _mm256_set1_epi8((char)four_cells),
                                 _mm256_cmpeq_epi8(high5, _mm256_set1_epi8((char)0xF0)));
         const __m256i high2 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xC0));
         cv = _mm256_andnot_si256(_mm256_cmpeq_epi8(high2, _mm256_set1_epi8((char)0x80)), cv);
+        Uint8 cells[32];
         _mm256_storeu_si256((__m256i *)cells, cv);
         /* A lead of no class (separators, controls, characters sized
          * otherwise) is left to the steps. */
