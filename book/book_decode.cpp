@@ -383,8 +383,9 @@ static int decode_book(const SDL_MemSpan *book, size_t skip, const char *encodin
 /* ---- Converted and paginated together ----------------------------------- */
 
 /* The paginating thread takes the text in steps of this many bytes at most,
- * asking its poll between them. */
-#define DECODE_PAGED_STEP (4 << 20)
+ * asking its poll before each: as often as the conversion alone asks it,
+ * however far ahead of the pagination the conversion has got. */
+#define DECODE_PAGED_STEP DECODE_POLL_STEP
 
 /* What a book of length bytes can become at most: each two bytes of UTF-16
  * three, each byte of the other ways four (no text is longer than
