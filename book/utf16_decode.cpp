@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/cpu.h"
 #include "text_engine/vector_kinds.h"
 
 #if defined(__SSE2__)
@@ -208,7 +209,7 @@ __attribute__((target("avx2"))) static size_t utf16_threes_avx2(const Uint8 *in,
 static int utf16_has_avx2(void) {
     static int has = -1;
     if (has < 0)
-        has = __builtin_cpu_supports("avx2") && vectors_allowed() >= VECTORS_256;
+        has = cpu_has_avx2() && vectors_allowed() >= VECTORS_256;
     return has;
 }
 

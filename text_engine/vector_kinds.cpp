@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/cpu.h"
+
 static int vectors_named(const char *name) {
     static const struct {
         const char *name;
@@ -27,27 +29,13 @@ int vectors_allowed(void) {
 }
 
 int vectors_bmi2(void) {
-    static int has = -1;
-    if (has < 0) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-        __builtin_cpu_init();
-        has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-#else
-        has = 0;
-#endif
-    }
-    return has;
+    return cpu_has_bmi2();
 }
 
+/* Asked on every page: remembered here, the environment's cap with it. */
 int vectors_avx2(void) {
     static int has = -1;
-    if (has < 0) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-        __builtin_cpu_init();
-        has = vectors_allowed() >= VECTORS_256 && __builtin_cpu_supports("avx2") && vectors_bmi2();
-#else
-        has = 0;
-#endif
-    }
+    if (has < 0)
+        has = vectors_allowed() >= VECTORS_256 && cpu_has_avx2() && cpu_has_bmi2();
     return has;
 }
