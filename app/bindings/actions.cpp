@@ -54,5 +54,5 @@ int action_named(const char *name) {
 }
 
 int screen_types(int screen) {
-    return screen == SCREEN_PROMPT || screen == SCREEN_LIBRARY;
+    return screen == SCREEN_PROMPT;
 }

@@ -121,6 +121,9 @@ static int library_do(LibraryScreen *screen, Program *program, int action, const
     case ACTION_LEAVE_LIBRARY:
         screen->screen.done = 1;
         break;
+    case ACTION_FULLSCREEN:
+    case ACTION_QUIT:
+        break; /* the loop's; a character bound to them selects nothing */
     default:
         if (input->kind == INPUT_KEY && library_typable(input->character))
             library_type(list, &library->typing, input->character, SDL_GetTicks(), rows);
