@@ -146,6 +146,7 @@ int lectov_main(int argc, char **argv) {
         return 0;
     }
     os_quit_catch();
+    os_window_text_locale();
     int started = lectov_start(&program, argc, argv) == 0;
     if (started) {
         lectov_arguments(&program, argc, argv);

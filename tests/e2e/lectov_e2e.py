@@ -721,7 +721,10 @@ def case_no_arguments(env):
     os.makedirs(empty)
     run = env.lectov(cwd=empty, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/1]")
+    run.wait_title(shelf_title("empty", "../ [1/1]"))
+    # An empty folder says so on the page, and how to reach the other list.
+    expect_library(env, run, ["../", "", "No books here: .txt files and folders are", "listed.",
+                              "", "Tab: the books read recently."], 0)
     run.key("Escape")
     run.wait_exit(0)
     err = run.stderr()
@@ -1430,6 +1433,11 @@ def case_command_line(env):
 LIBRARY = r"^(Library|Recent): "
 
 
+def shelf_title(folder, entry):
+    """The caption of a folder's list: the folder's own name, a dash, the entry."""
+    return "Library: %s \u2014 %s" % (folder, entry)
+
+
 def shelf(env, name, books=(), folders=(), others=()):
     """A folder of books (name, text), subfolders and other files under the work folder."""
     top = os.path.join(env.work, name)
@@ -1484,31 +1492,32 @@ def case_library_lists(env):
     run = env.lectov(top, extra_env=state)
     run.find_window(LIBRARY)
     rows = ["../", "sub/", "Sub 2/", "b.TXT", "ch 9.txt", "Ch 10.txt"]
-    run.wait_title("Library: ../ [1/6]")
-    expect_library(env, run, rows, 0)
+    run.wait_title(shelf_title("shelf", "b.TXT [4/6]"))  # the folder's first book
+    expect_library(env, run, rows, 3)
     steps = [  # key, title after it
-        ("Down", "sub/ [2/6]"), ("Down", "Sub 2/ [3/6]"), ("End", "Ch 10.txt [6/6]"),
+        ("Up", "Sub 2/ [3/6]"), ("Up", "sub/ [2/6]"), ("End", "Ch 10.txt [6/6]"),
         ("Down", "Ch 10.txt [6/6]"), ("Home", "../ [1/6]"), ("Up", "../ [1/6]"),
         ("Next", "Ch 10.txt [6/6]"), ("Prior", "../ [1/6]"), ("Down", "sub/ [2/6]"),
     ]
     for key, title in steps:
         run.key(key)
-        run.wait_title("Library: " + title)
+        run.wait_title(shelf_title("shelf", title))
     expect_library(env, run, rows, 1)
     for key in ("Right", "Return"):
-        run.key(key)  # into sub/
-        run.wait_title("Library: ../ [1/2]")
-        expect_library(env, run, ["../", "c.txt"], 0)
+        run.key(key)  # into sub/, at its first book
+        run.wait_title(shelf_title("sub", "c.txt [2/2]"))
+        expect_library(env, run, ["../", "c.txt"], 1)
         run.key("Left" if key == "Right" else "BackSpace")
-        run.wait_title("Library: sub/ [2/6]")  # the folder just left selected
+        run.wait_title(shelf_title("shelf", "sub/ [2/6]"))  # the folder just left selected
     run.key("Down", "Down")
-    run.wait_title("Library: b.TXT [4/6]")
+    run.wait_title(shelf_title("shelf", "b.TXT [4/6]"))
     run.key("Return")  # back up through ../ as well
     run.wait_title("b.TXT [1/1]")
     run.key("Escape")
-    run.wait_title("Library: b.TXT [4/6]")
+    run.wait_title(shelf_title("shelf", "b.TXT [4/6]"))
     run.key("Home", "Return")
-    run.wait_title("Library: shelf/ [%d/%d]" % library_place(env.work, "shelf"))
+    run.wait_title(shelf_title(os.path.basename(env.work),
+                               "shelf/ [%d/%d]" % library_place(env.work, "shelf")))
     run.key("Escape")
     run.wait_exit(0)
     check("Book has" in run.stderr(), "stderr:\n" + run.stderr())
@@ -1531,23 +1540,24 @@ def case_library_typing(env):
                 folders=["alpha"])
     run = env.lectov(top, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/6]")
-    for text, title in [("a", "alpha/ [2/6]"), ("a", "Apple.txt [3/6]"),
+    run.wait_title(shelf_title("shelf", "Apple.txt [3/6]"))
+    for text, title in [("a", "apricot.txt [4/6]"), ("a", "alpha/ [2/6]"),
                         ("B", "banana.txt [5/6]")]:
         time.sleep(1.1)  # a pause ends the prefix typed before
         type_text(run, text)
-        run.wait_title("Library: " + title)
+        run.wait_title(shelf_title("shelf", title))
     time.sleep(1.1)
     type_text(run, "apr")
-    run.wait_title("Library: apricot.txt [4/6]")
+    run.wait_title(shelf_title("shelf", "apricot.txt [4/6]"))
     time.sleep(1.1)
     type_text(run, "bb")  # one letter again steps on
-    run.wait_title("Library: Berry.txt [6/6]")
+    run.wait_title(shelf_title("shelf", "Berry.txt [6/6]"))
     run.key("Tab")
     run.wait_title("Recent: [0/0]")
-    expect_library(env, run, ["No books read yet."], -1)
+    expect_library(env, run, ["No books read yet: a book you read is listed",
+                              "here, the last read first.", "", "Tab: the folder."], -1)
     run.key("Tab")
-    run.wait_title("Library: Berry.txt [6/6]")
+    run.wait_title(shelf_title("shelf", "Berry.txt [6/6]"))
     send_wm_delete(env.x.display, run.window)
     run.wait_exit(0)
 
@@ -1561,21 +1571,21 @@ def case_library_reading(env):
     state = {"XDG_STATE_HOME": os.path.join(env.work, "state")}
     run = env.lectov(top, extra_env=state)
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/3]")
+    run.wait_title(shelf_title("shelf", "other.txt [2/3]"))
     run.key("End", "Return")
     run.wait_title("thirty.txt [1/30]")  # no place saved yet
     env.expect_screen(run, thirty, 1)
     run.key("Next", "Next", "Next")
     run.wait_title("thirty.txt [4/30]")
     run.key("Escape")
-    run.wait_title("Library: thirty.txt [3/3]")
+    run.wait_title(shelf_title("shelf", "thirty.txt [3/3]"))
     expect_library(env, run, ["../", "other.txt", "thirty.txt"], 2)
     run.key("Return")
     run.wait_title("thirty.txt [4/30]")
     env.expect_screen(run, thirty, 4)
     run.key("Next")
     send_wm_delete(env.x.display, run.window)  # leaves the book, as Escape does
-    run.wait_title("Library: thirty.txt [3/3]")
+    run.wait_title(shelf_title("shelf", "thirty.txt [3/3]"))
     run.key("Tab")
     run.wait_title("Recent: thirty.txt [1/1]")
     run.key("Return")
@@ -1590,7 +1600,7 @@ def case_library_reading(env):
     os.makedirs(elsewhere)
     run = env.lectov(cwd=elsewhere, extra_env=state)
     run.find_window(LIBRARY)
-    run.wait_title("Library: thirty.txt [3/3]")
+    run.wait_title(shelf_title("shelf", "thirty.txt [3/3]"))
     send_wm_delete(env.x.display, run.window)
     run.wait_exit(0)
     check("Usage" not in run.stderr(), "a usage line:\n" + run.stderr())
@@ -1598,8 +1608,8 @@ def case_library_reading(env):
     run = env.lectov("-fg", "ffff00", "-bg", "000080", cwd=top,
                      extra_env={"XDG_STATE_HOME": os.path.join(env.work, "fresh")})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/3]")
-    expect_library(env, run, ["../", "other.txt", "thirty.txt"], 0, "ffff00", "000080")
+    run.wait_title(shelf_title("shelf", "other.txt [2/3]"))
+    expect_library(env, run, ["../", "other.txt", "thirty.txt"], 1, "ffff00", "000080")
     run.key("Escape")
     run.wait_exit(0)
     # Books named: each in turn from page 1, as always; a folder among them is
@@ -1608,7 +1618,7 @@ def case_library_reading(env):
     run.find_window()
     run.wait_title("thirty.txt [1/30]")
     run.key("Escape")
-    run.wait_title("Library: ../ [1/3]")
+    run.wait_title(shelf_title("shelf", "other.txt [2/3]"))
     run.key("Escape")
     run.wait_title("other.txt [1/5]")
     run.key("Escape")
@@ -1621,33 +1631,33 @@ def case_library_pointer(env):
                 folders=["sub"])
     run = env.lectov(top, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/4]")
+    run.wait_title(shelf_title("shelf", "a.txt [3/4]"))
 
     def row_y(row):  # the middle of a row of the grid, on the screen
         return (row * 16 + 8) * 2 // 3
-    click(run, 120, row_y(3), 5)
-    run.wait_title("Library: sub/ [2/4]")
+    click(run, 120, row_y(3), 4)
+    run.wait_title(shelf_title("shelf", "sub/ [2/4]"))
     click(run, 120, row_y(3), 5)
     click(run, 120, row_y(3), 4)
     click(run, 120, row_y(3), 5)
-    run.wait_title("Library: a.txt [3/4]")
+    run.wait_title(shelf_title("shelf", "a.txt [3/4]"))
     click(run, 120, row_y(10), 1)  # below the last entry
     click(run, 120, row_y(1), 1)  # sub/
-    run.wait_title("Library: ../ [1/1]")
+    run.wait_title(shelf_title("sub", "../ [1/1]"))
     click(run, 20, row_y(0), 1)  # ../
-    run.wait_title("Library: sub/ [2/4]")
+    run.wait_title(shelf_title("shelf", "sub/ [2/4]"))
     click(run, 200, row_y(3), 1)
     run.wait_title("b.txt [1/1]")
     run.key("Escape")
-    run.wait_title("Library: b.txt [4/4]")
+    run.wait_title(shelf_title("shelf", "b.txt [4/4]"))
     run.key("question")
     run.wait_title("Library [help]")
     run.key("Escape")  # any key returns
-    run.wait_title("Library: b.txt [4/4]")
+    run.wait_title(shelf_title("shelf", "b.txt [4/4]"))
     run.key("F1")
     run.wait_title("Library [help]")
     click(run, 120, 100, 1)
-    run.wait_title("Library: b.txt [4/4]")
+    run.wait_title(shelf_title("shelf", "b.txt [4/4]"))
     run.key("Escape")
     run.wait_exit(0)
 
@@ -1679,13 +1689,13 @@ def library_unreadable(env, top):
     os.chmod(state, 0o777)
     run = env.lectov(top, extra_env={"XDG_STATE_HOME": state}, user=nobody)
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/5]")
-    run.key("Down", "Down", "Down")
-    run.wait_title("Library: locked/ [4/5]")
+    run.wait_title(shelf_title("shelf", "a.txt [5/5]"))
+    run.key("Up")
+    run.wait_title(shelf_title("shelf", "locked/ [4/5]"))
     run.key("Return")
-    run.wait_title("Library: locked/ [4/5] can't read locked/: Permission denied")
+    run.wait_title(shelf_title("shelf", "locked/ [4/5] can't read locked/: Permission denied"))
     run.key("Up")  # the message lasts until the next key
-    run.wait_title("Library: inner/ [3/5]")
+    run.wait_title(shelf_title("shelf", "inner/ [3/5]"))
     run.key("Escape")
     run.wait_exit(0)
     library_gone_folders(env, top, state, nobody, 5)
@@ -1696,9 +1706,9 @@ def library_unreadable(env, top):
     run = env.lectov(os.path.join(top, "locked"), extra_env={"XDG_STATE_HOME": state},
                      user=nobody)
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/1] can't read locked/: Permission denied")
+    run.wait_title(shelf_title("locked", "../ [1/1] can't read locked/: Permission denied"))
     run.key("Return")
-    run.wait_title("Library: locked/ [2/3]")
+    run.wait_title(shelf_title("shelf", "locked/ [2/3]"))
     run.key("Escape")
     run.wait_exit(0)
     os.chmod(os.path.join(top, "locked"), 0o700)
@@ -1708,17 +1718,18 @@ def library_gone_folders(env, top, state, user, count):
     """Folders gone while shown: told, and the nearest folder above shown."""
     run = env.lectov(top, extra_env={"XDG_STATE_HOME": state}, user=user)
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/%d]" % count)
+    run.wait_title(shelf_title("shelf", "a.txt [%d/%d]" % (count, count)))
     os.rmdir(os.path.join(top, "gone"))
-    run.key("Down", "Return")
-    run.wait_title("Library: gone/ [2/%d] can't read gone/: No such file or directory" % count)
+    run.key("Home", "Down", "Return")
+    run.wait_title(shelf_title("shelf", "gone/ [2/%d] can't read gone/: No such file or directory"
+                               % count))
     run.key("Down", "Right")
-    run.wait_title("Library: ../ [1/2]")
+    run.wait_title(shelf_title("inner", "b.txt [2/2]"))
     os.unlink(os.path.join(top, "inner", "b.txt"))
     os.rmdir(os.path.join(top, "inner"))
     run.key("End", "Return")  # the book and its folder gone: the folder above
-    run.wait_title("Library: ../ [1/%d] can't read inner/: No such file or directory"
-                   % (count - 2))
+    run.wait_title(shelf_title("shelf", "a.txt [%d/%d] can't read inner/: No such file or "
+                               "directory" % (count - 2, count - 2)))
     check("Couldn't mmap %s/inner/b.txt" % top in run.stderr(), "stderr:\n" + run.stderr())
     run.key("Escape")
     run.wait_exit(0)
@@ -1732,15 +1743,14 @@ def library_odd_and_large(env):
     env.book(b"odd/caf\xe9.txt".decode("utf-8", "surrogateescape"), "Caf\u00e9.\n")
     run = env.lectov(odd, extra_env={"XDG_STATE_HOME": state})
     run.find_window(LIBRARY)
-    run.key("Down")
-    run.wait_title("Library: caf\ufffd.txt [2/3]")
+    run.wait_title(shelf_title("odd", "caf\ufffd.txt [2/3]"))
     run.key("Return")
     run.wait_title("caf\ufffd.txt [1/1]")
     run.key("Escape")
-    run.wait_title("Library: caf\ufffd.txt [2/3]")
+    run.wait_title(shelf_title("odd", "caf\ufffd.txt [2/3]"))
     # A book that cannot be shown is told in the caption too.
     run.key("Down", "Return")
-    run.wait_title("Library: empty.txt [3/3] can't open empty.txt")
+    run.wait_title(shelf_title("odd", "empty.txt [3/3] can't open empty.txt"))
     run.key("Escape")
     run.wait_exit(0)
 
@@ -1754,10 +1764,11 @@ def library_odd_and_large(env):
         os.close(folder)
     run = env.lectov(big, extra_env={"XDG_STATE_HOME": state})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/65537] (more not listed)")
+    listed = "^Library: big \u2014 \\d+\\.txt \\[%d/65537\\] \\(more not listed\\)$"
+    wait_for("the first book", lambda: run.alive() and re.match(listed % 2, run.title()))
     run.key("End")
-    title = wait_for("the last entry", lambda: run.alive() and re.match(
-        r"^Library: \d+\.txt \[65537/65537\] \(more not listed\)$", run.title()))
+    title = wait_for("the last entry",
+                     lambda: run.alive() and re.match(listed % 65537, run.title()))
     check(title, "title %r" % run.title())
     run.key("Escape")
     run.wait_exit(0)
