@@ -117,9 +117,10 @@ static int library_do(LibraryScreen *screen, Program *program, int action, const
     case ACTION_SWITCH_LIST:
         library_switch(library);
         break;
-    case ACTION_HELP:
-        help_open(program, &screen->screen, SCREEN_LIBRARY, "library ", input, "Library [help]");
-        break;
+    case ACTION_HELP: {
+        GuideScreen guide = guide_library();
+        help_open(program, &screen->screen, &guide, input, "Library");
+    } break;
     case ACTION_LEAVE:
     case ACTION_LEAVE_LIBRARY:
         screen->screen.done = 1;

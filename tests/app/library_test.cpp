@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/library/library_screen.h"
+#include "app/screens/help_screen.h"
 #include "app/reading/book_flow.h"
 #include "app/screens/screen_loop.h"
 #include "app/bindings/key_guide.h"
@@ -1011,9 +1012,40 @@ TEST_F(LibraryLoop, HelpUntilTheNextKey) {
     push_event(SDL_QUIT);
     EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
     EXPECT_EQ(window_title(), shelf_caption(dir.path, "a.txt [3/3]"));
-    std::string page = guide_library_page(&program.settings.bindings, GUIDE_KEYS, 45, 24);
-    EXPECT_EQ(page.rfind("Lectov library keys (any key returns)\n", 0), 0u) << page;
-    EXPECT_NE(page.find("open book or folder"), std::string::npos) << page;
+
+    /* The help of each screen is its own: the library's, and that of a book
+     * read from it, whose Escape goes back to it. */
+    Screen *opened = library_screen_open(&program, dir.path.c_str());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(screens_open(&program, opened), 0);
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    const struct {
+        SDLKey sym;
+        Uint16 unicode;
+        const char *told;
+    } steps[] = {{SDLK_F1, 0, "select by name"},
+                 {SDLK_ESCAPE, 27, nullptr},
+                 {SDLK_RETURN, '\r', nullptr},
+                 {SDLK_F1, 0, "back to the library"}};
+    ::testing::internal::CaptureStderr();
+    for (const auto &step : steps) {
+        key.key.keysym.sym = step.sym;
+        key.key.keysym.unicode = step.unicode;
+        screens_event(&program, &key);
+        if (!step.told)
+            continue;
+        Screen *top = screens_top(&program.screens);
+        ASSERT_EQ(top->rows, SCREEN_HELP);
+        HelpScreen *help = (HelpScreen *)top;
+        std::string text;
+        for (const std::string &page :
+             guide_pages(&program.settings.bindings, &help->guide, help->group, 45, 24))
+            text += page;
+        EXPECT_NE(text.find(step.told), std::string::npos) << text;
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Book has 3 pages\n");
+    screens_clear(&program);
 }
 
 } // namespace
