@@ -25,7 +25,8 @@ static const char usage_head[] =
 
 /* After the options. */
 static const char usage_settings[] =
-    "A book named like an option is given with its directory, as ./--help.\n"
+    "A book named like an option is given after --, which ends the options, or\n"
+    "with its directory, as ./--help; other words beginning with - are no book.\n"
     "Settings and keys of your own go in ~/.config/lectov/lectov.conf\n"
     "(see lectov(1)); the command line wins over it.\n"
     "\n";

@@ -985,8 +985,14 @@ def case_find(env):
     run.wait_title("Find: ")
     type_text(run, "neeX")
     run.wait_title("Find: neeX")
+    # What is typed shows on the page too, in a window with a title bar, and
+    # stays there while the prompt is open.
+    expect_rows_over(env, run, book, 1, ["Find: neeX"])
+    time.sleep(2.5)
+    expect_rows_over(env, run, book, 1, ["Find: neeX"])
     run.key("BackSpace")  # deletes in the prompt, turns no page
     run.wait_title("Find: nee")
+    expect_rows_over(env, run, book, 1, ["Find: nee"])
     type_text(run, "dle")
     run.wait_title("Find: needle")
     run.key("Return")
@@ -1232,8 +1238,16 @@ def case_reflow(env):
     run.wait_exit(0)
 
 
+def grid_rows_of(screen_rows):
+    """The rows of the grid that screen rows show (the canvas is 3/2 of the
+    window, in rows of 16 pixels)."""
+    return {(y * 3 // 2 + d) // 16 for y in screen_rows for d in (0, 1)}
+
+
 def case_help(env):
-    """? and F1 show a help page; any key returns to the same page."""
+    """? and F1 show the help; any key returns to the same page; help too long
+    for one page turns its pages with the keys that turn a book's; a book
+    read from the library says Escape goes back there."""
     book = env.book("book.txt", reading_book())
     run = env.lectov(book)
     run.find_window()
@@ -1242,6 +1256,7 @@ def case_help(env):
     run.wait_title("book.txt [2/30]")
     env.expect_screen(run, book, 2)
     page = env.screen_pixels(run)
+    helped = None
     for key, back in [("F1", "Right"), ("question", "Escape")]:
         run.key(key)
         run.wait_title("book.txt [help]")
@@ -1252,6 +1267,54 @@ def case_help(env):
         run.key(back)
         run.wait_title("book.txt [2/30]")
         env.expect_screen(run, book, 2)
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # From the library, the same page but for Escape's row.
+    shelf(env, "shelf", books=[("book.txt", reading_book())])
+    run = env.lectov(os.path.join(env.work, "shelf"),
+                     extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
+    run.find_window(LIBRARY)
+    run.key("Return")
+    run.wait_title("book.txt [1/30]")
+    run.key("F1")
+    run.wait_title("book.txt [help]")
+    shown = wait_for("the help page", lambda: env.screen_pixels(run) != page and
+                     env.screen_pixels(run) != helped and env.screen_pixels(run))
+    differ = [y for y in range(HEIGHT)
+              if shown[y * WIDTH:(y + 1) * WIDTH] != helped[y * WIDTH:(y + 1) * WIDTH]]
+    check(differ and len(grid_rows_of(differ)) <= 2,
+          "the help differs in screen rows %s, not in one row's" % differ[:20])
+    run.key("Escape")
+    run.wait_title("book.txt [1/30]")
+    run.key("Escape")
+    run.wait_title(shelf_title("shelf", "book.txt [2/2]"))
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # More bindings than a page holds: pages, turned on and back.
+    config = os.path.join(env.work, "settings")
+    os.makedirs(os.path.join(config, "lectov"))
+    with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+        f.write("bind x next-page\nbind j next-page\n")
+    run = env.lectov(book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    before = env.screen_pixels(run)
+    for key, title in [("F1", "book.txt [help 1/2]"), ("space", "book.txt [help 2/2]"),
+                       ("BackSpace", "book.txt [help 1/2]"), ("x", "book.txt [help 2/2]")]:
+        run.key(key)
+        run.wait_title(title)
+        # Each page another than the one before it.
+        before = wait_for("the help's page", lambda: env.screen_pixels(run) != before and
+                          env.screen_pixels(run))
+    run.key("Right")  # on from the last page: back to the book
+    run.wait_title("book.txt [1/30]")
+    env.expect_screen(run, book, 1)
+    run.key("F1")
+    run.wait_title("book.txt [help 1/2]")
+    run.key("Home")  # any other key returns
+    run.wait_title("book.txt [1/30]")
     run.key("Escape")
     run.wait_exit(0)
 
@@ -1420,6 +1483,30 @@ def case_command_line(env):
     run.wait_title("--help [1/1]")
     run.key("Escape")
     run.wait_exit(0)
+    # What the command line gets wrong is told, with what to do instead; an
+    # unknown option is no book, and "--" ends the options.
+    env.book("-notes.txt", "Notes.\n")
+    welcome = os.path.join(env.opts.samples, "welcome.txt")
+    for args, told, title in [
+            (["--scale", "2", welcome], ["Unknown option --scale; lectov -h lists them\n",
+                                         "Couldn't mmap 2 "], "welcome.txt [1/"),
+            ([welcome, "-bg", "000000"], ["-bg 000000 after the last book: no book follows it\n"],
+             "welcome.txt [1/"),
+            (["-scale", "9", "-size", "10x10", welcome],
+             ["Invalid scale \"9\"\n-scale takes a whole number from 1 to 8\n",
+              "Invalid size \"10x10\"\n-size takes WxH in pixels, from 11x11 to 682x4096\n"],
+             "welcome.txt [1/"),
+            (["-fg", "#ff0000", "-encoding", "NOSUCH-ENC", "--", "-notes.txt"],
+             ["Invalid color \"#ff0000\"\n-fg takes the six digits without the '#': -fg ff0000\n",
+              "Invalid encoding \"NOSUCH-ENC\"\n-encoding takes a name the system's converter "
+              "knows (GBK, UTF-16LE, ...), not \"NOSUCH-ENC\"\n"], "-notes.txt [1/1]")]:
+        run = env.lectov(*args)
+        run.find_window()
+        wait_for("the title %r" % title, lambda: run.alive() and run.title().startswith(title))
+        run.key("Escape")
+        run.wait_exit(0)
+        for line in told:
+            check(line in run.stderr(), "%s: %r not told:\n%s" % (args, line, run.stderr()))
     # A name's bytes that are not UTF-8 are shown as U+FFFD; a backslash is kept.
     env.book(b"bad\xff\\name.txt".decode("utf-8", "surrogateescape"), "Bad name.\n")
     run = env.lectov(b"bad\xff\\name.txt".decode("utf-8", "surrogateescape"))
@@ -1805,6 +1892,42 @@ def wait_caption_row(run, golden, width, top, bottom, root=False):
     wait_for("the caption over the last row", probe)
 
 
+def expect_rows_over(env, run, book, page, lines, colours=(), ink="000000", paper="ffffff"):
+    """Waits until the window shows the page with lines drawn over the last
+    rows of the grid, in ink and paper swapped, as the status line draws
+    them: rows of the screen from the page's rows as the renderer draws the
+    page, rows from the last ones as it draws the lines there inverted; the
+    screen rows that the 2/3 smoothing mixes from both are passed over."""
+    rows = HEIGHT * 3 // 2 // 16
+    first = rows - len(lines)
+    under = read_bmp(env.render(book, page, list(colours))[0])[2]
+    # Rows above the lines that only keep them in place (leading blank lines
+    # are not laid out); only the lines' own rows are compared.
+    over = env.book("over-%d.txt" % len(env._golden), "x\n" * first + "\n".join(lines) + "\n")
+    drawn = read_bmp(env.render(over, 1, ["-fg", paper, "-bg", ink])[0])[2]
+    want = {}
+    for y in range(HEIGHT):
+        grid = {(y * 3 // 2) // 16, (y * 3 // 2 + 1) // 16}
+        if max(grid) < first or min(grid) >= rows:  # the page's, or the margin below the grid
+            want[y] = under
+        elif min(grid) >= first and max(grid) < rows:
+            want[y] = drawn
+    last = [None]
+
+    def probe():
+        run.alive()
+        pixels = env.screen_pixels(run)
+        last[0] = pixels
+        return all(pixels[y * WIDTH:(y + 1) * WIDTH] == frame[y * WIDTH:(y + 1) * WIDTH]
+                   for y, frame in want.items())
+    try:
+        wait_for("page %d with %r over its last rows" % (page, lines), probe)
+    except Failure as f:
+        bad = [y for y, frame in want.items()
+               if last[0][y * WIDTH:(y + 1) * WIDTH] != frame[y * WIDTH:(y + 1) * WIDTH]]
+        raise Failure("%s: screen rows %s differ" % (f, bad[:10]))
+
+
 def case_scale(env):
     """-scale 3: every pixel of the frame a 3 x 3 block; a press counts where it
     lands on the frame."""
@@ -1926,6 +2049,34 @@ def case_config_file(env):
     run.wait_title("book.txt [1/30]")
     env.expect_screen(run, book, 1, ["-fg", "ffff00"])
     run.key("Escape")
+    run.wait_exit(0)
+
+    # The first of the file's messages over the page at start, with their
+    # count, for a few seconds; a byte-order mark before the first line is
+    # passed over; the last binding of a key holds, quit and all.
+    with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+        f.write("\ufeffink 000080\nscale 9\nbind space quit\nbind x next-page\n"
+                "bind x previous-page\nbind x quit\nencoding NOSUCH-ENC\n")
+    ink = ["-fg", "000080"]
+    run = env.lectov(book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    expect_rows_over(env, run, book, 1, ["lectov.conf:2: scale takes a whole number ",
+                                         "from 1 to 8 (1 of 2 messages)"], ink, ink="000080")
+    env.expect_screen(run, book, 1, ink)  # the notice has had its time
+    run.key("Right")
+    run.wait_title("book.txt [2/30]")
+    run.key("x")
+    run.wait_exit(0)
+    told = run.stderr()
+    for line in ("lectov.conf:2: scale takes a whole number from 1 to 8\n",
+                 "lectov.conf:7: encoding takes a name the system's converter knows (GBK, "
+                 "UTF-16LE, ...), not \"NOSUCH-ENC\"\n"):
+        check(line in told, "%r not told:\n%s" % (line, told))
+    run = env.lectov(book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("space")
     run.wait_exit(0)
 
 
