@@ -74,6 +74,15 @@ static const Binding DEFAULT_ROWS[] = {
     {SCREEN_BOOK, INPUT_JOY_BUTTON, PAD_SELECT, 0, ACTION_LEAVE},
     /* Every screen. */
     {SCREEN_ANY, INPUT_KEY, SDLK_F11, 0, ACTION_FULLSCREEN},
+    /* Ctrl+plus is Shift and = on many keyboards, a key of its own on
+     * others, or the keypad's: each, with Ctrl. */
+    {SCREEN_ANY, INPUT_KEY, '+', INPUT_CTRL, ACTION_FONT_LARGER},
+    {SCREEN_ANY, INPUT_KEY, '=', INPUT_CTRL, ACTION_FONT_LARGER},
+    {SCREEN_ANY, INPUT_KEY, SDLK_KP_PLUS, INPUT_CTRL, ACTION_FONT_LARGER},
+    {SCREEN_ANY, INPUT_KEY, '-', INPUT_CTRL, ACTION_FONT_SMALLER},
+    {SCREEN_ANY, INPUT_KEY, SDLK_KP_MINUS, INPUT_CTRL, ACTION_FONT_SMALLER},
+    {SCREEN_ANY, INPUT_KEY, '0', INPUT_CTRL, ACTION_FONT_DESIGNED},
+    {SCREEN_ANY, INPUT_KEY, SDLK_KP0, INPUT_CTRL, ACTION_FONT_DESIGNED},
     {SCREEN_ANY, INPUT_KEY, SDLK_q, INPUT_CTRL, ACTION_QUIT},
     /* A prompt: what else types a character is its text. */
     {SCREEN_PROMPT, INPUT_KEY, SDLK_RETURN, 0, ACTION_ACCEPT},
@@ -178,37 +187,40 @@ static int bindings_row(const Bindings *table, int screen, int kind, int code, i
     return ACTION_NONE;
 }
 
+/* With Ctrl held, the row for the input with Ctrl, else the row without:
+ * Ctrl changes only the inputs that have a row of their own for it. */
+static int bindings_held(const Bindings *table, int screen, const Input *input) {
+    int action = bindings_row(table, screen, input->kind, input->code, input->modifiers);
+    if (action == ACTION_NONE && input->modifiers)
+        action = bindings_row(table, screen, input->kind, input->code, 0);
+    return action;
+}
+
 static int input_types(const Input *input) {
     return input->kind == INPUT_KEY && input->character >= 0x20 && input->character != 0x7F;
 }
 
-/* The rows of every screen hold on the screen too, unless the input is a
- * character on a screen that types it: there a screen's own row binds it,
- * and no other. */
-static int bindings_on(const Bindings *table, int screen, const Input *input, int modifiers) {
-    int action = bindings_row(table, screen, input->kind, input->code, modifiers);
-    if (action == ACTION_NONE && !(screen_types(screen) && input_types(input)))
-        action = bindings_row(table, SCREEN_ANY, input->kind, input->code, modifiers);
-    return action;
-}
-
-/* With Ctrl held, the rows for the input with Ctrl, else those without:
- * Ctrl changes only the inputs that have a row of their own for it. */
-static int bindings_held(const Bindings *table, int screen, const Input *input) {
-    int action = bindings_on(table, screen, input, input->modifiers);
+/* An input with Ctrl finds a row of every screen for it with Ctrl (Ctrl+0)
+ * before the screen's row for it without (0, go to). */
+static int bindings_lookup(const Bindings *table, int screen, const Input *input) {
+    int action = bindings_row(table, screen, input->kind, input->code, input->modifiers);
     if (action == ACTION_NONE && input->modifiers)
-        action = bindings_on(table, screen, input, 0);
+        action = bindings_row(table, SCREEN_ANY, input->kind, input->code, input->modifiers);
+    if (action == ACTION_NONE && input->modifiers)
+        action = bindings_row(table, screen, input->kind, input->code, 0);
+    if (action == ACTION_NONE && !(screen_types(screen) && input_types(input)))
+        action = bindings_held(table, SCREEN_ANY, input);
     return action;
 }
 
 /* A key of the keypad that no row binds is the character it types. */
 int bindings_find(const Bindings *table, int screen, const Input *input) {
-    int action = bindings_held(table, screen, input);
+    int action = bindings_lookup(table, screen, input);
     if (action == ACTION_NONE && input->kind == INPUT_KEY && input->code >= SDLK_KP0 &&
         input->code <= SDLK_KP_EQUALS && input->character > 0x20 && input->character < 0x7F) {
         Input typed = *input;
         typed.code = (int)input->character;
-        action = bindings_held(table, screen, &typed);
+        action = bindings_lookup(table, screen, &typed);
     }
     if (action == ACTION_NONE)
         action = bindings_row(table, screen, input->kind, INPUT_ANY, 0);
@@ -301,10 +313,17 @@ static const struct {
     {SDLK_TAB, "Tab"},
     {SDLK_DELETE, "Delete"},
     {SDLK_INSERT, "Insert"},
+    {SDLK_KP_PLUS, "Keypad +"},
+    {SDLK_KP_MINUS, "Keypad -"},
+    {SDLK_KP0, "Keypad 0"},
 };
 
 /* SDL's name with each word capitalised: "page down" is Page Down. */
 static void binding_key_name(int code, char *out, size_t size) {
+    if (code == '+' || code == '-') {
+        snprintf(out, size, "%s", code == '+' ? "Plus" : "Minus");
+        return;
+    }
     if (code > 0x20 && code < 0x7F) {
         snprintf(out, size, "%c", code);
         return;

@@ -79,10 +79,11 @@ void bindings_default(Bindings *table);
 int bindings_set(Bindings *table, Binding row);
 
 /* The action of an input on a screen: the screen's row for it with its
- * modifiers, else that of every screen (not for a character on a screen
- * that types); then the same without the modifiers; an unbound key of the
- * keypad as the character it types; then the screen's row for any input of
- * the kind. ACTION_NONE when no row holds it. */
+ * modifiers, else the row of every screen with them, else the screen's row
+ * without them; then the rows of every screen (not for a character on a
+ * screen that types); an unbound key of the keypad as the character it
+ * types; then the screen's row for any input of the kind. ACTION_NONE when
+ * no row holds it. */
 int bindings_find(const Bindings *table, int screen, const Input *input);
 
 /* The input as a configuration file names it: SDL's name of a key

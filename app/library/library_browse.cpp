@@ -247,7 +247,7 @@ void library_caption(const Library *library, char *out, size_t size) {
     char folder[OS_PATH_MAX + 8] = "";
     if (list == &library->shelf)
         snprintf(folder, sizeof folder, "%s \xE2\x80\x94 ",
-                 base_name(library->folder)[0] ? base_name(library->folder) : "/");
+                 base_name(library->folder)[0] ? base_name(library->folder) : library->folder);
     if (list->count == 0)
         snprintf(out, size, "%s: %s[0/0]", title, folder);
     else

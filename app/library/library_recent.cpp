@@ -31,16 +31,21 @@ static int library_recent_by_index(const void *a, const void *b) {
 }
 
 /* Where the last folders folders of path's folder start: "/x/A/Travel/n.txt"
- * with 2 is "A/Travel/n.txt"; the whole path when it has no more. */
+ * with 2 is "A/Travel/n.txt"; the whole path when it has no more. Each step
+ * takes the name before the separator that ends the part seen so far. */
 static const char *library_folders_from(const char *path, int folders) {
-    const char *name = base_name(path);
-    const char *at = name;
+    char before[OS_PATH_MAX];
+    const char *at = base_name(path);
     for (int i = 0; i < folders; i++) {
-        if (at == path)
+        size_t length = (size_t)(at - path);
+        if (length <= 1 || length > sizeof before)
             return path;
-        at--; /* the slash before */
-        while (at > path && at[-1] != '/')
-            at--;
+        memcpy(before, path, length - 1); /* the separator left out */
+        before[length - 1] = '\0';
+        const char *name = base_name(before);
+        if (!name[0])
+            return path;
+        at = path + (name - before);
     }
     return at;
 }

@@ -69,7 +69,11 @@ int help_open(Program *program, Screen *under, const GuideScreen *guide, const I
     help->guide = *guide;
     help->group = help_from_gamepad(asked) ? GUIDE_GAMEPAD : GUIDE_KEYS;
     help->page = 0;
-    help->pages = 1;
+    /* Counted now for the grid shown, so that an input before the first
+     * frame turns the pages it will show; shown again when it changes. */
+    help->pages = (int)guide_pages(&program->settings.bindings, &help->guide, help->group,
+                                   charactron_columns(program->ctx), charactron_rows(program->ctx))
+                      .size();
     snprintf(help->name, sizeof help->name, "%s", name);
     return screens_open(program, &help->screen);
 }

@@ -9,6 +9,7 @@
 #include "app/settings/command_line.h"
 #include "app/settings/settings.h"
 #include "platform/os.h"
+#include "text_engine/charactron.h"
 
 static int setting_why(char *why, size_t size, const char *text) {
     snprintf(why, size, "%s", text);
@@ -96,34 +97,28 @@ static int setting_number(Settings *settings, const SettingRow *row, const char 
         return -1;
     }
     *(int *)setting_field(settings, row->field) = (int)number;
+    setting_flag(settings, row);
     return 0;
 }
 
-/* The first length of one side, from from on by step, that
- * display_profile_parse takes with the other side the designed one: the
- * sizes a grid fits read off the parser rather than worked out again. */
-static int setting_size_edge(int from, int step, int width) {
-    DisplayProfile profile;
-    char text[32];
-    for (int at = from; at > 0 && at <= DISPLAY_MAX_HEIGHT; at += step) {
-        snprintf(text, sizeof text, "%dx%d", width ? at : DISPLAY_WIDTH,
-                 width ? DISPLAY_HEIGHT : at);
-        if (display_profile_parse(text, &profile) == 0)
-            return at;
-    }
-    return from;
+/* on or off, which chooses for the window either way. */
+static int setting_window_switch(Settings *settings, const SettingRow *row, const char *option,
+                                 char *value, char *why, size_t size) {
+    if (setting_on_off(settings, row, option, value, why, size) != 0)
+        return -1;
+    setting_flag(settings, row);
+    return 0;
 }
 
 static int setting_size(Settings *settings, const SettingRow *row, const char *option, char *value,
                         char *why, size_t size) {
     DisplayProfile *display = (DisplayProfile *)setting_field(settings, row->field);
-    if (display_profile_parse(value, display) != 0) {
+    if (display_profile_parse_window(value, display) != 0) {
         snprintf(why, size, "%s takes WxH in pixels, from %dx%d to %dx%d", setting_who(row, option),
-                 setting_size_edge(1, 1, 1), setting_size_edge(1, 1, 0),
-                 setting_size_edge(DISPLAY_MAX_HEIGHT, -1, 1),
-                 setting_size_edge(DISPLAY_MAX_HEIGHT, -1, 0));
+                 DISPLAY_MIN_SIDE, DISPLAY_MIN_SIDE, DISPLAY_MAX_WIDTH, DISPLAY_MAX_HEIGHT);
         return -1;
     }
+    setting_flag(settings, row);
     return 0;
 }
 
@@ -222,12 +217,16 @@ static const SettingRow SETTING_ROWS[] = {
     {"encoding", "-encoding", NULL, "NAME", SETTING_BOOKS, setting_encoding, FIELD(encoding),
      SETTING_NO_FLAG, 0, 0, "encoding",
      "read the books as NAME (GBK, UTF-16LE, ...; auto: detect)"},
-    {"scale", "-scale", NULL, "N", SETTING_WINDOW, setting_number, FIELD(scale), SETTING_NO_FLAG, 1,
+    {"scale", "-scale", NULL, "N", SETTING_WINDOW, setting_number, FIELD(scale), FIELD(size_set), 1,
      SETTINGS_SCALE_MAX, "scale", "N times larger (1 to 8)"},
-    {"fullscreen", "-fullscreen", NULL, NULL, SETTING_WINDOW, setting_on_off, FIELD(fullscreen),
-     SETTING_NO_FLAG, 0, 0, "fullscreen", "the whole screen"},
-    {"size", "-size", NULL, "WxH", SETTING_WINDOW, setting_size, FIELD(display), SETTING_NO_FLAG, 0,
+    {"fullscreen", "-fullscreen", NULL, NULL, SETTING_WINDOW, setting_window_switch,
+     FIELD(fullscreen), FIELD(fullscreen_set), 0, 0, "fullscreen", "the whole screen"},
+    {"size", "-size", NULL, "WxH", SETTING_WINDOW, setting_size, FIELD(display), FIELD(size_set), 0,
      0, "size", "a display of W x H pixels, with the grid that fills it"},
+    {"font-size", "-font-size", NULL, "N", SETTING_WINDOW, setting_number, FIELD(font_size),
+     FIELD(font_size_set), 1, CHARACTRON_SIZE_MAX, "font size",
+     "Unifont's own cells at N x N pixels (1 to 8), as many\n"
+     "as the window holds"},
     {"status", "-status", NULL, "on|off", SETTING_WINDOW, setting_status, FIELD(status),
      SETTING_NO_FLAG, 0, 0, "status",
      "the caption drawn in the window or not (by default where\n"

@@ -22,7 +22,8 @@
  *     ink RRGGBB             paper RRGGBB
  *     reflow on|off          fullscreen on|off        status on|off
  *     scale N                (1 to 8)
- *     size WxH               (a display the grid fits)
+ *     size WxH               (the window's, at scale 1)
+ *     font-size N            (1 to 8)
  *     encoding NAME
  *
  * A bad line is told once as "lectov.conf:LINE: what" and the others still
@@ -66,7 +67,11 @@ typedef struct Settings {
     int scale;
     int fullscreen;
     DisplayProfile display;
-    int status; /* STATUS_*: where the caption is drawn in the window */
+    int font_size; /* Unifont's cells at N x N pixels, or 0 for the designed picture */
+    int status;    /* STATUS_*: where the caption is drawn in the window */
+    /* The file or the command line chose the window's size (size or scale),
+     * the font size, full screen: the window as it was left does not. */
+    int size_set, font_size_set, fullscreen_set;
 } Settings;
 
 /* Where a setting holds: for the books after it on the command line, for

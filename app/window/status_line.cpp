@@ -73,7 +73,7 @@ static Uint32 status_start(const Charactron *ctx, const Uint8 *text, Uint32 leng
 void status_line_draw(Charactron *ctx, const char *caption) {
     SDL_Color ink = charactron_getcolor(ctx, 1);
     SDL_Color paper = charactron_getcolor(ctx, 0);
-    int last = charactron_rows(ctx) - 1;
+    int last = charactron_status_row(ctx);
     charactron_fill_row(ctx, last, 1);
 
     charactron_start_row(ctx, last);
@@ -147,7 +147,7 @@ int status_line_draw_notice(Charactron *ctx, const char *text, int above) {
         starts[count + 1] = pos;
     }
     int cut = count > 0 && starts[count] < length;
-    int bottom = grid - 1 - (above ? 1 : 0);
+    int bottom = charactron_status_row(ctx) - (above ? 1 : 0);
     for (int i = 0; i < count && bottom - (count - 1) + i >= 0; i++)
         status_put_row(ctx, bottom - (count - 1) + i, bytes, starts[i], starts[i + 1],
                        cut && i == count - 1);

@@ -1,9 +1,10 @@
 /* The caption drawn in the window, for where no title bar shows it (a
- * framebuffer, the whole screen): the last row of the grid, in inverted
- * colours, for a while after each change of the caption. A prompt's
- * caption is held there while it is open, wherever the caption is drawn
- * otherwise; a notice (the configuration file's message at start) is drawn
- * over the rows above for a few seconds, in every setting. */
+ * framebuffer, the whole screen): the last row of the grid (with whole
+ * cells, the row under it), in inverted colours, for a while after each
+ * change of the caption. A prompt's caption is held there while it is open,
+ * wherever the caption is drawn otherwise; a notice (the configuration
+ * file's message at start) is drawn over the rows above for a few seconds,
+ * in every setting. */
 #ifndef APP_STATUS_LINE_H
 #define APP_STATUS_LINE_H
 
@@ -39,7 +40,8 @@ const char *status_line_notice_due(StatusLine *line, Uint32 now);
  * time is up. */
 int status_line_expired(const StatusLine *line, Uint32 now);
 
-/* Draws caption over the last row of the canvas, ink and paper swapped;
+/* Draws caption over the status row of the canvas (charactron_status_row),
+ * ink and paper swapped;
  * the end of a caption too long for the row is kept. The cursor is left on
  * that row. */
 void status_line_draw(Charactron *ctx, const char *caption);

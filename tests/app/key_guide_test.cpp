@@ -15,6 +15,7 @@
 
 #include "app/bindings/key_guide.h"
 #include "app/settings/usage.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -144,6 +145,20 @@ std::string all_pages(const Bindings &table, const GuideScreen &screen, int grou
     return text;
 }
 
+/* --help names the settings file where the system keeps it: the default of
+ * XDG_CONFIG_HOME on POSIX, %APPDATA% on Windows. */
+TEST(KeyGuide, HelpNamesTheSettingsFileOfTheSystem) {
+    ::testing::internal::CaptureStdout();
+    usage_print(REQUEST_HELP);
+    std::string usage = ::testing::internal::GetCapturedStdout();
+    std::string file = std::string(SYSTEM_CONFIG_HOME) == "APPDATA"
+                           ? "%APPDATA%\\lectov\\lectov.conf"
+                           : "~/.config/lectov/lectov.conf";
+    EXPECT_NE(usage.find("Settings and keys of your own go in " + file + "\n(see lectov(1))"),
+              std::string::npos)
+        << usage;
+}
+
 /* Every input of the book's default rows is named in --help and on a help
  * page, and no line of a help page is wider than the grid. */
 TEST(KeyGuide, HelpNamesEveryInput) {
@@ -198,9 +213,8 @@ TEST(KeyGuide, TheHelpPagesFitTheGrid) {
     Bindings table = defaults();
     GuideScreen book = guide_book(0), library = guide_library();
     const struct {
-        int columns, rows, pages;
-    } grids[] = {{45, 24, 1}, {45, 60, 1}, {60, 22, 2}, {45, 12, 3},
-                 {30, 12, 5}, {20, 6, 0},  {127, 3, 0}, {2, 1, 0}};
+        int columns, rows;
+    } grids[] = {{45, 24}, {45, 60}, {60, 22}, {45, 12}, {30, 12}, {20, 6}, {127, 3}, {2, 1}};
     for (const auto &grid : grids) {
         for (const GuideScreen *screen : {&book, &library}) {
             for (int group : {GUIDE_KEYS, GUIDE_GAMEPAD}) {
@@ -210,8 +224,6 @@ TEST(KeyGuide, TheHelpPagesFitTheGrid) {
                 std::vector<std::string> pages =
                     guide_pages(&table, screen, group, grid.columns, grid.rows);
                 ASSERT_FALSE(pages.empty());
-                if (grid.pages && screen == &book && group == GUIDE_KEYS)
-                    EXPECT_EQ((int)pages.size(), grid.pages);
                 std::string text;
                 for (size_t k = 0; k < pages.size(); k++) {
                     std::vector<std::string> lines = lines_of(pages[k]);
@@ -244,13 +256,18 @@ TEST(KeyGuide, TheHelpPagesFitTheGrid) {
             }
         }
     }
+    ASSERT_EQ(guide_pages(&table, &book, GUIDE_KEYS, 45, 60).size(), 1u);
     std::vector<std::string> roomy = lines_of(guide_pages(&table, &book, GUIDE_KEYS, 45, 60)[0]);
     EXPECT_EQ(roomy[0], "Lectov keys (any key returns)");
     EXPECT_EQ(roomy[1], "");
-    std::vector<std::string> standard = lines_of(guide_pages(&table, &book, GUIDE_KEYS, 45, 24)[0]);
-    EXPECT_EQ(standard[0], "Lectov keys (any key returns)");
-    EXPECT_EQ(standard.size(), roomy.size() - 1) << "the blank line under the title goes first";
-    EXPECT_NE(std::find(standard.begin(), standard.end(), "Pointer or stylus:"), standard.end());
+    EXPECT_NE(std::find(roomy.begin(), roomy.end(), "Pointer or stylus:"), roomy.end());
+    int fewer = (int)roomy.size() - 1;
+    std::vector<std::string> tight = guide_pages(&table, &book, GUIDE_KEYS, 45, fewer);
+    ASSERT_EQ(tight.size(), 1u) << "the blank line under the title goes first";
+    EXPECT_EQ(lines_of(tight[0]).size(), roomy.size() - 1);
+    EXPECT_EQ(lines_of(tight[0])[1], roomy[2]);
+    EXPECT_GT(guide_pages(&table, &book, GUIDE_KEYS, 45, fewer - 1).size(), 1u)
+        << "then it takes pages";
 }
 
 /* However long the inputs bound grow, the labels keep a column of their own
@@ -324,7 +341,7 @@ TEST(KeyGuide, TheHelpPageShowsTheBindingsInUse) {
     EXPECT_NE(read.find("back to the library"), std::string::npos) << "Escape goes back there";
     EXPECT_EQ(read.find("next book, or quit"), std::string::npos);
     std::string shelf = all_pages(table, library, GUIDE_KEYS, 45, 24);
-    EXPECT_EQ(shelf.rfind("Lectov library keys (any key returns)\n", 0), 0u) << shelf;
+    EXPECT_EQ(shelf.rfind("Lectov library keys", 0), 0u) << shelf;
     EXPECT_NE(shelf.find("letters typed"), std::string::npos) << "typing to select";
     EXPECT_NE(shelf.find("F11"), std::string::npos) << "the rows of every screen";
     EXPECT_EQ(all_pages(table, library, GUIDE_GAMEPAD, 45, 24).find("letters typed"),

@@ -69,13 +69,13 @@ const LineCase LINE_CASES[] = {
     {"size 320x240", "",
      [](const Settings &s) { return s.display.width == 320 && s.display.height == 240; }},
     {"size 320X240", "", [](const Settings &s) { return s.display.width == 320; }},
-    {"size 4x4", "size takes WxH in pixels, from 11x11 to 682x4096", defaults},
-    {"size 320", "size takes WxH in pixels, from 11x11 to 682x4096", defaults},
+    {"size 4x4", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
+    {"size 320", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
     {"size 11x11", "", [](const Settings &s) { return s.display.width == 11; }},
-    {"size 682x4096", "", [](const Settings &s) { return s.display.height == 4096; }},
-    {"size 10x11", "size takes WxH in pixels, from 11x11 to 682x4096", defaults},
-    {"size 683x11", "size takes WxH in pixels, from 11x11 to 682x4096", defaults},
-    {"size 11x4097", "size takes WxH in pixels, from 11x11 to 682x4096", defaults},
+    {"size 8192x4096", "", [](const Settings &s) { return s.display.width == 8192; }},
+    {"size 10x11", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
+    {"size 8193x11", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
+    {"size 11x4097", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
     {"ink ff8000", "",
      [](const Settings &s) {
          return s.ink_set && s.ink.r == 255 && s.ink.g == 128 && s.ink.b == 0 && !s.paper_set;
@@ -256,7 +256,8 @@ TEST_F(SettingsTest, WhatAnEditorLeavesInTheFile) {
     EXPECT_STREQ(small, "ab") << "an escape is kept whole or left out";
 }
 
-/* The user's file, found through XDG_CONFIG_HOME, is only read. */
+/* The user's file, found through the settings folder of the system (SYSTEM_CONFIG_HOME), is only
+ * read. */
 class ConfigFile : public SettingsTest {
   protected:
     TempDir dir;
@@ -265,17 +266,17 @@ class ConfigFile : public SettingsTest {
 
     void SetUp() override {
         SettingsTest::SetUp();
-        const char *value = getenv("XDG_CONFIG_HOME");
+        const char *value = getenv(SYSTEM_CONFIG_HOME);
         had = value != nullptr;
         previous = value ? value : "";
-        set_environment("XDG_CONFIG_HOME", dir.path.c_str());
+        set_environment(SYSTEM_CONFIG_HOME, dir.path.c_str());
         std::filesystem::create_directory(dir.path + "/lectov");
     }
     void TearDown() override {
         if (had)
-            set_environment("XDG_CONFIG_HOME", previous.c_str());
+            set_environment(SYSTEM_CONFIG_HOME, previous.c_str());
         else
-            set_environment("XDG_CONFIG_HOME", nullptr);
+            set_environment(SYSTEM_CONFIG_HOME, nullptr);
         SettingsTest::TearDown();
     }
     std::string path() {
@@ -348,7 +349,7 @@ TEST_F(ConfigFile, TheCommandLineWins) {
          2,
          320,
          STATUS_OFF,
-         "Invalid size \"10x10\"\n-size takes WxH in pixels, from 11x11 to 682x4096\n"
+         "Invalid size \"10x10\"\n-size takes WxH in pixels, from 11x11 to 8192x4096\n"
          "Invalid status \"maybe\"\n-status takes on or off\n"},
         {{"--", "-scale", "3"}, 2, 320, STATUS_OFF, ""},
         {{"-fg", "-scale", "3"}, 2, 320, STATUS_OFF, ""},
@@ -412,9 +413,13 @@ TEST_F(SettingsTest, TheFileAndTheCommandLineReadAlike) {
         const char *name;
         std::string good, bad;
     } cases[] = {
-        {"ink", "ff8000", "ff80"},          {"paper", "000080", "#000080"},
-        {"encoding", "GB18030", long_name}, {"scale", "3", "9"},
-        {"size", "320x240", "4x4"},         {"status", "off", "auto"},
+        {"ink", "ff8000", "ff80"},
+        {"paper", "000080", "#000080"},
+        {"encoding", "GB18030", long_name},
+        {"scale", "3", "9"},
+        {"size", "320x240", "4x4"},
+        {"status", "off", "auto"},
+        {"font-size", "2", "9"},
     };
     int count;
     const SettingRow *rows = setting_rows(&count);
