@@ -10,11 +10,14 @@
 #include "app/places/saved_places.h"
 
 /* A book of the history that is still there: its name, its place in the
- * history, and whether another of them has the same name. */
+ * history, and how many of its folders, counted up from its own, its row
+ * shows to tell it from the books of its name (0 when it has the name to
+ * itself). */
 typedef struct RecentBook {
+    const char *path;
     const char *name;
     int index;
-    int shared;
+    int folders;
 } RecentBook;
 
 static int library_recent_by_name(const void *a, const void *b) {
@@ -27,22 +30,70 @@ static int library_recent_by_index(const void *a, const void *b) {
     return ((const RecentBook *)a)->index - ((const RecentBook *)b)->index;
 }
 
+/* Where the last folders folders of path's folder start: "/x/A/Travel/n.txt"
+ * with 2 is "A/Travel/n.txt"; the whole path when it has no more. Each step
+ * takes the name before the separator that ends the part seen so far. */
+static const char *library_folders_from(const char *path, int folders) {
+    char before[OS_PATH_MAX];
+    const char *at = base_name(path);
+    for (int i = 0; i < folders; i++) {
+        size_t length = (size_t)(at - path);
+        if (length <= 1 || length > sizeof before)
+            return path;
+        memcpy(before, path, length - 1); /* the separator left out */
+        before[length - 1] = '\0';
+        const char *name = base_name(before);
+        if (!name[0])
+            return path;
+        at = path + (name - before);
+    }
+    return at;
+}
+
+/* The folders a book shows: the fewest, from its own up, that no other
+ * book of its name ends with too. */
+static int library_folders_needed(const RecentBook *books, int from, int to, int self) {
+    const char *path = books[self].path;
+    for (int folders = 1;; folders++) {
+        const char *mine = library_folders_from(path, folders);
+        int alike = 0;
+        for (int i = from; i < to && !alike; i++) {
+            if (i == self)
+                continue;
+            const char *theirs = library_folders_from(books[i].path, folders);
+            alike = strcmp(mine, theirs) == 0;
+        }
+        if (!alike || mine == path)
+            return folders;
+    }
+}
+
 /* Books of one name lie side by side once sorted by name. */
 static void library_mark_shared(RecentBook *books, int count) {
     qsort(books, (size_t)count, sizeof *books, library_recent_by_name);
-    for (int i = 0; i + 1 < count; i++)
-        if (strcmp(books[i].name, books[i + 1].name) == 0)
-            books[i].shared = books[i + 1].shared = 1;
+    for (int from = 0, to; from < count; from = to) {
+        for (to = from + 1; to < count && strcmp(books[to].name, books[from].name) == 0;)
+            to++;
+        if (to - from > 1)
+            for (int i = from; i < to; i++)
+                books[i].folders = library_folders_needed(books, from, to, i);
+    }
     qsort(books, (size_t)count, sizeof *books, library_recent_by_index);
 }
 
-/* A book's row: its name, and where two books share it, the name of its
- * folder after it, "notes.txt (Travel)", so that the rows tell them apart. */
-static int library_add_recent(LibraryList *list, const char *book, int shared) {
+/* A book's row: its name, and where books share it, as much of its folder
+ * after it as tells them apart, "notes.txt (Travel)". */
+static int library_add_recent(LibraryList *list, const char *book, int folders) {
     const char *name = base_name(book);
-    char folder[OS_PATH_MAX], row[OS_PATH_MAX + 8];
-    if (shared && os_parent_folder(book, folder, sizeof folder) == 0) {
-        int size = snprintf(row, sizeof row, "%s (%s)", name, base_name(folder));
+    char row[OS_PATH_MAX + 8];
+    if (folders > 0) {
+        const char *from = library_folders_from(book, folders);
+        int length = (int)(name - from) - 1;
+        if (length < 0)
+            length = 0;
+        if (length == 0 && from == book && book[0] == '/')
+            length = 1; /* a book at the root: its folder is "/" */
+        int size = snprintf(row, sizeof row, "%s (%.*s)", name, length, from);
         if (size > 0 && (size_t)size < sizeof row)
             name = row;
     }
@@ -66,11 +117,11 @@ int library_list_recent(LibraryList *list) {
     int there = 0;
     for (int i = 0; i < count; i++)
         if (os_file_stamp(places[i].book, &stamp) == 0)
-            books[there++] = RecentBook{base_name(places[i].book), i, 0};
+            books[there++] = RecentBook{places[i].book, base_name(places[i].book), i, 0};
     library_mark_shared(books, there);
     int result = 0;
     for (int i = 0; i < there && result == 0; i++)
-        if (library_add_recent(list, places[books[i].index].book, books[i].shared) != 0)
+        if (library_add_recent(list, places[books[i].index].book, books[i].folders) != 0)
             result = -1;
     free(books);
     free(places);

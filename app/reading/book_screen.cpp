@@ -158,6 +158,16 @@ typedef struct BookInput {
     const Input *input;
 } BookInput;
 
+/* Whether the book was opened from the library, which leaving it returns
+ * to: the screen under it on the stack is the library's. */
+static int book_over_library(const Program *program, const Screen *screen) {
+    const ScreenStack *stack = &program->screens;
+    for (int i = 1; i < stack->count; i++)
+        if (stack->screens[i] == screen)
+            return stack->screens[i - 1]->rows == SCREEN_LIBRARY;
+    return 0;
+}
+
 /* Every key press shows the page again, as in the viewer; other inputs only
  * when they do something, or end the words of a failed find. */
 static void book_act_read(BookScreen *book, Program *program, void *arg) {
@@ -165,7 +175,6 @@ static void book_act_read(BookScreen *book, Program *program, void *arg) {
     const Input *input = in->input;
     Screen *screen = &book->screen;
     Sint32 from = book->view.page;
-    char caption[BOOK_CAPTION];
 
     if (input->kind == INPUT_KEY || book->not_found || book->marked)
         screen->redraw = 1;
@@ -198,10 +207,11 @@ static void book_act_read(BookScreen *book, Program *program, void *arg) {
         if (book->layout)
             book_screen_relay(book, program, !book->layout->reflow);
         break;
-    case ACTION_HELP:
-        snprintf(caption, sizeof caption, "%s [help]", book->name);
-        help_open(program, screen, SCREEN_BOOK, "", input, caption);
+    case ACTION_HELP: {
+        GuideScreen guide = guide_book(book_over_library(program, screen));
+        help_open(program, screen, &guide, input, book->name);
         break;
+    }
     case ACTION_LEAVE:
         screen->done = 1;
         return;

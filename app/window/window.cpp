@@ -243,11 +243,30 @@ void window_present(Window *window, Charactron *ctx) {
     SDL_Flip(video);
 }
 
+/* The caption and the notice over the page, where they are due; 1 when
+ * either is. */
+static int window_status(Window *window, Charactron *ctx, const char *caption, Uint32 now) {
+    int carried = status_line_update(&window->line, caption, now);
+    if (carried)
+        status_line_draw(ctx, caption);
+    const char *notice = status_line_notice_due(&window->line, now);
+    if (notice)
+        status_line_draw_notice(ctx, notice, carried);
+    return carried || notice;
+}
+
 void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
     set_caption("%s", caption);
-    if (status_line_update(&window->line, caption, SDL_GetTicks()))
-        status_line_draw(ctx, caption);
+    window_status(window, ctx, caption, SDL_GetTicks());
     window_present(window, ctx);
+}
+
+void window_notice(Window *window, const char *text, Uint32 now) {
+    status_line_notice(&window->line, text, now);
+}
+
+void window_hold_caption(Window *window, int held) {
+    window->line.held = held;
 }
 
 void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
@@ -260,14 +279,16 @@ void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint3
  * the next page starts from a clear, so only the flags and the cursor need
  * to be put back. */
 void window_show_caption(Window *window, Charactron *ctx, const char *caption) {
+    Uint32 now = SDL_GetTicks();
     set_caption("%s", caption);
-    if (!status_line_update(&window->line, caption, SDL_GetTicks()))
+    int carried = status_line_update(&window->line, caption, now);
+    if (!carried && !status_line_notice_due(&window->line, now))
         return;
     CharactronSaved saved;
     charactron_save(ctx, &saved);
     charactron_set_drawing(ctx, 1);
     charactron_clear(ctx);
-    status_line_draw(ctx, caption);
+    window_status(window, ctx, caption, now);
     window_present(window, ctx);
     charactron_restore(ctx, &saved);
 }
