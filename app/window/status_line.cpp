@@ -6,8 +6,14 @@
 
 #include "app/window/caption.h"
 
+/* Whether a frame shown at now carries the line. */
+static int status_line_due(const StatusLine *line, Uint32 now) {
+    return (line->enabled && now - line->changed < STATUS_LINE_MS) ||
+           (line->held && now - line->held_from < line->held_ms);
+}
+
 int status_line_update(StatusLine *line, const char *caption, Uint32 now) {
-    if (!line->enabled) {
+    if (!line->enabled && !line->held) {
         line->drawn = 0;
         return 0;
     }
@@ -15,12 +21,18 @@ int status_line_update(StatusLine *line, const char *caption, Uint32 now) {
         snprintf(line->caption, sizeof line->caption, "%s", caption);
         line->changed = now;
     }
-    line->drawn = now - line->changed < STATUS_LINE_MS;
-    return line->drawn;
+    line->drawn = status_line_due(line, now);
+    return line->drawn && !line->never;
+}
+
+void status_line_hold(StatusLine *line, Uint32 now, Uint32 ms) {
+    line->held = ms > 0;
+    line->held_from = now;
+    line->held_ms = ms;
 }
 
 int status_line_expired(const StatusLine *line, Uint32 now) {
-    return line->drawn && now - line->changed >= STATUS_LINE_MS;
+    return line->drawn && !status_line_due(line, now);
 }
 
 /* The next character of well-formed UTF-8 (caption_repair makes it so);

@@ -54,6 +54,7 @@ static int window_mode(Window *window) {
     window->line.caption[0] = '\0';
     window->line.enabled =
         window->status == STATUS_ON || (window->status == STATUS_AUTO && !window_titled(window));
+    window->line.never = window->status == STATUS_OFF;
     if (window_uses_offscreen(window) && !window->offscreen) {
         const SDL_PixelFormat *f = video->format;
         window->offscreen =
@@ -145,9 +146,14 @@ void window_present(Window *window, Charactron *ctx) {
 }
 
 void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
+    window_caption_status(window, ctx, caption, caption);
+}
+
+void window_caption_status(Window *window, Charactron *ctx, const char *caption,
+                           const char *status) {
     set_caption("%s", caption);
-    if (status_line_update(&window->line, caption, SDL_GetTicks()))
-        status_line_draw(ctx, caption);
+    if (status_line_update(&window->line, status, SDL_GetTicks()))
+        status_line_draw(ctx, status);
     window_present(window, ctx);
 }
 
