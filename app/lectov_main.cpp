@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/library/contents_screen.h"
 #include "app/library/library_screen.h"
 #include "app/reading/book_flow.h"
 #include "app/screens/screen_loop.h"
@@ -12,6 +13,7 @@
 #include "app/settings/usage.h"
 #include "app/window/video_driver.h"
 #include "app/window/window_icon.h"
+#include "book/book_open.h"
 #include "platform/os.h"
 
 /* The file's key names are SDL's, which it knows once video is up; the
@@ -20,6 +22,7 @@ static void lectov_settings(Program *program, int argc, char **argv) {
     settings_default(&program->settings);
     settings_read(&program->settings);
     command_line_window(&program->settings, argc, argv);
+    book_use_chapter_patterns(program->settings.chapters);
 }
 
 /* The colours of the file, and of the options read so far, for the books
@@ -54,6 +57,7 @@ int lectov_start(Program *program, int argc, char **argv) {
         return -1;
     }
     lectov_colours(program);
+    program->contents = contents_screen_open;
     return 0;
 }
 
@@ -71,7 +75,7 @@ static Screen *lectov_visit(Program *program, const char *path) {
     int outcome;
     if (library_is_folder(path))
         return library_screen_open(program, path);
-    return book_flow_open(program, path, 0, &outcome);
+    return book_flow_open(program, path, program->settings.resume, &outcome);
 }
 
 /* The next book or folder shown, the options before it read (a bad value
@@ -113,6 +117,9 @@ void lectov_arguments(Program *program, int argc, char **argv) {
 void lectov_finish(Program *program) {
     charactron_free(program->ctx);
     program->ctx = NULL;
+    book_use_chapter_patterns(NULL);
+    chapter_patterns_free(program->settings.chapters);
+    program->settings.chapters = NULL;
     window_close(&program->window);
     gamepads_close(&program->pads);
     video_stop();

@@ -70,6 +70,9 @@ void bindings_default(Bindings *table);
 /* The row replaces the one for the same input on the same screen, or is
  * added; -1 when the table is full. */
 int bindings_set(Bindings *table, Binding row);
+/* The row of a bind in the file: on the screen of its action (and a move in
+ * a list on the contents too); -1 when the table is full. */
+int bindings_bind(Bindings *table, Binding row);
 
 /* The action of an input on a screen: the screen's row for it with its
  * modifiers, else without them; then the same among the rows of every

@@ -223,6 +223,10 @@ std::string guide_usage(const Bindings *table) {
          GUIDE_KEYS},
         {"Pointer or stylus in the library:", SCREEN_LIBRARY, GUIDE_POINTER},
         {"Gamepad in the library:", SCREEN_LIBRARY, GUIDE_GAMEPAD},
+        {"In the contents (letters typed select the next title so beginning):", SCREEN_CONTENTS,
+         GUIDE_KEYS},
+        {"Pointer or stylus in the contents:", SCREEN_CONTENTS, GUIDE_POINTER},
+        {"Gamepad in the contents:", SCREEN_CONTENTS, GUIDE_GAMEPAD},
     };
     std::string text;
     for (const auto &section : SECTIONS) {

@@ -36,16 +36,30 @@ static void library_mark_shared(RecentBook *books, int count) {
     qsort(books, (size_t)count, sizeof *books, library_recent_by_index);
 }
 
+/* How far the book was read, as its place was saved: " 21% CHAPTER XII";
+ * nothing for a place saved without it. */
+static void library_progress(const Place *place, char *out, size_t size) {
+    out[0] = '\0';
+    if (!(place->known & PLACE_PROGRESS) || place->percent < 0)
+        return;
+    int used = snprintf(out, size, " %d%%", place->percent);
+    if (place->chapter[0] && used > 0 && (size_t)used < size)
+        snprintf(out + used, size - (size_t)used, " %s", place->chapter);
+}
+
 /* A book's row: its name, and where two books share it, the name of its
- * folder after it, "notes.txt (Travel)", so that the rows tell them apart. */
-static int library_add_recent(LibraryList *list, const char *book, int shared) {
+ * folder after it, "notes.txt (Travel)", so that the rows tell them apart;
+ * then how far it was read. */
+static int library_add_recent(LibraryList *list, const Place *place, int shared) {
+    const char *book = place->book;
     const char *name = base_name(book);
-    char folder[OS_PATH_MAX], row[OS_PATH_MAX + 8];
-    if (shared && os_parent_folder(book, folder, sizeof folder) == 0) {
-        int size = snprintf(row, sizeof row, "%s (%s)", name, base_name(folder));
-        if (size > 0 && (size_t)size < sizeof row)
-            name = row;
-    }
+    char folder[OS_PATH_MAX], progress[PLACES_SETTING_MAX + 16], row[OS_PATH_MAX + 300];
+    library_progress(place, progress, sizeof progress);
+    int size = shared && os_parent_folder(book, folder, sizeof folder) == 0
+                   ? snprintf(row, sizeof row, "%s (%s)%s", name, base_name(folder), progress)
+                   : snprintf(row, sizeof row, "%s%s", name, progress);
+    if (size > 0 && (size_t)size < sizeof row)
+        name = row;
     return library_list_add(list, LIBRARY_BOOK, name, strlen(name), book);
 }
 
@@ -70,7 +84,7 @@ int library_list_recent(LibraryList *list) {
     library_mark_shared(books, there);
     int result = 0;
     for (int i = 0; i < there && result == 0; i++)
-        if (library_add_recent(list, places[books[i].index].book, books[i].shared) != 0)
+        if (library_add_recent(list, &places[books[i].index], books[i].shared) != 0)
             result = -1;
     free(books);
     free(places);

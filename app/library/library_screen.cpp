@@ -12,13 +12,12 @@
 #include "app/screens/screen_loop.h"
 #include "app/settings/command_line.h"
 
-/* A character typed into a name: printable, and no lone surrogate half. */
-static int library_typable(Uint32 c) {
+int library_typable(Uint32 c) {
     return c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF);
 }
 
-/* The row of the grid a press landed on: the frame is the canvas at 2/3. */
-static int library_row_at(const Program *program, int y) {
+/* The frame is the canvas at 2/3. */
+int library_row_at(const Program *program, int y) {
     int height = program->window.profile.height;
     if (y < 0 || height <= 0)
         return -1;

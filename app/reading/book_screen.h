@@ -1,7 +1,9 @@
 /* A book's screen: its page shown by the page viewer, and the reader's
- * actions on it: turning pages, find and go to (prompts over the page),
- * back to the saved place, reflow, the help page. The book's place is kept
- * as it is read.
+ * actions on it: turning pages, moving by chapters, find and go to (prompts
+ * over the page), the contents over it, marks, back to the saved place,
+ * reflow, the help page. The book's place, how far it is read and its marks
+ * are kept as it is read; the status line says the chapter and the share
+ * read.
  *
  * A book read from its file (book_screen_guard) is read under the fault
  * guard, one call of the screen at a time: a file cut short under it ends
@@ -21,6 +23,9 @@
 #include "book/book_open.h"
 
 #define BOOK_FIND_TEXT 256
+#define BOOK_NOTICE 96
+/* How long "r: back to page N" stays in the status line. */
+#define BOOK_BACK_NOTICE_MS 4000
 
 typedef struct BookScreen {
     Screen screen;
@@ -38,7 +43,15 @@ typedef struct BookScreen {
     PlaceKeeper keeper;        /* the place saved as the book is read */
     Sint32 relaid_from;        /* the page shown before the layout last changed, */
     Sint32 relaid_to;          /* and the page it showed then */
+    const Chapters *chapters;  /* the book's headings; null for a text in memory */
+    char notice[BOOK_NOTICE];  /* in the status line a while ("r: back to page 1236"), */
+    Uint32 notice_ms;          /* this long from its first frame, */
+    Uint32 notice_at;          /* which came then, */
+    int notice_shown;          /* or has yet to; the reader's next input ends it */
 } BookScreen;
+
+/* Work that reads the book's bytes, done by book_screen_read. */
+typedef void (*BookWork)(BookScreen *book, Program *program, void *arg);
 
 /* The screen of the text span paginated as pages, at page 1, named by path;
  * leaving it releases nothing. */
@@ -46,8 +59,23 @@ void book_screen_begin(BookScreen *book, const Sint32 *pages, const SDL_MemSpan 
                        const char *path);
 /* The book laid out by layout from now on (book_screen_begin leaves none). */
 void book_screen_lay_out(BookScreen *book, BookLayout *layout);
-/* The text is the open book's, read under the fault guard from now on. */
+/* The text is the open book's, read under the fault guard from now on,
+ * with its headings. */
 void book_screen_guard(BookScreen *book, Book *opened);
+/* Work that reads the book's bytes (its titles, a page's words): under the
+ * fault guard when they are a file's; a fault leaves the book. */
+void book_screen_read(BookScreen *book, Program *program, BookWork work, void *arg);
+
+/* text said in the status line for ms from the next frame, even where a
+ * title bar shows the caption (window/status_line.h), until the reader's
+ * next input; with -status off, in the caption instead. */
+void book_screen_notice(BookScreen *book, const char *text, Uint32 ms);
+/* The reader goes to page (the contents' choice): a move, unless it is the
+ * page shown. */
+void book_screen_go(BookScreen *book, Sint32 page);
+/* The screen is taken off the stack: what it holds of the window (a
+ * notice's line) is let go. */
+void book_screen_leaving(BookScreen *book, Program *program);
 
 /* The page table in use. */
 const Sint32 *book_screen_pages(const BookScreen *book);
