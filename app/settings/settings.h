@@ -23,7 +23,9 @@
  *     reflow on|off          fullscreen on|off        status on|off
  *     scale N                (1 to 8)
  *     size WxH               (a display the grid fits)
- *     encoding NAME
+ *     encoding NAME          resume on|off
+ *     chapter REGEX          a POSIX extended regular expression, the rest
+ *                            of the line as written
  *
  * A bad line is told once as "lectov.conf:LINE: what" and the others still
  * apply; no file is no error; the file is only read.
@@ -66,12 +68,17 @@ typedef struct Settings {
     int fullscreen;
     DisplayProfile display;
     int status; /* STATUS_*: where the caption is drawn in the window */
+    int resume; /* the books named open where they were left */
+    /* The reader's chapter headings (chapter REGEX lines), made by the
+     * first; the program's for its whole run. */
+    struct ChapterPatterns *chapters;
 } Settings;
 
 /* Where a setting holds: for the books after it on the command line, for
  * the window wherever it stands, a request that needs no window (--help),
- * or in the file alone. */
-enum { SETTING_BOOKS, SETTING_WINDOW, SETTING_REQUEST, SETTING_FILE };
+ * or in the file alone; there with the rest of the line as written for its
+ * value (a pattern, whose blanks count). */
+enum { SETTING_BOOKS, SETTING_WINDOW, SETTING_REQUEST, SETTING_FILE, SETTING_FILE_LINE };
 
 struct SettingRow;
 /* Reads value into settings as row says; option is the command line's
