@@ -67,11 +67,12 @@ std::string markdown(const Bindings &table) {
     return text;
 }
 
-/* The README's table of the library's inputs. */
-std::string markdown_library(const Bindings &table) {
-    std::string text =
-        "| In the library | Keys | Pointer or stylus | Gamepad |\n|---|---|---|---|\n";
-    for (const auto &row : rows_of(table, SCREEN_LIBRARY, GUIDE_GROUPS)) {
+/* The README's table of the library's inputs, or another list's. */
+std::string markdown_library(const Bindings &table, int screen = SCREEN_LIBRARY,
+                             const char *heading = "In the library") {
+    std::string text = std::string("| ") + heading +
+                       " | Keys | Pointer or stylus | Gamepad |\n|---|---|---|---|\n";
+    for (const auto &row : rows_of(table, screen, GUIDE_GROUPS)) {
         text += std::string("| ") + action_info(row.first)->description;
         for (const std::string &cell : row.second)
             text += " | " + cell;
@@ -133,10 +134,21 @@ TEST(KeyGuide, TheReadmeAndTheManualListTheTable) {
     EXPECT_NE(page.find(want), std::string::npos)
         << "app/lectov.1 should hold the lists of the library's inputs:\n"
         << want;
+    want = markdown_library(table, SCREEN_CONTENTS, "In the contents");
+    EXPECT_NE(readme.find(want), std::string::npos)
+        << "README.md should hold the table of the contents' inputs:\n"
+        << want;
+    want = manual(table, {{"Contents keys", SCREEN_CONTENTS, GUIDE_KEYS},
+                          {"Contents pointer or stylus", SCREEN_CONTENTS, GUIDE_POINTER},
+                          {"Contents gamepad", SCREEN_CONTENTS, GUIDE_GAMEPAD}});
+    EXPECT_NE(page.find(want), std::string::npos)
+        << "app/lectov.1 should hold the lists of the contents' inputs:\n"
+        << want;
 }
 
 /* Every input of the book's default rows is named in --help and on a help
- * page, and no line of a help page is wider than the grid. */
+ * page (the keys and the gamepad's at 45 x 24, the pointer's where the grid
+ * has room for it), and no line of a help page is wider than the grid. */
 TEST(KeyGuide, HelpNamesEveryInput) {
     Bindings table = defaults();
     ::testing::internal::CaptureStdout();
@@ -144,7 +156,8 @@ TEST(KeyGuide, HelpNamesEveryInput) {
     std::string usage = ::testing::internal::GetCapturedStdout();
     std::string keys = guide_help_page(&table, GUIDE_KEYS, 45, 24);
     std::string pad = guide_help_page(&table, GUIDE_GAMEPAD, 45, 24);
-    for (const std::string &line : lines_of(keys + "\n" + pad))
+    std::string roomy = guide_help_page(&table, GUIDE_KEYS, 45, 60);
+    for (const std::string &line : lines_of(keys + "\n" + pad + "\n" + roomy))
         EXPECT_LE(line.size(), 45u) << line;
     for (int i = 0; i < table.count; i++) {
         const Binding &row = table.rows[i];
@@ -163,13 +176,15 @@ TEST(KeyGuide, HelpNamesEveryInput) {
             continue;
         bool gamepad =
             row.kind == INPUT_JOY_BUTTON || row.kind == INPUT_JOY_HAT || row.kind == INPUT_JOY_AXIS;
-        EXPECT_NE((gamepad ? pad : keys).find(shown), std::string::npos);
+        bool pointer = row.kind == INPUT_POINTER || row.kind == INPUT_WHEEL;
+        EXPECT_NE((gamepad ? pad : pointer ? roomy : keys).find(shown), std::string::npos);
     }
 }
 
 /* The help page is one page of the grid: with room, all of it; when the page
  * is short the blank lines go first, then the pointer gives way to the keys.
- * At 45 x 24 every binding is on it. */
+ * At 45 x 24 every binding is on it, or when they are more than it holds,
+ * every key. */
 TEST(KeyGuide, TheHelpPageFitsTheGrid) {
     Bindings table = defaults();
     std::vector<std::string> roomy = lines_of(guide_help_page(&table, GUIDE_KEYS, 45, 60));
@@ -192,13 +207,16 @@ TEST(KeyGuide, TheHelpPageFitsTheGrid) {
     for (const std::string &line : roomy)
         if (!line.empty())
             filled.push_back(line);
-    if (roomy.size() > 24)
+    if (roomy.size() <= 24)
+        EXPECT_EQ(standard, roomy);
+    else if (filled.size() <= 24)
         EXPECT_EQ(standard, filled) << "every binding at 45 x 24";
     else
-        EXPECT_EQ(standard, roomy);
+        EXPECT_EQ(standard.size(), pointer - 2) << "every key at 45 x 24, without the pointer";
 
-    std::vector<std::string> small = lines_of(guide_help_page(&table, GUIDE_KEYS, 60, 18));
-    EXPECT_LE(small.size(), 18u);
+    int short_page = (int)filled.size() - 1;
+    std::vector<std::string> small = lines_of(guide_help_page(&table, GUIDE_KEYS, 60, short_page));
+    EXPECT_LE(small.size(), (size_t)short_page);
     EXPECT_EQ(small.size(), pointer - 2) << "the keys alone, without the pointer";
 }
 

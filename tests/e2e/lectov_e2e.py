@@ -512,6 +512,14 @@ def paged_book(count):
                      for k in range(1, count + 1))
 
 
+def share_read(text, page):
+    """How far a book of pages ended by form feeds is read at the end of page,
+    in whole percent, as the status line and the saved place say it."""
+    data = text.encode("utf-8")
+    ends = [i + 1 for i, c in enumerate(data) if c == 0x0C] + [len(data)]
+    return ends[page - 1] * 100 // len(data)
+
+
 # ---------------------------------------------------------------- cases
 
 def case_paging(env):
@@ -1072,7 +1080,8 @@ def case_saved_place(env):
     positions = os.path.join(state, "lectov", "positions")
     with open(positions) as f:
         lines = f.read().splitlines()
-    check([l.split(" ", 1)[1] for l in lines] == [os.path.realpath(other), os.path.realpath(book)],
+    places = [l for l in lines if l[:1].isdigit()]  # each with its settings after it
+    check([l.split(" ", 1)[1] for l in places] == [os.path.realpath(other), os.path.realpath(book)],
           "positions file:\n" + "\n".join(lines))
     check(sorted(os.listdir(os.path.dirname(positions))) == ["positions", "positions.lock"],
           "a temporary file is left")
@@ -1138,7 +1147,8 @@ def case_quit_during_save(env):
     check(left == ["positions", "positions.lock"], "left in the state folder: %s" % left)
     with open(os.path.join(folder, "positions")) as f:
         saved = f.read()
-    check(re.fullmatch(r"[1-9]\d* %s\n" % re.escape(os.path.realpath(book)), saved),
+    check(re.fullmatch(r"[1-9]\d* %s\npercent %d\n" % (re.escape(os.path.realpath(book)),
+                                                        share_read(reading_book(), 2)), saved),
           "positions file:\n" + saved)
 
 
@@ -1161,7 +1171,9 @@ def case_kept_while_reading(env):
     check(waited >= 10 - 0.05, "saved %.2f s after the turn" % waited)
     with open(positions) as f:
         saved = f.read()
-    check(saved == "%d %s\n" % (page2, os.path.realpath(book)), "positions file:\n" + saved)
+    check(saved == "%d %s\npercent %d\n" % (page2, os.path.realpath(book),
+                                             share_read(reading_book(), 2)),
+          "positions file:\n" + saved)
     run.key("Next")
     run.wait_title("book.txt [3/30]")
     run.proc.kill()
@@ -1577,11 +1589,12 @@ def case_library_reading(env):
     send_wm_delete(env.x.display, run.window)  # leaves the book, as Escape does
     run.wait_title("Library: thirty.txt [3/3]")
     run.key("Tab")
-    run.wait_title("Recent: thirty.txt [1/1]")
+    recent = "Recent: thirty.txt %d%% [1/1]" % share_read(paged_book(30), 5)
+    run.wait_title(recent)
     run.key("Return")
     run.wait_title("thirty.txt [5/30]")
     run.key("Escape")
-    run.wait_title("Recent: thirty.txt [1/1]")
+    run.wait_title(recent)
     run.key("Escape")
     run.wait_exit(0)
 
