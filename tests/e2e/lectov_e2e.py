@@ -952,8 +952,18 @@ def case_install(env):
           "the entry's %s is not the installed program" % command[0])
     run = env.lectov(*command[1:], program=program, cwd=elsewhere)
     run.find_window()
-    run.wait_title("welcome.txt [1/%d]" % env.pages(book))
+    n = env.pages(book)
+    run.wait_title("welcome.txt [1/%d]" % n)
     env.expect_screen(run, book, 1)
+    run.key("Right", "Right")
+    run.wait_title("welcome.txt [3/%d]" % n)
+    run.key("Escape")
+    run.wait_exit(0)
+    # Opened from the menu again, the book opens where it was left.
+    run = env.lectov(*command[1:], program=program, cwd=elsewhere)
+    run.find_window()
+    run.wait_title("welcome.txt [3/%d]" % n)
+    env.expect_screen(run, book, 3)
     run.key("Escape")
     run.wait_exit(0)
     # Uninstalling as the README says: every file the install wrote goes.
@@ -1930,6 +1940,307 @@ def case_config_file(env):
     run.key("Escape")
     run.wait_exit(0)
 
+
+# ---------------------------------------------------------------- chapters
+
+ROMAN = ["I", "II", "III", "IV", "V", "VI", "VII", "VIII"]
+
+
+def chapter_book(parts=()):
+    """A made-up book: a title, then chapters of two pages or more each, the
+    first starting on page 1; with parts, a part heading before the chapters
+    numbered in parts (its index: the chapters before it)."""
+    words = ("the river ran under old stones while the town slept and a lamp "
+             "burned in one window all night long").split()
+    text = "A Made-Up Book\n\n"
+    for k, numeral in enumerate(ROMAN[:6]):
+        for part, title in parts:
+            if part == k:
+                text += title + "\n\n"
+        text += "CHAPTER %s\n\n" % numeral
+        for line in range(36 + 5 * k):
+            text += " ".join(words[(line + j) % len(words)] for j in range(6)) + ".\n"
+        text += "\n"
+    return text
+
+
+def render_chapters(env, book):
+    """lectov_render -chapters: (page, level, title) for each heading."""
+    done = subprocess.run(built(env.opts.render, "-chapters", book), capture_output=True,
+                          text=True, timeout=WAIT)
+    check(done.returncode == 0, "lectov_render -chapters failed: %s" % done.stderr)
+    rows = []
+    for line in done.stdout.splitlines():
+        page, level, title = line.split("\t", 2)
+        rows.append((int(page), int(level), title))
+    return rows
+
+
+def write_png(path, width, height, pixels):
+    """An RGB 5-6-5 frame as a PNG file, to be looked at."""
+    import zlib
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for v in pixels[y * width:(y + 1) * width]:
+            raw += bytes(((v >> 11) << 3, ((v >> 5) & 0x3F) << 2, (v & 0x1F) << 3))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height,
+                                                                     8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(raw))) + chunk(b"IEND", b""))
+
+
+def keep_screen(env, run, name):
+    """The window as it is now, kept among the artifacts as NAME.png."""
+    w, h, pixels = read_xwd(run.screen())
+    os.makedirs(env.artifacts, exist_ok=True)
+    path = os.path.join(env.artifacts, name + ".png")
+    write_png(path, w, h, pixels)
+    return path
+
+
+def grid_rows(y):
+    """The rows of the grid the window's row y is smoothed from (2/3 scale)."""
+    return {(y * 3 // 2) // 16, (y * 3 // 2 + 1) // 16}
+
+
+def expect_status_line(env, run, book, page, status):
+    """Waits until the window shows page of book with status drawn over the
+    grid's last row, as the renderer draws that text with ink and paper
+    swapped; window rows that the smoothing mixes from both are passed over."""
+    last = HEIGHT * 3 // 2 // 16 - 1
+    if len(status) > 45:  # its end is kept, after an ellipsis
+        status = "\u2026" + status[len(status) - 44:]
+    golden = read_bmp(env.render(book, page)[0])[2]
+    line = env.book("status-%d.txt" % len(env._golden), ".\n" * last + status + "\n")
+    inverted = read_bmp(env.render(line, 1, ["-fg", "ffffff", "-bg", "000000"])[0])[2]
+    want = {}
+    for y in range(HEIGHT):
+        rows = grid_rows(y)
+        if last not in rows:
+            want[y] = golden
+        elif rows == {last}:
+            want[y] = inverted
+
+    def probe():
+        pixels = env.screen_pixels(run)
+        return all(pixels[y * WIDTH:(y + 1) * WIDTH] == frame[y * WIDTH:(y + 1) * WIDTH]
+                   for y, frame in want.items())
+    wait_for("page %d with %r over its last row" % (page, status), probe)
+
+
+def case_chapters(env):
+    """] three times from page 1 reaches the fourth chapter's page, [ goes back;
+    c shows the contents with the chapter being read selected, as
+    lectov_render -chapters lists them, and Enter goes to each one's page."""
+    book = env.book("book.txt", chapter_book())
+    chapters = render_chapters(env, book)
+    check([t for _, _, t in chapters] == ["CHAPTER " + r for r in ROMAN[:6]] and
+          chapters[0][0] == 1 and len({p for p, _, _ in chapters}) == 6,
+          "the fixture's chapters: %s" % chapters)
+    n = env.pages(book)
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/%d]" % n)
+    for k in range(1, 4):
+        run.key("bracketright")
+        run.wait_title("book.txt [%d/%d]" % (chapters[k][0], n))
+    env.expect_screen(run, book, chapters[3][0])
+    run.key("c")
+    run.wait_title("Contents: CHAPTER IV [4/6]")
+    expect_library(env, run, [t for _, _, t in chapters], 3)
+    keep_screen(env, run, "contents-chapter-iv")
+    # Every row as lectov_render lists it, and Enter goes to its page.
+    run.key("Home")
+    for k, (page, _, title) in enumerate(chapters):
+        run.wait_title("Contents: %s [%d/6]" % (title, k + 1))
+        run.key("Return")
+        run.wait_title("book.txt [%d/%d]" % (page, n))
+        run.key("c")
+        run.wait_title("Contents: %s [%d/6]" % (title, k + 1))  # the one read, selected
+        run.key("Down")
+    run.key("Escape")
+    run.wait_title("book.txt [%d/%d]" % (chapters[5][0], n))
+    run.key("bracketleft")
+    run.wait_title("book.txt [%d/%d]" % (chapters[4][0], n))
+    run.key("Next", "bracketleft")
+    run.wait_title("book.txt [%d/%d]" % (chapters[4][0], n))  # back to its first page
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def saved_settings(state, book):
+    """The saved place of book in the positions file under state: its
+    settings as {name: [values]}, with its offset as "offset"."""
+    with open(os.path.join(state, "lectov", "positions")) as f:
+        lines = f.read().splitlines()
+    settings, ours = {}, False
+    for line in lines:
+        if line[:1].isdigit():
+            offset, path = line.split(" ", 1)
+            ours = path == os.path.realpath(book)
+            if ours:
+                settings["offset"] = [offset]
+        elif ours:
+            name, value = line.split(" ", 1)
+            settings.setdefault(name, []).append(value)
+    check("offset" in settings, "no place of %s in:\n%s" % (book, "\n".join(lines)))
+    return settings
+
+
+def case_marks(env):
+    """m on a page survives a restart: the contents list it among the
+    chapters (parts above them, chapters indented), and Enter on it goes
+    there; m again takes it off."""
+    book = env.book("book.txt", chapter_book([(0, "PART ONE"), (3, "PART TWO")]))
+    with open(book, "rb") as f:
+        data = f.read()
+    chapters = render_chapters(env, book)
+    check([(l, t) for _, l, t in chapters][:3] == [(1, "PART ONE"), (2, "CHAPTER I"),
+                                                   (2, "CHAPTER II")],
+          "the fixture's headings: %s" % chapters)
+    n = env.pages(book)
+    marked = chapters[2][0] + 1  # within CHAPTER II
+    # Where the marked page ends: the place saved on the page after it.
+    elsewhere = os.path.join(env.work, "elsewhere")
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": elsewhere})
+    run.find_window()
+    run.key(*["Right"] * marked)
+    run.wait_title("book.txt [%d/%d]" % (marked + 1, n))
+    run.key("Escape")
+    run.wait_exit(0)
+    percent = int(saved_settings(elsewhere, book)["offset"][0]) * 100 // len(data)
+
+    state = os.path.join(env.work, "state")
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/%d]" % n)
+    run.key(*["Right"] * (marked - 1))
+    run.wait_title("book.txt [%d/%d]" % (marked, n))
+    run.key("m")
+    expect_status_line(env, run, book, marked, "book.txt [%d/%d] %d%% CHAPTER II page %d marked"
+                       % (marked, n, percent, marked))
+    keep_screen(env, run, "marked")
+    run.key("Home")
+    run.wait_title("book.txt [1/%d]" % n)
+    run.key("Escape")  # the last book: the program ends
+    run.wait_exit(0)
+    marks = saved_settings(state, book)["marks"]
+    check(len(marks) == 1 and marks[0].isdigit(), "marks saved: %s" % marks)
+    words = " ".join(data[int(marks[0]):int(marks[0]) + 160].decode().split())
+
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/%d]" % n)
+    run.key("c")
+    run.wait_title("Contents: CHAPTER I [2/9]")
+    rows = []
+    for page, level, title in chapters:
+        rows.append("  " * (level - 1) + title)
+        if title == "CHAPTER II":
+            rows.append("    * page %d: %s" % (marked, words))
+    expect_library(env, run, [r if len(r) <= 45 else r[:44] + "\u2026" for r in rows], 1)
+    keep_screen(env, run, "contents-with-mark")
+    type_text(run, "*")
+    run.wait_title("Contents: %s [4/9]" % rows[3].strip())
+    run.key("Return")
+    run.wait_title("book.txt [%d/%d]" % (marked, n))
+    env.expect_screen(run, book, marked)
+    run.key("m")
+    run.key("Escape")
+    run.wait_exit(0)
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/%d]" % n)
+    run.key("c")
+    run.wait_title("Contents: CHAPTER I [2/8]")  # the mark taken off
+    run.key("Escape", "Escape")
+    run.wait_exit(0)
+
+
+def case_resume(env):
+    """A book opened without -resume shows "r: back to page N" over its last
+    row, title bar or not; -resume (and resume on) open it there; with
+    -status off the caption says it."""
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    config = os.path.join(env.work, "config")
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("End")
+    run.wait_title("book.txt [30/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    expect_status_line(env, run, book, 1, "book.txt [1/30] %d%% r: back to page 30"
+                       % share_read(reading_book(), 1))
+    keep_screen(env, run, "back-to-page")
+    env.expect_screen(run, book, 1)  # a few seconds later, the page alone
+    run.key("r")
+    run.wait_title("book.txt [30/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    for args, conf in ((["-resume"], ""), ([], "resume on\n")):
+        os.makedirs(os.path.join(config, "lectov"), exist_ok=True)
+        with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+            f.write(conf)
+        run = env.lectov(*args, book, extra_env={"XDG_STATE_HOME": state})
+        run.find_window()
+        run.wait_title("book.txt [30/30]")
+        env.expect_screen(run, book, 30)
+        run.key("Escape")
+        run.wait_exit(0)
+    with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+        f.write("")
+
+    run = env.lectov("-status", "off", book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window(r"\[1/30\]")
+    run.wait_title("book.txt [1/30] r: back to page 30")
+    env.expect_screen(run, book, 1)  # nothing over the page
+    run.wait_title("book.txt [1/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_real_contents(env):
+    """War and Peace: its contents as lectov_render -chapters lists them, the
+    parts at level 1 and their chapters indented; the last one's page."""
+    book = os.path.join(SHARED_BOOKS, "war-and-peace.txt")
+    if not os.path.isfile(book):
+        print("skipped: %s is not there" % book)
+        return
+    chapters = render_chapters(env, book)
+    n = env.pages(book)
+    run = env.lectov(book)
+    run.find_window(work=True)
+    run.wait_title("war-and-peace.txt [1/%d]" % n)
+    run.key("c")
+    total = len(chapters)
+    run.wait_title("Contents: %s [1/%d]" % (chapters[0][2], total))
+    rows = ["  " * (l - 1) + t for _, l, t in chapters[:HEIGHT * 3 // 2 // 16]]
+    expect_library(env, run, [r if len(r) <= 45 else r[:44] + "\u2026" for r in rows], 0)
+    keep_screen(env, run, "war-and-peace-contents")
+    for key, k in (("End", total - 1), ("Prior", total - 25)):
+        run.key(key)
+        run.wait_title("Contents: %s [%d/%d]" % (chapters[k][2], k + 1, total))
+        run.key("Return")
+        run.wait_title("war-and-peace.txt [%d/%d]" % (chapters[k][0], n))
+        run.key("c")
+    run.key("Escape", "Escape")
+    run.wait_exit(0)
+
+
+SHARED_BOOKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                            "shared", "books")
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
