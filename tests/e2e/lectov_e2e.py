@@ -2008,10 +2008,11 @@ def grid_rows(y):
     return {(y * 3 // 2) // 16, (y * 3 // 2 + 1) // 16}
 
 
-def expect_status_line(env, run, book, page, status):
-    """Waits until the window shows page of book with status drawn over the
-    grid's last row, as the renderer draws that text with ink and paper
-    swapped; window rows that the smoothing mixes from both are passed over."""
+def status_line_frame(env, book, page, status):
+    """What the window shows of page of book with status drawn over the grid's
+    last row, as the renderer draws that text with ink and paper swapped:
+    {window row: frame}, without the rows that the smoothing mixes from both.
+    Made before the status line shows, which lasts a few seconds."""
     last = HEIGHT * 3 // 2 // 16 - 1
     if len(status) > 45:  # its end is kept, after an ellipsis
         status = "\u2026" + status[len(status) - 44:]
@@ -2025,12 +2026,16 @@ def expect_status_line(env, run, book, page, status):
             want[y] = golden
         elif rows == {last}:
             want[y] = inverted
+    return want
 
+
+def expect_status_line(env, run, want, what):
+    """Waits until the window shows the frame status_line_frame made."""
     def probe():
         pixels = env.screen_pixels(run)
         return all(pixels[y * WIDTH:(y + 1) * WIDTH] == frame[y * WIDTH:(y + 1) * WIDTH]
                    for y, frame in want.items())
-    wait_for("page %d with %r over its last row" % (page, status), probe)
+    wait_for(what, probe)
 
 
 def case_chapters(env):
@@ -2069,6 +2074,24 @@ def case_chapters(env):
     run.wait_title("book.txt [%d/%d]" % (chapters[4][0], n))
     run.key("Next", "bracketleft")
     run.wait_title("book.txt [%d/%d]" % (chapters[4][0], n))  # back to its first page
+    # The wheel moves the selection, a tap on a row goes there, one below the
+    # rows does nothing; the help page of the contents, and back.
+    run.key("c")
+    run.wait_title("Contents: CHAPTER V [5/6]")
+
+    def row_y(row):  # the middle of a row of the grid, on the screen
+        return (row * 16 + 8) * 2 // 3
+    click(run, 120, row_y(3), 4)
+    run.wait_title("Contents: CHAPTER IV [4/6]")
+    click(run, 120, row_y(10), 1)
+    click(run, 120, row_y(3), 5)
+    run.wait_title("Contents: CHAPTER V [5/6]")
+    run.key("F1")
+    run.wait_title("Contents [help]")
+    run.key("Escape")
+    run.wait_title("Contents: CHAPTER V [5/6]")
+    click(run, 200, row_y(1), 1)
+    run.wait_title("book.txt [%d/%d]" % (chapters[1][0], n))
     run.key("Escape")
     run.wait_exit(0)
 
@@ -2121,9 +2144,10 @@ def case_marks(env):
     run.wait_title("book.txt [1/%d]" % n)
     run.key(*["Right"] * (marked - 1))
     run.wait_title("book.txt [%d/%d]" % (marked, n))
+    status = "book.txt [%d/%d] %d%% CHAPTER II page %d marked" % (marked, n, percent, marked)
+    want = status_line_frame(env, book, marked, status)
     run.key("m")
-    expect_status_line(env, run, book, marked, "book.txt [%d/%d] %d%% CHAPTER II page %d marked"
-                       % (marked, n, percent, marked))
+    expect_status_line(env, run, want, status)
     keep_screen(env, run, "marked")
     run.key("Home")
     run.wait_title("book.txt [1/%d]" % n)
@@ -2177,11 +2201,13 @@ def case_resume(env):
     run.key("Escape")
     run.wait_exit(0)
 
+    status = "book.txt [1/30] %d%% r: back to page 30" % share_read(reading_book(), 1)
+    want = status_line_frame(env, book, 1, status)
+    env.render(book, 1)
     run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
     run.find_window()
     run.wait_title("book.txt [1/30]")
-    expect_status_line(env, run, book, 1, "book.txt [1/30] %d%% r: back to page 30"
-                       % share_read(reading_book(), 1))
+    expect_status_line(env, run, want, status)
     keep_screen(env, run, "back-to-page")
     env.expect_screen(run, book, 1)  # a few seconds later, the page alone
     run.key("r")
