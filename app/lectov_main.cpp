@@ -12,6 +12,7 @@
 #include "app/settings/command_line.h"
 #include "app/settings/usage.h"
 #include "app/window/video_driver.h"
+#include "app/window/window_kept.h"
 #include "app/window/window_icon.h"
 #include "book/book_open.h"
 #include "platform/os.h"
@@ -22,6 +23,7 @@ static void lectov_settings(Program *program, int argc, char **argv) {
     settings_default(&program->settings);
     settings_read(&program->settings);
     command_line_window(&program->settings, argc, argv);
+    window_recall(&program->settings);
     book_use_chapter_patterns(program->settings.chapters);
 }
 
@@ -50,7 +52,7 @@ int lectov_start(Program *program, int argc, char **argv) {
         lectov_finish(program);
         return -1;
     }
-    program->ctx = charactron_open(open_default_font(), window_display(&program->window));
+    program->ctx = window_open_engine(&program->window, open_default_font());
     if (!program->ctx) {
         fprintf(stderr, "Couldn't open charactron with default font\n");
         lectov_finish(program);
@@ -115,6 +117,8 @@ void lectov_arguments(Program *program, int argc, char **argv) {
 
 /* The default font stays mapped until the process ends. */
 void lectov_finish(Program *program) {
+    if (program->ctx)
+        window_keep(&program->window);
     charactron_free(program->ctx);
     program->ctx = NULL;
     book_use_chapter_patterns(NULL);

@@ -18,10 +18,14 @@
 // that size (text_engine/display_profile.h) instead of the handheld's. With
 // --scale N the window is N times larger, as lectov -scale N makes it: the
 // page is presented onto an off-screen display and copied up by the
-// program's scale_blit, a phase of its own:
+// program's scale_blit, a phase of its own. With --font-size N the page is
+// Unifont's own cells at N x N pixels, as many as a window of the size given
+// holds (as lectov -size WxH -font-size N shows it), presented straight onto
+// the video surface.
 // With --reflow the book's soft breaks are measured first (a phase of its
 // own) and the book is paginated and the page laid out with them:
-//     page_turn [--size WxH] [--scale N] [--reflow] [book | --generate english|chinese|wide]
+//     page_turn [--size WxH] [--font-size N] [--scale N] [--reflow]
+//               [book | --generate english|chinese|wide]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,6 +39,7 @@
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
 #include "text_engine/present_two_thirds.h"
+#include "text_engine/present_whole.h"
 
 namespace {
 
@@ -118,13 +123,26 @@ std::string made_up_book(bool chinese) {
 
 int main(int argc, char **argv) {
     DisplayProfile profile = display_profile_default();
+    const char *size = NULL;
+    int font_size = 0;
     if (argc > 2 && strcmp(argv[1], "--size") == 0) {
-        if (display_profile_parse(argv[2], &profile) < 0) {
-            fprintf(stderr, "--size %s: not a display size the engine takes\n", argv[2]);
+        size = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc > 2 && strcmp(argv[1], "--font-size") == 0) {
+        font_size = atoi(argv[2]);
+        if (font_size < 1 || font_size > CHARACTRON_SIZE_MAX) {
+            fprintf(stderr, "--font-size %s: not 1 to %d\n", argv[2], CHARACTRON_SIZE_MAX);
             return 2;
         }
         argc -= 2;
         argv += 2;
+    }
+    if (size && (font_size ? display_profile_parse_window(size, &profile)
+                           : display_profile_parse(size, &profile)) < 0) {
+        fprintf(stderr, "--size %s: not a display size the engine takes\n", size);
+        return 2;
     }
     if (argc > 2 && strcmp(argv[1], "--scale") == 0) {
         scale = atoi(argv[2]);
@@ -160,7 +178,7 @@ int main(int argc, char **argv) {
                                          f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask)
                   : NULL;
     const Uint8 *font = open_default_font();
-    Charactron *ctx = font ? charactron_open(font, offscreen) : NULL;
+    Charactron *ctx = font ? charactron_open_sized(font, offscreen, font_size, 0) : NULL;
     if (ctx == NULL) {
         fprintf(stderr, "no grid: the build's unifont.bin is missing\n");
         return 2;
@@ -200,8 +218,13 @@ int main(int argc, char **argv) {
     printf("%s: page %d of %d, %d columns x %d rows, bytes %d to %d\n", book.c_str(), (int)page,
            (int)pages[0], ctx->columns, ctx->rows, (int)pages[page],
            (int)(page < pages[0] ? pages[page + 1] : span->length));
-    printf("%d x %d display, present: %s\n", profile.width, profile.height,
-           present_two_thirds_way(ctx));
+    if (font_size)
+        printf("%d x %d display, present: whole cells at %d x %d, %s\n", profile.width,
+               profile.height, font_size, font_size,
+               present_whole_covered(ctx) ? "rows widened" : "one fill per pixel");
+    else
+        printf("%d x %d display, present: %s\n", profile.width, profile.height,
+               present_two_thirds_way(ctx));
     free(pages);
     reflow_free(breaks);
     if (made_up.empty())

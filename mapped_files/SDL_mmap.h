@@ -83,9 +83,9 @@ extern DECLSPEC void SDLCALL SDL_mmap_close(SDL_MMap *mmap);
 extern DECLSPEC int SDLCALL SDL_mmap_len(SDL_MMap *mmap, Uint64 *size);
 /* Maps a view of the file: length bytes (a negative length: from the offset
  * to the end of the file, at most SDL_mmap_maxchunk() bytes) from offset,
- * counted in pages of SDL_mmap_pagesize(). The system decides which offsets
- * it can map at: Windows (and Lectov's stand-in for it) maps only at
- * multiples of 64 KiB, the allocation granularity. A non-negative length is
+ * counted in pages of SDL_mmap_pagesize(); any page will do (the view is
+ * mapped from the system's allocation granularity at or below it, 64 KiB on
+ * Windows, and data points at the page asked for). A non-negative length is
  * not compared with the file: ask only for bytes that the file holds. View
  * flags: SDL_MMAP_READ, with SDL_MMAP_WRITE for a view written through to the
  * file (which must then be open for writing). Spans of one file may overlap
@@ -93,7 +93,7 @@ extern DECLSPEC int SDLCALL SDL_mmap_len(SDL_MMap *mmap, Uint64 *size);
  * fit in address space" (a negative length over the bound, or an offset past
  * the end), "Cannot do file ops, mappings still exist" (a negative length
  * while another span is live), or the system's error (an empty file, an
- * offset it cannot map at, access it will not give). mmap must not be
+ * offset past its end, access it will not give). mmap must not be
  * NULL. */
 extern DECLSPEC SDL_MemSpan *SDLCALL SDL_mmap(SDL_MMap *mmap, int length, Uint16 flags,
                                               Uint64 offset);

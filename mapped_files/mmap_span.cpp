@@ -1,3 +1,4 @@
+/* Spans: views of an open file mapped at a page offset, and released. */
 #include "mapped_files/mmap_record.h"
 
 #include <stdlib.h>
@@ -31,6 +32,21 @@ static int rest_of_file(SDL_MMap *mmap, Uint64 offset) {
     return (int)rest;
 }
 
+/* The system maps views only from a multiple of its allocation granularity
+ * (64 KiB on Windows), while spans start at any page. A span's view starts at
+ * the granule at or below its first byte, and data points that far into it:
+ *
+ *     view  granule start      data = view + lead            end of file
+ *     |<------ lead ------>|<------- the span ------- ... ---->|
+ *
+ * lead is what lies before data: the span's byte offset modulo the
+ * granularity, the same every time it is asked of the span. */
+static Uint64 view_lead(Uint64 byte_offset) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return byte_offset % info.dwAllocationGranularity;
+}
+
 static DWORD view_access(Uint16 flags) {
     DWORD access = 0;
     if (flags & SDL_MMAP_WRITE)
@@ -57,13 +73,16 @@ SDL_MemSpan *SDL_mmap(SDL_MMap *mmap, int length, Uint16 flags, Uint64 offset) {
     span->offset = offset;
     span->owner = mmap;
     Uint64 byte_offset = offset * span->pagesize;
-    span->data = (Uint8 *)MapViewOfFile(mmap->mapping, access, (DWORD)(byte_offset >> 32),
-                                        (DWORD)byte_offset, 0);
-    if (span->data == NULL) {
+    Uint64 lead = view_lead(byte_offset);
+    Uint64 view_offset = byte_offset - lead;
+    Uint8 *view = (Uint8 *)MapViewOfFile(mmap->mapping, access, (DWORD)(view_offset >> 32),
+                                         (DWORD)view_offset, 0);
+    if (view == NULL) {
         set_system_error();
         free(span);
         return NULL;
     }
+    span->data = view + lead;
     mmap->spans++;
     return span;
 }
@@ -73,8 +92,11 @@ int SDL_munmap(SDL_MemSpan *span) {
         SDL_SetError("NULL memory span");
         return -1;
     }
-    if (span->data != NULL && !UnmapViewOfFile(span->data))
-        return -1;
+    if (span->data != NULL) {
+        Uint8 *view = span->data - view_lead(span->offset * span->pagesize);
+        if (!UnmapViewOfFile(view))
+            return -1;
+    }
     span->owner->spans--;
     span->owner = NULL;
     free(span);

@@ -56,8 +56,9 @@ int os_state_reason(char *out, size_t size);
  * Errors as os_state_file. */
 int os_config_file(const char *name, char *out, size_t size);
 
-/* Where the default font is installed beside the running program:
- *   POSIX:   <program's folder>/../share/lectov/unifont.bin (LECTOV_DATA_SUBDIR)
+/* Where the default font is installed beside the running program, as
+ * platform/font_place.cmake decides for the build tree and the packages too:
+ *   POSIX:   <program's folder>/../share/lectov/unifont.bin
  *   Windows: <program's folder>\unifont.bin
  * ENOENT when the program's own path cannot be found. */
 int os_default_font_file(char *out, size_t size);
@@ -171,6 +172,20 @@ int os_list_folder(const char *path, OsVisit visit, void *arg);
 /* The folder holding path (its text before the last separator; "/" for the
  * root's children, "." for a bare name). */
 int os_parent_folder(const char *path, char *out, size_t size);
+
+/* The name at the end of path: its text after the last separator ('/' on
+ * POSIX, where a backslash is a character of a name like any other; '\\' or
+ * '/' on Windows, and after a drive's "C:"), "" when path ends in one. */
+const char *os_base_name(const char *path);
+
+/* What goes between a folder and a name inside it: "/" (POSIX), "\\"
+ * (Windows). */
+extern const char OS_SEPARATOR[];
+
+/* The settings file as the user's help names it (os_config_file's rule):
+ * "~/.config/lectov/lectov.conf" (POSIX), "%APPDATA%\\lectov\\lectov.conf"
+ * (Windows). */
+extern const char OS_CONFIG_FILE_SHOWN[];
 
 /* ---- Quit requests --------------------------------------------------- */
 

@@ -12,8 +12,9 @@
 
 #include <string>
 
-#ifndef LECTOV_DATA_SUBDIR
-#define LECTOV_DATA_SUBDIR "share/lectov"
+/* The font's folder seen from the program's (platform/font_place.cmake). */
+#ifndef LECTOV_FONT_FROM_PROGRAM
+#define LECTOV_FONT_FROM_PROGRAM "../share/lectov"
 #endif
 
 static int os_print(char *out, size_t size, const char *format, const char *a, const char *b) {
@@ -89,7 +90,8 @@ int os_default_font_file(char *out, size_t size) {
         return -1;
     }
     *slash = '\0';
-    return os_print(out, size, "%s/../%s/unifont.bin", program, LECTOV_DATA_SUBDIR);
+    const char *from = LECTOV_FONT_FROM_PROGRAM;
+    return os_print(out, size, *from ? "%s/%s/unifont.bin" : "%s%s/unifont.bin", program, from);
 }
 
 int os_make_parents(const char *path) {
@@ -136,4 +138,12 @@ int os_parent_folder(const char *path, char *out, size_t size) {
     memcpy(out, path, end);
     out[end] = '\0';
     return 0;
+}
+
+const char OS_SEPARATOR[] = "/";
+const char OS_CONFIG_FILE_SHOWN[] = "~/.config/lectov/lectov.conf";
+
+const char *os_base_name(const char *path) {
+    const char *slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
 }

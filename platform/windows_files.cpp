@@ -119,6 +119,21 @@ static void os_unique_name(wchar_t *out, size_t units, const wchar_t *folder, co
  * tail after it, so that os_remove_leftovers knows its own. */
 #define OS_LEFTOVER_MARK L".tmp"
 
+/* The old file may be open in another process for a moment (a reader, or
+ * the system's indexer and virus scanner), which refuses the move: it is
+ * tried again for up to a second. */
+static BOOL os_move_over(const wchar_t *temporary, const wchar_t *target) {
+    for (int tries = 0;; tries++) {
+        if (MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return TRUE;
+        DWORD code = GetLastError();
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || tries == 100)
+            return FALSE;
+        Sleep(10);
+        SetLastError(code);
+    }
+}
+
 /* The file path names once its links are followed, so that a file
  * replaced through a symbolic link is replaced where the link points and
  * the link stays one; a path that is no link is itself, and so is a link
@@ -163,8 +178,7 @@ int os_replace_file(const char *path, const void *bytes, size_t size) {
     else if (!FlushFileBuffers(file))
         saved = os_errno_from_last_error();
     CloseHandle(file);
-    if (saved == 0 &&
-        MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (saved == 0 && os_move_over(temporary, target))
         result = 0;
     else if (saved == 0)
         saved = os_errno_from_last_error();

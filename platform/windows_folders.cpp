@@ -6,6 +6,11 @@
 #include <string.h>
 #include <wchar.h>
 
+static int os_wide_ends_in_separator(const wchar_t *path) {
+    size_t length = wcslen(path);
+    return length > 0 && (path[length - 1] == L'\\' || path[length - 1] == L'/');
+}
+
 /* A link (reparse point) is looked at through it, as the POSIX side follows
  * symbolic links. */
 static int os_entry_kind(const wchar_t *folder, const WIN32_FIND_DATAW *found) {
@@ -15,7 +20,8 @@ static int os_entry_kind(const wchar_t *folder, const WIN32_FIND_DATAW *found) {
         wchar_t *path = (wchar_t *)malloc(length * sizeof(wchar_t));
         if (!path)
             return OS_ENTRY_OTHER;
-        _snwprintf(path, length, L"%ls\\%ls", folder, found->cFileName);
+        _snwprintf(path, length, L"%ls%ls%ls", folder,
+                   os_wide_ends_in_separator(folder) ? L"" : L"\\", found->cFileName);
         HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
         free(path);
@@ -50,7 +56,9 @@ int os_list_folder(const char *path, OsVisit visit, void *arg) {
         errno = ENOMEM;
         return -1;
     }
-    _snwprintf(pattern, length + 3, L"%ls\\*", folder);
+    /* A root ("C:\\", "/") ends in its separator already. */
+    _snwprintf(pattern, length + 3, os_wide_ends_in_separator(folder) ? L"%ls*" : L"%ls\\*",
+               folder);
     pattern[length + 2] = L'\0';
     WIN32_FIND_DATAW found;
     HANDLE search =

@@ -8,6 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifndef LECTOV_FONT_FROM_PROGRAM
+#define LECTOV_FONT_FROM_PROGRAM ""
+#endif
+
 static int os_print(char *out, size_t size, const char *format, const char *a, const char *b) {
     int written = snprintf(out, size, format, a, b);
     if (written < 0 || (size_t)written >= size) {
@@ -85,7 +89,13 @@ int os_default_font_file(char *out, size_t size) {
     char folder[OS_PATH_MAX];
     if (os_narrow(program, folder, sizeof folder) != 0)
         return -1;
-    return os_print(out, size, "%s\\%s", folder, "unifont.bin");
+    /* The font's folder seen from the program's, "" for the same one
+     * (platform/font_place.cmake), in Windows' separators. */
+    char from[] = LECTOV_FONT_FROM_PROGRAM "/unifont.bin";
+    for (char *c = from; *c; c++)
+        if (*c == '/')
+            *c = '\\';
+    return os_print(out, size, "%s\\%s", folder, from[0] == '\\' ? from + 1 : from);
 }
 
 /* Where the folders below the root begin: after "C:\" or "\\server\share\". */
@@ -181,4 +191,15 @@ int os_parent_folder(const char *path, char *out, size_t size) {
     memcpy(out, path, end);
     out[end] = '\0';
     return 0;
+}
+
+const char OS_SEPARATOR[] = "\\";
+const char OS_CONFIG_FILE_SHOWN[] = "%APPDATA%\\lectov\\lectov.conf";
+
+const char *os_base_name(const char *path) {
+    const char *name = path[0] && path[1] == ':' ? path + 2 : path;
+    for (const char *at = name; *at; at++)
+        if (os_is_separator(*at))
+            name = at + 1;
+    return name;
 }

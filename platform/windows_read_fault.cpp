@@ -65,7 +65,12 @@ static void read_fault_resume_in_jump(CONTEXT *context) {
 
 static LONG CALLBACK read_fault_handler(EXCEPTION_POINTERS *exception) {
     const EXCEPTION_RECORD *record = exception->ExceptionRecord;
-    if (record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR || record->NumberParameters < 2)
+    /* Windows tells a page that could not be read in; Wine, whose files can
+     * be cut short under a view by the host, an access violation. Either
+     * counts only inside a watched range. */
+    if ((record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR &&
+         record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) ||
+        record->NumberParameters < 2)
         return EXCEPTION_CONTINUE_SEARCH;
     uintptr_t at = (uintptr_t)record->ExceptionInformation[1];
     if (read_fault_inside(&read_fault_ranges.font, at)) {

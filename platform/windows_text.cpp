@@ -20,7 +20,8 @@ enum {
     OS_UTF16LE,
     OS_UTF16BE,
     OS_UTF32LE,
-    OS_UTF32BE
+    OS_UTF32BE,
+    OS_ISO2022 /* 7-bit, shifted into the two-byte set of an EUC code page */
 };
 
 typedef struct OsCodePageName {
@@ -66,12 +67,21 @@ static const OsCodePageName OS_CODE_PAGES[] = {
     {"UTF-16BE", 1201, OS_UTF16BE},
     {"UTF-32LE", 12000, OS_UTF32LE},
     {"UTF-32BE", 12001, OS_UTF32BE},
+    /* Their two-byte sets are EUC-JP's and EUC-KR's with the high bits
+     * off, read here through those code pages (Wine has neither 50220 nor
+     * 50225). */
+    {"ISO-2022-JP", 20932, OS_ISO2022},
+    {"ISO-2022-KR", 949, OS_ISO2022},
 };
 #define OS_CODE_PAGE_COUNT (sizeof OS_CODE_PAGES / sizeof OS_CODE_PAGES[0])
+
+/* The set an ISO-2022 text is in at the byte to be read next. */
+enum { OS_SET_ASCII, OS_SET_ROMAN, OS_SET_DOUBLE };
 
 struct OsConverter {
     UINT code_page;
     int shape;
+    int set; /* OS_SET_*, for OS_ISO2022 */
 };
 
 /* "WINDOWS-1250".."WINDOWS-1258", "CP1252", "ISO-8859-N": code pages by
@@ -102,7 +112,11 @@ static int os_find_code_page(const char *encoding, OsConverter *converter) {
              * GBK's, and its four-byte sequences are refused as invalid. */
             if (converter->code_page == 54936 && !IsValidCodePage(54936))
                 converter->code_page = 936;
-            return converter->shape >= OS_UTF16LE || IsValidCodePage(converter->code_page) ? 0 : -1;
+            converter->set = OS_SET_ASCII;
+            return (converter->shape >= OS_UTF16LE && converter->shape <= OS_UTF32BE) ||
+                           IsValidCodePage(converter->code_page)
+                       ? 0
+                       : -1;
         }
     UINT number = os_numbered_code_page(name);
     CPINFO info;
@@ -111,6 +125,7 @@ static int os_find_code_page(const char *encoding, OsConverter *converter) {
         return -1;
     converter->code_page = number;
     converter->shape = info.MaxCharSize == 1 ? OS_SINGLE : OS_LEAD;
+    converter->set = OS_SET_ASCII;
     return 0;
 }
 
@@ -250,6 +265,15 @@ static int os_convert_run(const OsConverter *c, const char *in, int count, char 
         MultiByteToWideChar(c->code_page, MB_ERR_INVALID_CHARS, in, count, wide, OS_WIDE_UNITS);
     if (units <= 0)
         return -1;
+    /* The ANSI code pages of Windows (874, 932, 936, 949, 950, 1250-1258)
+     * give the bytes they leave undefined (0x81 of 1252, 0x80 of 932, ...)
+     * as the C1 control of the same number, where iconv's tables refuse
+     * them: refused here too. */
+    if (c->code_page == 874 || c->code_page == 932 || c->code_page == 936 || c->code_page == 949 ||
+        c->code_page == 950 || (c->code_page >= 1250 && c->code_page <= 1258))
+        for (int i = 0; i < units; i++)
+            if (wide[i] >= 0x80 && wide[i] <= 0x9F)
+                return -1;
     int limit = room > 0x7FFFFFFF ? 0x7FFFFFFF : (int)room;
     int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, limit, NULL, NULL);
     return bytes > 0 ? bytes : -1;
@@ -287,13 +311,96 @@ static int os_convert_one(const OsConverter *c, const char *in, size_t in_left, 
     return written;
 }
 
+/* ISO-2022-JP and -KR, one character or shift at a time:
+ *   ESC ( B  ASCII          ESC ( J  JIS-Roman (0x5C is U+00A5, 0x7E U+203E)
+ *   ESC $ @, ESC $ B  JIS X 0208 pairs     ESC $ ) C  KS X 1001 for SO
+ *   SO (0x0E) the two-byte set, SI (0x0F) ASCII again
+ * A pair 21-7E 21-7E is the code page's A1-FE A1-FE. Controls and spaces
+ * are themselves in any set. */
+static size_t os_convert_iso2022(OsConverter *c, const char **in, size_t *in_left, char **out,
+                                 size_t *out_left) {
+    static const struct {
+        const char *bytes;
+        int set; /* -1: designates only */
+    } ESCAPES[] = {{"\x1B(B", OS_SET_ASCII},
+                   {"\x1B(J", OS_SET_ROMAN},
+                   {"\x1B$@", OS_SET_DOUBLE},
+                   {"\x1B$B", OS_SET_DOUBLE},
+                   {"\x1B$)C", -1}};
+    while (*in_left > 0) {
+        const unsigned char *at = (const unsigned char *)*in;
+        size_t used = 1;
+        char bytes[8];
+        int written = 1;
+        bytes[0] = (char)at[0];
+        if (at[0] == 0x1B) {
+            int known = 0;
+            for (const auto &escape : ESCAPES) {
+                size_t length = strlen(escape.bytes);
+                if (memcmp(at, escape.bytes, length < *in_left ? length : *in_left) != 0)
+                    continue;
+                if (*in_left < length) {
+                    errno = EINVAL;
+                    return (size_t)-1;
+                }
+                if (escape.set >= 0)
+                    c->set = escape.set;
+                used = length;
+                known = 1;
+                break;
+            }
+            if (!known) {
+                errno = EILSEQ;
+                return (size_t)-1;
+            }
+            written = 0;
+        } else if (at[0] == 0x0E || at[0] == 0x0F) {
+            c->set = at[0] == 0x0E ? OS_SET_DOUBLE : OS_SET_ASCII;
+            written = 0;
+        } else if (at[0] >= 0x80) {
+            errno = EILSEQ;
+            return (size_t)-1;
+        } else if (c->set == OS_SET_DOUBLE && at[0] > 0x20 && at[0] < 0x7F) {
+            if (*in_left < 2) {
+                errno = EINVAL;
+                return (size_t)-1;
+            }
+            char pair[2] = {(char)(at[0] | 0x80), (char)(at[1] | 0x80)};
+            written =
+                at[1] > 0x20 && at[1] < 0x7F ? os_convert_run(c, pair, 2, bytes, sizeof bytes) : -1;
+            if (written < 0) {
+                errno = EILSEQ;
+                return (size_t)-1;
+            }
+            used = 2;
+        } else if (c->set == OS_SET_ROMAN && (at[0] == 0x5C || at[0] == 0x7E)) {
+            memcpy(bytes, at[0] == 0x5C ? "\xC2\xA5" : "\xE2\x80\xBE", 3);
+            written = at[0] == 0x5C ? 2 : 3;
+        }
+        if ((size_t)written > *out_left) {
+            errno = E2BIG;
+            return (size_t)-1;
+        }
+        memcpy(*out, bytes, (size_t)written);
+        *out += written;
+        *out_left -= (size_t)written;
+        *in += used;
+        *in_left -= used;
+    }
+    return 0;
+}
+
 /* Runs of whole characters are given to the system while their UTF-8 (at
  * most 3 bytes for each byte read) surely fits; near the end of out, and over
  * a run the system refused, one character at a time, which tells the one that
  * is invalid or does not fit. */
 size_t os_convert(OsConverter *c, const char **in, size_t *in_left, char **out, size_t *out_left) {
-    if (in == NULL || *in == NULL)
+    if (in == NULL || *in == NULL) {
+        c->set = OS_SET_ASCII;
         return 0;
+    }
+    if (c->shape == OS_ISO2022)
+        return os_convert_iso2022(c, in, in_left, out, out_left);
     if (c->shape >= OS_UTF16LE)
         return os_convert_unicode(c, in, in_left, out, out_left);
     size_t careful = 0;

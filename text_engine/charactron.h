@@ -30,6 +30,23 @@ typedef struct Charactron Charactron;
 
 /* The character grid. */
 Charactron *charactron_open(const Uint8 *font, SDL_Surface *display);
+/* Unifont's own pixels, each shown as size x size display pixels without
+ * smoothing (size 1 to CHARACTRON_SIZE_MAX): the grid is as many whole cells
+ * as the display holds, at most 127 a line (cells_left is 8-bit), and with
+ * status set one row fewer, the row under the grid being kept for a line of
+ * the program's own (charactron_status_row); what is left is a margin of
+ * paper around it, centred. A display too small for 2 x 1 cells shows part
+ * of them. Size 0 is charactron_open's grid, whatever status says. Prints
+ * "Display is (C,R)" as charactron_open does. */
+#define CHARACTRON_SIZE_MAX 8
+Charactron *charactron_open_sized(const Uint8 *font, SDL_Surface *display, int size, int status);
+/* The grid made anew for another display, size or status, with the colours,
+ * the drawing flag and the direction kept; the canvas is all paper and the
+ * cursor at the start. Says "Display is (C,R)" when the grid changed. 0, or
+ * -1 with the context as it was. */
+int charactron_regrid(Charactron *ctx, SDL_Surface *display, int size, int status);
+/* The grid charactron_open_sized makes on a display of width x height. */
+void charactron_grid_of(int width, int height, int size, int status, int *columns, int *rows);
 void charactron_free(Charactron *ctx);
 int charactron_setcolor(Charactron *ctx, int which, SDL_Color color);
 int charactron_putc(Charactron *ctx, Sint32 cp);
@@ -42,6 +59,15 @@ SDL_Rect charactron_cursorrect(const Charactron *ctx);
 /* The grid as callers outside the engine see it (charactron_access.cpp). */
 int charactron_columns(const Charactron *ctx);
 int charactron_rows(const Charactron *ctx);
+/* The size of its cells on the display, 0 for the designed 2/3 picture. */
+int charactron_size(const Charactron *ctx);
+/* The canvas row a line of the program's own is drawn on (the caption where
+ * no title bar shows it): the row under the grid where status kept one,
+ * else the grid's last. */
+int charactron_status_row(const Charactron *ctx);
+/* A point of the display as the point of the canvas shown there (beyond
+ * the canvas's edges for a point in the margin). */
+void charactron_canvas_point(const Charactron *ctx, int x, int y, int *canvas_x, int *canvas_y);
 /* The row the cursor is on, from 0. */
 int charactron_row(const Charactron *ctx);
 /* The font bytes the grid draws from, CHARACTRON_FONT_SIZE of them. */

@@ -12,6 +12,30 @@ int charactron_rows(const Charactron *ctx) {
     return ctx->rows;
 }
 
+int charactron_size(const Charactron *ctx) {
+    return ctx->size;
+}
+
+int charactron_status_row(const Charactron *ctx) {
+    return ctx->status ? ctx->rows : ctx->rows - 1;
+}
+
+static int charactron_floor_div(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+void charactron_canvas_point(const Charactron *ctx, int x, int y, int *canvas_x, int *canvas_y) {
+    if (ctx->size > 0) {
+        *canvas_x = charactron_floor_div(x - ctx->origin_x, ctx->size);
+        *canvas_y = charactron_floor_div(y - ctx->origin_y, ctx->size);
+        return;
+    }
+    int width = ctx->display->w > 0 ? ctx->display->w : 1;
+    int height = ctx->display->h > 0 ? ctx->display->h : 1;
+    *canvas_x = charactron_floor_div(x * ctx->canvas->w, width);
+    *canvas_y = charactron_floor_div(y * ctx->canvas->h, height);
+}
+
 int charactron_row(const Charactron *ctx) {
     return ctx->row;
 }

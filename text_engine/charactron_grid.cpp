@@ -11,6 +11,7 @@
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/present_two_thirds.h"
+#include "text_engine/present_whole.h"
 #include "text_engine/width_class.h"
 
 static const int CHARACTRON_MAX_COLUMNS = 127;
@@ -46,39 +47,77 @@ static SDL_Surface *charactron_make_sheet(const Uint8 *font) {
                                     CHARACTRON_SHEET_PITCH, 0, 0, 0, 0);
 }
 
-Charactron *charactron_open(const Uint8 *font, SDL_Surface *display) {
+void charactron_grid_of(int width, int height, int size, int status, int *columns, int *rows) {
+    if (size <= 0) {
+        *columns = width * 3 / 2 / CHARACTRON_CELL_W;
+        *rows = height * 3 / 2 / CHARACTRON_CELL_H;
+        return;
+    }
+    int across = width / (CHARACTRON_CELL_W * size);
+    int down = height / (CHARACTRON_CELL_H * size) - (status ? 1 : 0);
+    *columns = across < 2 ? 2 : across > CHARACTRON_MAX_COLUMNS ? CHARACTRON_MAX_COLUMNS : across;
+    *rows = down < 1 ? 1 : down;
+}
+
+/* The grid's canvas for the display: 3/2 of it for the designed picture,
+ * the cells at 1:1 (and the status row) for whole cells. */
+static SDL_Surface *charactron_make_canvas(const SDL_Surface *display, int size, int status) {
+    const SDL_PixelFormat *format = display->format;
+    int width = display->w * 3 / 2, height = display->h * 3 / 2;
+    if (size > 0) {
+        int columns, rows;
+        charactron_grid_of(display->w, display->h, size, status, &columns, &rows);
+        width = columns * CHARACTRON_CELL_W;
+        height = (rows + (status ? 1 : 0)) * CHARACTRON_CELL_H;
+    }
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, format->BitsPerPixel, format->Rmask,
+                                format->Gmask, format->Bmask, format->Amask);
+}
+
+/* The grid of a new canvas; -1 when it has no column or more than a line
+ * holds. */
+static int charactron_take_canvas(Charactron *ctx, SDL_Surface *display, SDL_Surface *canvas,
+                                  int size, int status) {
+    /* The start column divides by columns, and cells_left holds at most 127. */
+    int columns = canvas->w / CHARACTRON_CELL_W;
+    if (columns < 1 || columns > CHARACTRON_MAX_COLUMNS)
+        return -1;
+    ctx->display = display;
+    ctx->canvas = canvas;
+    ctx->columns = (Sint16)columns;
+    ctx->size = (Sint16)(size > 0 ? size : 0);
+    ctx->status = (Sint16)(size > 0 && status ? 1 : 0);
+    ctx->rows = (Sint16)(canvas->h / CHARACTRON_CELL_H - ctx->status);
+    ctx->origin_x = (Sint16)(size > 0 ? (display->w - canvas->w * size) / 2 : 0);
+    ctx->origin_y = (Sint16)(size > 0 ? (display->h - canvas->h * size) / 2 : 0);
+    return 0;
+}
+
+Charactron *charactron_open_sized(const Uint8 *font, SDL_Surface *display, int size, int status) {
     if (!font)
         return NULL;
     if (!display)
         display = SDL_GetVideoSurface();
-    if (!display)
+    if (!display || size > CHARACTRON_SIZE_MAX)
         return NULL;
     Charactron *ctx = (Charactron *)calloc(1, sizeof *ctx);
     if (!ctx)
         return NULL;
     ctx->display = display;
 
-    const SDL_PixelFormat *format = display->format;
-    ctx->canvas = SDL_CreateRGBSurface(SDL_SWSURFACE, display->w * 3 / 2, display->h * 3 / 2,
-                                       format->BitsPerPixel, format->Rmask, format->Gmask,
-                                       format->Bmask, format->Amask);
+    SDL_Surface *canvas = charactron_make_canvas(display, size, status);
     ctx->font = font;
     width_class_derive(font);
     ctx->glyphs = charactron_make_sheet(font);
-    if (!ctx->canvas || !ctx->glyphs) {
+    if (!canvas || !ctx->glyphs ||
+        charactron_take_canvas(ctx, display, canvas, size, status) != 0) {
+        if (canvas && ctx->canvas != canvas)
+            SDL_FreeSurface(canvas);
         charactron_free(ctx);
         return NULL;
     }
 
     ctx->direction = 0;
-    /* The start column divides by columns, and cells_left holds at most 127. */
-    int columns = ctx->canvas->w / CHARACTRON_CELL_W;
-    if (columns < 1 || columns > CHARACTRON_MAX_COLUMNS) {
-        charactron_free(ctx);
-        return NULL;
-    }
-    ctx->columns = (Sint16)columns;
-    ctx->rows = (Sint16)(ctx->canvas->h / CHARACTRON_CELL_H);
     ctx->flags = CHARACTRON_DRAW;
     fprintf(stderr, "Display is (%d,%d)\n", ctx->columns, ctx->rows);
     ctx->paper = SDL_MapRGB(ctx->canvas->format, 255, 255, 255);
@@ -92,6 +131,41 @@ Charactron *charactron_open(const Uint8 *font, SDL_Surface *display) {
 
     charactron_clear(ctx);
     return ctx;
+}
+
+Charactron *charactron_open(const Uint8 *font, SDL_Surface *display) {
+    return charactron_open_sized(font, display, 0, 0);
+}
+
+/* The paper is read back from the old canvas's format and mapped into the
+ * new one's; the ink is the sheet's and stays. The direct paths' tables
+ * were made for the old surfaces. */
+int charactron_regrid(Charactron *ctx, SDL_Surface *display, int size, int status) {
+    if (!display || size < 0 || size > CHARACTRON_SIZE_MAX)
+        return -1;
+    SDL_Surface *canvas = charactron_make_canvas(display, size, status);
+    if (!canvas)
+        return -1;
+    Charactron was = *ctx;
+    if (charactron_take_canvas(ctx, display, canvas, size, status) != 0) {
+        *ctx = was;
+        SDL_FreeSurface(canvas);
+        return -1;
+    }
+    Uint8 r, g, b;
+    SDL_GetRGB(was.paper, was.canvas->format, &r, &g, &b);
+    ctx->paper = SDL_MapRGB(canvas->format, r, g, b);
+    ctx->ink_key = 0;
+    present_plan_free(ctx->present_plan);
+    ctx->present_plan = NULL;
+    SDL_FreeSurface(was.canvas);
+    if (ctx->columns != was.columns || ctx->rows != was.rows)
+        fprintf(stderr, "Display is (%d,%d)\n", ctx->columns, ctx->rows);
+    Uint32 flags = ctx->flags;
+    ctx->flags |= CHARACTRON_DRAW;
+    charactron_clear(ctx);
+    ctx->flags = flags;
+    return 0;
 }
 
 void charactron_free(Charactron *ctx) {
@@ -154,6 +228,11 @@ void present_zoom_surface(Charactron *ctx) {
 }
 
 void charactron_present(Charactron *ctx) {
+    if (ctx->size > 0) {
+        if (present_whole(ctx) < 0)
+            present_whole_reference(ctx);
+        return;
+    }
     if (present_two_thirds(ctx) < 0)
         present_zoom_surface(ctx);
 }

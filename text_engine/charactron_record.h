@@ -32,6 +32,17 @@ struct Charactron {
     Uint32 ink_key; /* palette entry 0 as 0x01BBGGRR; 0 until mapped */
     Uint32 ink_pixel;
     struct PresentPlan *present_plan;
+    /* Whole cells (size 1 to CHARACTRON_SIZE_MAX): the canvas is the grid at
+     * Unifont's own 8 x 16, with one row more under it when status is set,
+     * and each of its pixels is shown as size x size display pixels with its
+     * top left at origin; the rest of the display is paper. Size 0 is the
+     * designed grid: the canvas 3/2 of the display, shown at 2/3.
+     *
+     *   display 800 x 600, size 2:  grid 50 x 18, canvas 400 x 288,
+     *                               origin (0, 12), 12 rows of paper below */
+    Sint16 size;
+    Sint16 status;
+    Sint16 origin_x, origin_y;
 };
 
 #endif

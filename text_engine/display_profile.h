@@ -41,6 +41,20 @@ DisplayProfile display_profile_default(void);
  * engine's range (2 to 127 columns, at least one row). */
 int display_profile_parse(const char *text, DisplayProfile *profile);
 
+/* A window's size "WxH", which need not be one the designed grid fits: a
+ * grid of whole cells fills any window, and the designed picture a window
+ * too wide for it takes its middle (display_profile_fitted). From 11 x 11
+ * (the smallest designed grid, 2 x 1 cells) up to DISPLAY_MAX_WIDTH x
+ * DISPLAY_MAX_HEIGHT; -1, with the profile untouched, for other text. */
+#define DISPLAY_MIN_SIDE 11
+#define DISPLAY_MAX_WIDTH 8192
+int display_profile_parse_window(const char *text, DisplayProfile *profile);
+
+/* The designed display a window of width x height shows: the window's own
+ * size where the grid fits it, else at most 127 columns wide (682 pixels)
+ * and at least DISPLAY_MIN_SIDE each way. */
+DisplayProfile display_profile_fitted(int width, int height);
+
 /* The grid charactron_open makes on such a display. */
 int display_profile_columns(const DisplayProfile *profile);
 int display_profile_rows(const DisplayProfile *profile);

@@ -7,6 +7,7 @@
 #include "text_engine/charactron_record.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/highlight.h"
+#include "text_engine/layout_reflow.h"
 #include "text_engine/reflow_breaks.h"
 #include "text_engine/utf8_lead.h"
 
@@ -115,8 +116,7 @@ static int layout_cells_long_word(LayoutCells *page, Uint32 *pos, Uint32 end) {
 /* The code point cp just read, as reflow reads it; its last byte is the
  * one before scan. */
 static Sint32 layout_cells_reflowed(const LayoutCells *page, Sint32 cp) {
-    return reflow_read_as(page->ctx->font, page->bytes, page->length, page->reflow->wrap,
-                          page->scan, cp);
+    return reflow_read_as(page->ctx->font, page->bytes, page->length, page->reflow, page->scan, cp);
 }
 
 /* Returns -1 when the page is full. */
@@ -160,9 +160,11 @@ static int layout_cells_long_word_test(LayoutCells *page) {
 
 int layout_cells(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,
                  const ReflowBreaks *breaks, Sint32 from, Sint32 to, SDL_Rect *cells, int max) {
+    if (breaks != NULL)
+        return layout_reflow_cells(ctx, span, start, end, breaks, from, to, cells, max);
     LayoutCells page;
     Sint32 length = span->length > 0 ? span->length : 0;
-    page.reflow = reflow_in_effect(breaks);
+    page.reflow = NULL;
     page.length = (Uint32)length;
     page.limit = (Uint32)(end == NULL || *end > length ? length : *end > 0 ? *end : 0);
     page.ctx = ctx;

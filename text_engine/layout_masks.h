@@ -46,12 +46,6 @@ typedef struct LayoutMasks {
 /* A record with nothing sorted yet. */
 void layout_masks_start(LayoutMasks *masks);
 
-/* Reflow's reading of the last blocks sorted, [done, done + blocks): tabs are
- * spaces; each soft break is no line feed but a space (or, joined, none of
- * the three, which leaves it to the word-by-word steps); a carriage return
- * not followed by a line feed is a line feed, or a space when it is soft. */
-void layout_masks_reflow(LayoutMasks *masks, Uint32 done, Uint32 blocks);
-
 /* layout_page_reflow, with the masks that the pages before it left. Any
  * page may come with any record: masks of another text, limit or reflow, or
  * from behind the page, are sorted again. */

@@ -6,6 +6,7 @@
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
 #include "text_engine/layout_masks.h"
+#include "text_engine/layout_reflow.h"
 #include "text_engine/layout_state.h"
 #include "text_engine/plain_masks.h"
 #include "text_engine/text_run_ascii.h"
@@ -324,11 +325,6 @@ static void layout_masks_add(LayoutMasks *masks, Uint32 blocks) {
             masks->rows[sort][k] = SDL_SwapLE64(masks->rows[sort][k]);
 #endif
     masks->sorted += 64 * blocks;
-    if (masks->reflow) {
-        /* A line feed joined to the next line is a byte of no sort now. */
-        layout_masks_reflow(masks, done, blocks);
-        others = ~0ull;
-    }
     layout_masks_pair(masks, done, blocks, others);
 }
 
@@ -797,7 +793,6 @@ int layout_page_reflow(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
 
 int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start, Sint32 *end,
                        const ReflowBreaks *breaks, LayoutMasks *masks) {
-    breaks = reflow_in_effect(breaks);
     LayoutPage page;
     page.ctx = ctx;
     page.masks = masks;
@@ -820,6 +815,12 @@ int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
 
     const int counts = charactron_putrun_counts(ctx, page.plain_narrow) && ascii_narrow;
     const int measuring = charactron_measuring(ctx) && ctx->columns >= 2;
+    if (breaks) {
+        layout_reflow_fast(&page);
+        if (end != NULL)
+            *end = (Sint32)page.committed;
+        return 0;
+    }
 
     utf8_warnings_hold();
     for (;;) {
@@ -847,8 +848,6 @@ int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
             layout_end_of_text(&page);
             break;
         }
-        if (breaks && (cp == '\t' || cp == '\n' || cp == '\r'))
-            cp = layout_reflowed(&page, scan, cp);
         if (layout_code_point(&page, cp) < 0)
             break;
     }

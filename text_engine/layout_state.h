@@ -32,7 +32,7 @@ typedef struct LayoutPage {
 /* The tab, line feed or carriage return cp that ends just before next, as
  * reflow reads it (layout_page_steps_reflow reads it the same way). */
 static inline Sint32 layout_reflowed(const LayoutPage *page, Uint32 next, Sint32 cp) {
-    return reflow_read_as(page->ctx->font, page->bytes, page->length, page->reflow->wrap, next, cp);
+    return reflow_read_as(page->ctx->font, page->bytes, page->length, page->reflow, next, cp);
 }
 
 /* charactron_newline, with the start column that charactron_clear left. */

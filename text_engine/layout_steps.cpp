@@ -4,6 +4,7 @@
 #include "text_engine/layout_steps.h"
 
 #include "text_engine/font_bits.h"
+#include "text_engine/layout_reflow.h"
 #include "text_engine/reflow_breaks.h"
 
 typedef struct LayoutSteps {
@@ -22,8 +23,7 @@ typedef struct LayoutSteps {
 /* The code point cp just read, as reflow reads it; its last byte is the
  * one before scan. */
 static Sint32 layout_steps_reflowed(const LayoutSteps *page, Sint32 cp) {
-    return reflow_read_as(page->ctx->font, page->bytes, page->length, page->reflow->wrap,
-                          page->scan, cp);
+    return reflow_read_as(page->ctx->font, page->bytes, page->length, page->reflow, page->scan, cp);
 }
 
 /* Returns -1 when the page is full. */
@@ -70,7 +70,8 @@ int layout_page_steps(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *st
 
 int layout_page_steps_reflow(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *start,
                              Sint32 *end, const ReflowBreaks *breaks) {
-    breaks = reflow_in_effect(breaks);
+    if (breaks != NULL)
+        return layout_reflow_steps(ctx, span, start, end, breaks);
     LayoutSteps page;
     Sint32 length = span->length > 0 ? span->length : 0;
     page.limit = (Uint32)(end == NULL || *end > length ? length : *end > 0 ? *end : 0);

@@ -9,6 +9,10 @@
 
 #include "text_engine/charactron.h"
 
+/* In an indented text, a line that ends short by more than this many times
+ * the variation (and a quarter of the wrap width) ends its paragraph. */
+#define REFLOW_FAR 3
+
 /* Lines wider than this many cells are all measured as one wider. */
 #define REFLOW_WIDEST 1023
 
@@ -17,24 +21,61 @@
 #define REFLOW_REACH 4096
 
 struct ReflowBreaks {
-    Sint32 length; /* of the text measured */
-    Sint32 wrap;   /* the text's wrap width in cells; 0 when it is not hard-wrapped */
+    Sint32 length;    /* of the text measured */
+    Sint32 wrap;      /* the text's wrap width in cells; 0 when it is not hard-wrapped */
+    Sint32 variation; /* cells by which its lines inside paragraphs end short, at most */
+    int indented;     /* its paragraphs begin with an indent */
+    int unmarked;     /* neither blank lines nor indents mark its paragraphs */
+    int chinese;      /* its lines break as Chinese text: CJK outnumbers Latin letters */
 };
 
 /* What a break reads as. */
 enum { REFLOW_HARD, REFLOW_SPACE, REFLOW_JOINED };
 
-/* The breaks a layout with breaks follows: none when the text is not
- * hard-wrapped, which is then laid out as designed (a text of one paragraph
- * a line is shown as it is, tabs and carriage returns included). */
-static inline const ReflowBreaks *reflow_in_effect(const ReflowBreaks *breaks) {
-    return breaks != NULL && breaks->wrap > 0 ? breaks : NULL;
-}
-
 /* What the break whose last byte is at at (a line feed, or a carriage return
- * not followed by one) reads as, in the text of bytes and length whose wrap
- * width is wrap; font sizes the characters. */
-int reflow_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length, Sint32 wrap, Uint32 at);
+ * not followed by one) reads as, in the text of bytes and length measured as
+ * breaks says (every break is hard when it is not hard-wrapped); font sizes
+ * the characters. */
+int reflow_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length,
+                      const ReflowBreaks *breaks, Uint32 at);
+
+/* reflow_break_kind for the line feed at at, when the line before it is
+ * known to start at start and to hold only printable ASCII and spaces, at
+ * most REFLOW_REACH bytes of them, and the font's printable ASCII is narrow:
+ * the rules read from the bytes on either side of the break alone where they
+ * can be (fast_paths_test holds the pages made with it equal to those of the
+ * steps, which ask reflow_break_kind). */
+int reflow_plain_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length,
+                            const ReflowBreaks *breaks, Uint32 start, Uint32 at);
+
+/* reflow_plain_break_kind where the bytes next to the break and the width of
+ * the line before decide it, else -1: a blank or indented line on either side
+ * is hard (a line that begins with white space or a break, or an empty line);
+ * in an indented text a line that ends short by far more than the variation
+ * is hard, any other soft; otherwise a line that ends short by no more than
+ * the variation is soft where paragraphs are marked. */
+static inline int reflow_plain_break_quick(const Uint8 *bytes, Uint32 length,
+                                           const ReflowBreaks *breaks, Uint32 start, Uint32 at) {
+    const Sint32 wrap = breaks->wrap;
+    if (wrap <= 0 || at + 1 >= length || at == start)
+        return REFLOW_HARD;
+    const Uint8 next = bytes[at + 1];
+    /* 0x09, 0x0A, 0x0C, 0x0D and 0x20: bits of 0x100003600 below 33. */
+    if (next <= ' ' && (0x100003600ull >> next & 1))
+        return REFLOW_HARD;
+    if ((Uint8)(next - 0x21) >= 0x7F - 0x21 || bytes[start] == ' ')
+        return -1;
+    const Sint32 width = at - start <= REFLOW_WIDEST ? (Sint32)(at - start) : REFLOW_WIDEST + 1;
+    const Sint32 short_by = wrap > width ? wrap - width : 0;
+    if (breaks->indented) {
+        const Sint32 far =
+            REFLOW_FAR * breaks->variation > wrap / 4 ? REFLOW_FAR * breaks->variation : wrap / 4;
+        return short_by > far ? REFLOW_HARD : REFLOW_SPACE;
+    }
+    if (short_by <= breaks->variation && !breaks->unmarked)
+        return REFLOW_SPACE;
+    return -1;
+}
 
 /* The code point cp whose last byte is just before next, as reflow reads
  * it: a tab as a space; a line feed, or a carriage return not followed by
@@ -42,25 +83,17 @@ int reflow_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length, Sint
  * space when soft, a carriage return (no cell) when joined; a carriage
  * return before a line feed as itself; anything else as itself. */
 static inline Sint32 reflow_read_as(const Uint8 *font, const Uint8 *bytes, Uint32 length,
-                                    Sint32 wrap, Uint32 next, Sint32 cp) {
+                                    const ReflowBreaks *breaks, Uint32 next, Sint32 cp) {
     if (cp == '\t')
         return ' ';
     if (cp != '\n' && cp != '\r')
         return cp;
     if (cp == '\r' && next < length && bytes[next] == '\n')
         return '\r';
-    int kind = reflow_break_kind(font, bytes, length, wrap, next - 1);
+    if (breaks->wrap <= 0)
+        return '\n';
+    int kind = reflow_break_kind(font, bytes, length, breaks, next - 1);
     return kind == REFLOW_HARD ? '\n' : kind == REFLOW_JOINED ? '\r' : ' ';
-}
-
-/* The same for a break between two lines of printable ASCII and spaces only,
- * the line before it width bytes long and blank or not, the line after it
- * starting with a word of first_word bytes (0 when it starts otherwise: with
- * a space, a break or anything not printable ASCII, all of which the caller
- * leaves to reflow_break_kind unless the line is then blank or indented). */
-static inline int reflow_plain_break(Sint32 wrap, Uint32 width, int blank, Uint32 first_word) {
-    return !blank && first_word != 0 && width + 1 + first_word > (Uint32)wrap ? REFLOW_SPACE
-                                                                              : REFLOW_HARD;
 }
 
 /* Whether code point cp starts or ends a run of CJK text that a line break

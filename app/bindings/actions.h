@@ -49,6 +49,9 @@ enum Action {
     ACTION_REFLOW,
     ACTION_HELP,
     ACTION_FULLSCREEN,
+    ACTION_FONT_LARGER, /* Unifont's own cells, one size larger */
+    ACTION_FONT_SMALLER,
+    ACTION_FONT_DESIGNED, /* the designed 2/3 picture again */
     ACTION_LEAVE,
     ACTION_QUIT,
     ACTION_ACCEPT,          /* the prompt's text: find it, or go to that page */

@@ -81,6 +81,15 @@ static const Binding DEFAULT_ROWS[] = {
     {SCREEN_BOOK, INPUT_JOY_BUTTON, PAD_SELECT, 0, ACTION_LEAVE},
     /* Every screen. */
     {SCREEN_ANY, INPUT_KEY, SDLK_F11, 0, ACTION_FULLSCREEN},
+    /* Ctrl+plus is Shift and = on many keyboards, a key of its own on
+     * others, or the keypad's: each, with Ctrl. */
+    {SCREEN_ANY, INPUT_KEY, '+', INPUT_CTRL, ACTION_FONT_LARGER},
+    {SCREEN_ANY, INPUT_KEY, '=', INPUT_CTRL, ACTION_FONT_LARGER},
+    {SCREEN_ANY, INPUT_KEY, SDLK_KP_PLUS, INPUT_CTRL, ACTION_FONT_LARGER},
+    {SCREEN_ANY, INPUT_KEY, '-', INPUT_CTRL, ACTION_FONT_SMALLER},
+    {SCREEN_ANY, INPUT_KEY, SDLK_KP_MINUS, INPUT_CTRL, ACTION_FONT_SMALLER},
+    {SCREEN_ANY, INPUT_KEY, '0', INPUT_CTRL, ACTION_FONT_DESIGNED},
+    {SCREEN_ANY, INPUT_KEY, SDLK_KP0, INPUT_CTRL, ACTION_FONT_DESIGNED},
     {SCREEN_ANY, INPUT_KEY, SDLK_q, INPUT_CTRL, ACTION_QUIT},
     /* A prompt: what else types a character is its text. */
     {SCREEN_PROMPT, INPUT_KEY, SDLK_RETURN, 0, ACTION_ACCEPT},
@@ -230,8 +239,14 @@ static int input_types(const Input *input) {
     return input->kind == INPUT_KEY && input->character >= 0x20 && input->character != 0x7F;
 }
 
+/* An input with Ctrl finds a row of every screen for it with Ctrl (Ctrl+0)
+ * before the screen's row for it without (0, go to). */
 int bindings_find(const Bindings *table, int screen, const Input *input) {
-    int action = bindings_held(table, screen, input);
+    int action = bindings_row(table, screen, input->kind, input->code, input->modifiers);
+    if (action == ACTION_NONE && input->modifiers)
+        action = bindings_row(table, SCREEN_ANY, input->kind, input->code, input->modifiers);
+    if (action == ACTION_NONE && input->modifiers)
+        action = bindings_row(table, screen, input->kind, input->code, 0);
     if (action == ACTION_NONE && !(screen_types(screen) && input_types(input)))
         action = bindings_held(table, SCREEN_ANY, input);
     if (action == ACTION_NONE)
@@ -319,10 +334,17 @@ static const struct {
     {SDLK_TAB, "Tab"},
     {SDLK_DELETE, "Delete"},
     {SDLK_INSERT, "Insert"},
+    {SDLK_KP_PLUS, "Keypad +"},
+    {SDLK_KP_MINUS, "Keypad -"},
+    {SDLK_KP0, "Keypad 0"},
 };
 
 /* SDL's name with each word capitalised: "page down" is Page Down. */
 static void binding_key_name(int code, char *out, size_t size) {
+    if (code == '+' || code == '-') {
+        snprintf(out, size, "%s", code == '+' ? "Plus" : "Minus");
+        return;
+    }
     if (code > 0x20 && code < 0x7F) {
         snprintf(out, size, "%c", code);
         return;

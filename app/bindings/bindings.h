@@ -75,9 +75,10 @@ int bindings_set(Bindings *table, Binding row);
 int bindings_bind(Bindings *table, Binding row);
 
 /* The action of an input on a screen: the screen's row for it with its
- * modifiers, else without them; then the same among the rows of every
- * screen (not for a character on a screen that types); then the screen's
- * row for any input of the kind. ACTION_NONE when no row holds it. */
+ * modifiers, else the row of every screen with them, else the screen's row
+ * without them; then the rows of every screen (not for a character on a
+ * screen that types); then the screen's row for any input of the kind.
+ * ACTION_NONE when no row holds it. */
 int bindings_find(const Bindings *table, int screen, const Input *input);
 
 /* The input as a configuration file names it: SDL's name of a key

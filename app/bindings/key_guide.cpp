@@ -136,19 +136,47 @@ static std::string guide_without(std::string inputs, const std::string &name) {
     return inputs.erase(at, end - at);
 }
 
+static int guide_font_action(int action) {
+    return action == ACTION_FONT_LARGER || action == ACTION_FONT_SMALLER ||
+           action == ACTION_FONT_DESIGNED;
+}
+
+/* The font sizes take one line of the help page, so that it still holds
+ * every binding on the designed grid: the first input of each, as
+ * "Ctrl+Plus, Minus, 0", from the first of them on. */
+static std::string guide_font_sizes(std::vector<GuideLine>::const_iterator line,
+                                    std::vector<GuideLine>::const_iterator end) {
+    std::string inputs;
+    for (; line != end && guide_font_action(line->action); ++line) {
+        std::string first = line->inputs.substr(0, line->inputs.find(", "));
+        if (!inputs.empty() && first.compare(0, 5, "Ctrl+") == 0 &&
+            inputs.compare(0, 5, "Ctrl+") == 0)
+            first.erase(0, 5);
+        inputs += (inputs.empty() ? "" : ", ") + first;
+    }
+    return inputs;
+}
+
 static void guide_section(std::vector<std::string> *out, const Bindings *table, int screen,
                           int group, size_t width, int labels, const char *indent) {
-    for (const GuideLine &line : guide_lines(table, screen, group)) {
-        const ActionInfo *info = action_info(line.action);
-        std::string inputs = line.inputs;
+    std::vector<GuideLine> lines = guide_lines(table, screen, group);
+    for (auto at = lines.begin(); at != lines.end(); ++at) {
+        const ActionInfo *info = action_info(at->action);
+        std::string inputs = at->inputs;
+        const char *label = labels ? info->label : info->description;
+        if (labels && guide_font_action(at->action)) {
+            if (at != lines.begin() && guide_font_action((at - 1)->action))
+                continue;
+            inputs = guide_font_sizes(at, lines.end());
+            label = "larger, smaller, 2/3";
+        }
         /* The help page is in the window, which closing leaves at once. */
         if (labels) {
             inputs = guide_without(inputs, "closing the window");
             if (inputs.empty())
                 continue;
         }
-        for (const std::string &text :
-             guide_two_columns(inputs, labels ? info->label : info->description, width))
+        for (const std::string &text : guide_two_columns(inputs, label, width))
             out->push_back(std::string(indent) + text);
     }
 }

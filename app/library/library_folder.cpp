@@ -107,7 +107,7 @@ int library_entry_path(const LibraryList *list, Sint32 index, const char *folder
         written = snprintf(out, size, "%s", library_path(list, index));
     else
         written = snprintf(out, size, "%s%s%.*s", folder,
-                           folder[0] && folder[strlen(folder) - 1] == '/' ? "" : "/",
+                           folder[0] && !*os_base_name(folder) ? "" : OS_SEPARATOR,
                            (int)(length - (entry->kind == LIBRARY_FOLDER)), name);
     if (written < 0 || (size_t)written >= size) {
         errno = ENAMETOOLONG;
@@ -139,14 +139,12 @@ static int library_entry_kind(void *arg, const OsEntry *entry) {
  * book that refuses by its entry in the folder holding it. */
 int library_is_folder(const char *path) {
     char parent[OS_PATH_MAX];
-    const char *name = path + strlen(path);
+    const char *name = os_base_name(path);
 
     if (os_list_folder(path, library_stop, NULL) == 0)
         return 1;
     if (errno == ENOTDIR || errno == ENOENT)
         return 0;
-    while (name > path && name[-1] != '/')
-        name--;
     EntrySearch search = {name, -1};
     if (!*name || os_parent_folder(path, parent, sizeof parent) != 0 ||
         os_list_folder(parent, library_entry_kind, &search) != 0)

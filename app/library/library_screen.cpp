@@ -16,12 +16,11 @@ int library_typable(Uint32 c) {
     return c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF);
 }
 
-/* The frame is the canvas at 2/3. */
+/* The frame is the canvas shown as the window has it. */
 int library_row_at(const Program *program, int y) {
-    int height = program->window.profile.height;
-    if (y < 0 || height <= 0)
-        return -1;
-    return y * charactron_canvas(program->ctx)->h / height / CHARACTRON_CELL_H;
+    int x, canvas_y;
+    charactron_canvas_point(program->ctx, 0, y, &x, &canvas_y);
+    return canvas_y < 0 ? -1 : canvas_y / CHARACTRON_CELL_H;
 }
 
 /* A press on a row of the list selects its entry; below the last, none. */

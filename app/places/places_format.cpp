@@ -25,6 +25,11 @@
  * the merge counts them. A place keeps at most PLACES_SETTINGS_MAX settings:
  * its own first, then those of other names as long as there is room.
  *
+ * Lines "NAME VALUE" before the first place are the program's own settings,
+ * for no book: the window as the reader left it ("window 1000x700",
+ * "font-size 3", "fullscreen off"). A version that knows none keeps them
+ * first, as lines it cannot read.
+ *
  * A file of the first version holds place lines only, and reads as places
  * whose reflow choice is unset. A program of that version passes over the
  * setting lines as damaged, reads every place as before, and drops the
@@ -500,5 +505,79 @@ char *places_merge(const char *text, size_t size, const Place *place, size_t *le
     *length = out.size();
     if (dropped)
         *dropped = fitted;
+    return merged;
+}
+
+/* ---- The program's own settings, before the first place ------------- */
+
+/* Each whole line of lines, with its '\n' when it has one. */
+template <typename Each> static void places_each_line(std::string_view lines, Each each) {
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        end = end == std::string_view::npos ? lines.size() : end + 1;
+        each(lines.substr(at, end - at));
+        at = end;
+    }
+}
+
+static std::string_view places_trimmed(std::string_view line) {
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    return line;
+}
+
+int places_program_setting(const char *text, size_t size, const char *name, char *value,
+                           size_t value_size) {
+    PlacesText scanned;
+    places_scan(std::string_view(text, size), &scanned);
+    std::string_view want(name);
+    int found = -1;
+    places_each_line(scanned.head, [&](std::string_view whole) {
+        std::string_view line = places_trimmed(whole);
+        size_t length = places_setting_name(line);
+        if (found >= 0 || length == 0 || line.substr(0, length) != want)
+            return;
+        std::string_view rest = line.substr(length + 1);
+        if (rest.size() + 1 > value_size)
+            return;
+        memcpy(value, rest.data(), rest.size());
+        value[rest.size()] = '\0';
+        found = (int)rest.size();
+    });
+    return found;
+}
+
+char *places_merge_program(const char *text, size_t size, const char *lines, size_t *length) {
+    PlacesText scanned;
+    places_scan(std::string_view(text, size), &scanned);
+    std::unordered_set<std::string_view> names;
+    places_each_line(lines, [&](std::string_view whole) {
+        std::string_view line = places_trimmed(whole);
+        size_t name = places_setting_name(line);
+        if (name > 0)
+            names.insert(line.substr(0, name));
+    });
+    std::string head;
+    places_each_line(scanned.head, [&](std::string_view whole) {
+        std::string_view line = places_trimmed(whole);
+        size_t name = places_setting_name(line);
+        if (name == 0 || !names.count(line.substr(0, name)))
+            places_append_lines(&head, whole);
+    });
+    head += lines;
+    std::string_view kept_head = head;
+    std::string out = places_text(kept_head, scanned.entries);
+    if (out.size() > PLACES_FILE_MAX) {
+        places_fit(out.size(), &scanned.entries, &kept_head);
+        out = places_text(kept_head, scanned.entries);
+    }
+    char *merged = (char *)malloc(out.size() + 1);
+    if (!merged) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    memcpy(merged, out.data(), out.size() + 1);
+    *length = out.size();
     return merged;
 }

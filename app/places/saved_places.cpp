@@ -82,14 +82,21 @@ static int places_fail(int *step, int which) {
     return -1;
 }
 
+/* What is merged into the file: a place, or the program's own settings. */
+typedef struct PlacesChange {
+    const Place *place;
+    const char *program; /* when place is null */
+} PlacesChange;
+
 /* Read, merge, replace: all that must be done under the lock, and no more. */
-static int places_merge_into(const char *file, const Place *place, int *step) {
+static int places_merge_into(const char *file, const PlacesChange *change, int *step) {
     char *text, *merged;
     size_t size, length;
     int dropped = 0;
     if (places_load(file, &text, &size) != 0)
         return places_fail(step, PLACES_STEP_READ);
-    merged = places_merge(text ? text : "", size, place, &length, &dropped);
+    merged = change->place ? places_merge(text ? text : "", size, change->place, &length, &dropped)
+                           : places_merge_program(text ? text : "", size, change->program, &length);
     free(text);
     if (!merged)
         return places_fail(step, PLACES_STEP_WRITE);
@@ -100,7 +107,7 @@ static int places_merge_into(const char *file, const Place *place, int *step) {
     return result == 0 ? dropped : places_fail(step, PLACES_STEP_WRITE);
 }
 
-int places_write(const char *file, const Place *place, int wait_ms, int *step) {
+static int places_change(const char *file, const PlacesChange *change, int wait_ms, int *step) {
     std::string lock_file = std::string(file) + ".lock";
     if (os_make_parents(file) != 0)
         return places_fail(step, PLACES_STEP_FOLDER);
@@ -110,11 +117,16 @@ int places_write(const char *file, const Place *place, int wait_ms, int *step) {
     /* A save killed half way left its temporary file; under the lock no
      * other save is writing one. */
     os_remove_leftovers(file);
-    int result = places_merge_into(file, place, step);
+    int result = places_merge_into(file, change, step);
     int saved = errno;
     os_unlock(lock);
     errno = saved;
     return result;
+}
+
+int places_write(const char *file, const Place *place, int wait_ms, int *step) {
+    PlacesChange change = {place, NULL};
+    return places_change(file, &change, wait_ms, step);
 }
 
 /* ---- The program's own: told once a run ------------------------------ */
@@ -255,4 +267,29 @@ int place_history(Place **places) {
     if (count < 0)
         places_tell_unread(file, errno);
     return count;
+}
+
+int place_program_recall(const char *name, char *value, size_t size) {
+    char file[OS_PATH_MAX];
+    char *text;
+    size_t length;
+    if (places_state_file(file, sizeof file, "read the saved places") != 0)
+        return -1;
+    if (places_load(file, &text, &length) != 0) {
+        places_tell_unread(file, errno);
+        return -1;
+    }
+    int found = text ? places_program_setting(text, length, name, value, size) : -1;
+    free(text);
+    return found;
+}
+
+void place_program_store(const char *lines) {
+    char file[OS_PATH_MAX];
+    int step;
+    if (places_state_file(file, sizeof file, "save the window") != 0)
+        return;
+    PlacesChange change = {NULL, lines};
+    if (places_change(file, &change, PLACES_WAIT_MS, &step) < 0)
+        places_tell_unsaved(file, step, errno);
 }

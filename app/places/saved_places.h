@@ -66,6 +66,18 @@ int places_parse(const char *text, size_t size, Place **places);
  * offset, ENOMEM. */
 char *places_merge(const char *text, size_t size, const Place *place, size_t *length, int *dropped);
 
+/* The program's own settings, kept before the first place (the window as
+ * the reader left it): the value of the one named name, copied into value
+ * (size bytes with its NUL), and its length; -1 when text holds none. */
+int places_program_setting(const char *text, size_t size, const char *name, char *value,
+                           size_t value_size);
+
+/* The text with the settings of lines ("NAME VALUE\n" each) in place of
+ * the program's settings of the same names; its others, every place and
+ * the lines it cannot read kept. As places_merge gives it; null with errno
+ * ENOMEM. */
+char *places_merge_program(const char *text, size_t size, const char *lines, size_t *length);
+
 /* ---- The file (saved_places.cpp) ------------------------------------- */
 
 /* The program's state file "positions" (os_state_file). */
@@ -123,6 +135,13 @@ void place_remember(const char *path, Sint32 offset);
 /* Every saved place, newest first: a count with *places for free(), or -1.
  * The books may have gone since they were saved. */
 int place_history(Place **places);
+
+/* The program's own setting name as the file holds it (places_program_setting);
+ * -1 when it holds none or cannot be read (told once). */
+int place_program_recall(const char *name, char *value, size_t size);
+/* The program's own settings of lines saved, merged under the lock as a
+ * place is; told once when they cannot be. */
+void place_program_store(const char *lines);
 
 /* ---- Kept as you read (place_keeper.cpp) ----------------------------- */
 

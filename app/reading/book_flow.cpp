@@ -136,6 +136,7 @@ Screen *book_flow_open(Program *program, const char *path, int resume, int *outc
         return NULL;
     }
     book_layout_begin(&visit->layout, visit->book.text, visit->book.pages);
+    book_layout_fit(&visit->layout, program->ctx);
     book_screen_begin(&visit->screen, visit->book.pages, visit->book.text, path);
     book_screen_guard(&visit->screen, &visit->book);
     visit->screen.screen.calls = &VISIT_CALLS;

@@ -351,9 +351,42 @@ void book_screen_show(Screen *screen, Program *program) {
     book_screen_read((BookScreen *)screen, program, book_show_read, NULL);
 }
 
-/* The grid is the one the pages were made for: shown again. */
-void book_screen_resize(Screen *screen, Program *) {
-    screen->redraw = 1;
+void book_screen_regrid(BookScreen *book, Program *program) {
+    ViewState *view = &book->view;
+    const Sint32 *pages = book_screen_pages(book);
+    PaginationProgress progress;
+
+    book->screen.redraw = 1;
+    if (!book->layout)
+        return;
+    Sint32 end = view->page < view->count ? pages[view->page + 1] : book->span->length;
+    if (book->anchor < pages[view->page] || book->anchor >= end)
+        book->anchor = pages[view->page];
+    progress_begin(&progress, book->name, program);
+    progress.changes = 1;
+    if (book_layout_regrid(book->layout, program->ctx, progress_poll, &progress) != 0) {
+        if (progress.abandoned && !progress.changed && !os_quit_requested()) {
+            if (progress.quit)
+                screens_quit(program);
+            else
+                book->screen.done = 1;
+        }
+        return;
+    }
+    pages = book_screen_pages(book);
+    view->count = pages[0];
+    view->page = page_of_offset(pages, book->anchor);
+    /* w at once no longer returns to a page of the other grid. */
+    book->relaid_from = book->relaid_to = 0;
+}
+
+static void book_regrid_read(BookScreen *book, Program *program, void *) {
+    book_screen_regrid(book, program);
+}
+
+/* The grid may be another: the book laid out for it. */
+void book_screen_resize(Screen *screen, Program *program) {
+    book_screen_read((BookScreen *)screen, program, book_regrid_read, NULL);
 }
 
 /* The book's place is kept as it is read, unless the book was rewritten
@@ -398,6 +431,7 @@ void book_screen_begin(BookScreen *book, const Sint32 *pages, const SDL_MemSpan 
     book->name = base_name(path);
     book->designed = pages;
     book->span = span;
+    book->anchor = -1;
     keeper_begin(&book->keeper, path, pages[1], PLACE_REFLOW_UNSET, -1, SDL_GetTicks());
 }
 

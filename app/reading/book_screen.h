@@ -43,6 +43,8 @@ typedef struct BookScreen {
     PlaceKeeper keeper;        /* the place saved as the book is read */
     Sint32 relaid_from;        /* the page shown before the layout last changed, */
     Sint32 relaid_to;          /* and the page it showed then */
+    Sint32 anchor;             /* the first character of the page shown before the grid
+                                * changed, while the page shown holds it; or -1 */
     const Chapters *chapters;  /* the book's headings; null for a text in memory */
     char notice[BOOK_NOTICE];  /* in the status line a while ("r: back to page 1236"), */
     Uint32 notice_ms;          /* this long from its first frame, */
@@ -89,6 +91,14 @@ int book_screen_reflow_choice(const BookScreen *book);
  * page. A pagination left by the input that leaves the book (or quits)
  * leaves the book too, in the layout it had. */
 void book_screen_relay(BookScreen *book, Program *program, int reflow);
+
+/* The book on another grid: paginated again for it, as a book's first
+ * pagination is (its progress in the caption; the input that leaves the
+ * book or quits abandons it, and so does the next change of the window,
+ * which lays the book out again), the page shown then holding the first
+ * character of the page shown before the first of the changes. A book
+ * without a layout is only shown again. */
+void book_screen_regrid(BookScreen *book, Program *program);
 
 /* The calls of a book's screen, for an opener that keeps more with it and
  * leaves in its own way. */

@@ -26,6 +26,8 @@ void progress_begin(PaginationProgress *progress, const char *name, Program *pro
     progress->started = 0;
     progress->abandoned = 0;
     progress->quit = 0;
+    progress->changes = 0;
+    progress->changed = 0;
     progress->earlier = SDL_PeepEvents(queued, PROGRESS_QUEUE, SDL_PEEKEVENT, SDL_ALLEVENTS);
     if (progress->earlier < 0)
         progress->earlier = 0;
@@ -55,8 +57,16 @@ static int progress_events(PaginationProgress *progress) {
     input_begin(&state);
     SDL_PumpEvents();
     count = SDL_PeepEvents(queued, PROGRESS_QUEUE, SDL_PEEKEVENT, SDL_ALLEVENTS);
-    for (int i = progress->earlier; i < count; i++) {
+    for (int i = progress->changes ? 0 : progress->earlier; i < count; i++) {
         int action = progress_action(progress, &state, &queued[i]);
+        if (progress->changes &&
+            (queued[i].type == SDL_VIDEORESIZE || action == ACTION_FONT_LARGER ||
+             action == ACTION_FONT_SMALLER || action == ACTION_FONT_DESIGNED)) {
+            progress->changed = 1;
+            return 1;
+        }
+        if (i < progress->earlier)
+            continue;
         if (action == ACTION_LEAVE || action == ACTION_QUIT) {
             SDL_PeepEvents(queued, i + 1, SDL_GETEVENT, SDL_ALLEVENTS);
             progress->quit = action == ACTION_QUIT;

@@ -40,9 +40,10 @@ typedef struct ScreenCalls {
      * (ACTION_NONE when none holds it). The program's own actions (quit,
      * full screen) reach it too, and the loop does them afterwards. */
     void (*act)(Screen *screen, struct Program *program, int action, const Input *input);
-    /* The window changed (another mode; later, another size of the grid):
-     * the screen lays itself out for the grid it now has. Null: only shown
-     * again. */
+    /* The window changed (another mode, size or font size, and so maybe
+     * another grid): the screen lays itself out for the grid it now has (a
+     * book is paginated again, the library fits its rows). Called for every
+     * screen on the stack, the lowest first. Null: only shown again. */
     void (*resize)(Screen *screen, struct Program *program);
     /* Taken off the stack: releases what it holds, the record too when its
      * opener made it on the heap. */

@@ -70,15 +70,61 @@ static void screens_resize(Program *program) {
     }
 }
 
+/* The window resized by the reader, to the last size queued: a drag sends
+ * many. */
+static void screens_window_resized(Program *program, const SDL_Event *event) {
+    SDL_Event later;
+    int width = event->resize.w, height = event->resize.h;
+    while (SDL_PeepEvents(&later, 1, SDL_GETEVENT, SDL_VIDEORESIZEMASK) > 0) {
+        width = later.resize.w;
+        height = later.resize.h;
+    }
+    Window *window = &program->window;
+    if (!window->fullscreen && (width != window->window_w || height != window->window_h) &&
+        window_resize(window, program->ctx, width, height) == 0)
+        window->changed = 1;
+    screens_resize(program);
+}
+
+/* Another font size, the book laid out again for its grid. The action is
+ * the loop's alone: the screen on top would take the character its key
+ * types (=, +, -, 0) for text. 1 when action is one of them. */
+static int screens_font(Program *program, int action) {
+    Window *window = &program->window;
+    int size;
+    if (action == ACTION_FONT_LARGER)
+        size = window_font_step(window, 1);
+    else if (action == ACTION_FONT_SMALLER)
+        size = window_font_step(window, -1);
+    else if (action == ACTION_FONT_DESIGNED)
+        size = 0;
+    else
+        return 0;
+    if (size != window->font_size && window_set_font_size(window, program->ctx, size) == 0)
+        window->changed = 1;
+    screens_resize(program);
+    return 1;
+}
+
 void screens_event(Program *program, const SDL_Event *event) {
     Screen *top = screens_top(&program->screens);
     Input input;
+    if (top && event->type == SDL_VIDEORESIZE) {
+        screens_window_resized(program, event);
+        screens_settle(program);
+        return;
+    }
     if (!top || !input_read(top->input, &program->window, event, &input))
         return;
     int action = bindings_find(&program->settings.bindings, top->rows, &input);
+    if (screens_font(program, action)) {
+        screens_settle(program);
+        return;
+    }
     top->calls->act(top, program, action, &input);
     if (action == ACTION_FULLSCREEN) {
-        window_set_fullscreen(&program->window, program->ctx, !program->window.fullscreen);
+        if (window_set_fullscreen(&program->window, program->ctx, !program->window.fullscreen) == 0)
+            program->window.changed = 1;
         screens_resize(program);
     } else if (action == ACTION_QUIT) {
         screens_quit(program);

@@ -12,6 +12,10 @@
  *                      top->calls->act (a book's: the page viewer's turn)
  *     screens_run      top->calls->show (a book's: the page viewer's show)
  *
+ * The window resized (SDL_VIDEORESIZE) and another font size are the
+ * loop's too: the engine's grid is made anew and every screen resized, the
+ * book laid out again for the new grid.
+ *
  * To add an action the loop does for every screen (as full screen): its
  * case in screens_event; an action of one screen is that screen's. */
 #ifndef APP_SCREEN_LOOP_H

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "app/settings/settings.h"
+#include "platform/os.h"
 
 /* Only the fields converted before the scan stopped change, so a colour value
  * shared by several options keeps the rest of the previous colour. */
@@ -17,15 +18,11 @@ int parse_color(const char *text, SDL_Color *color) {
     return 0;
 }
 
-/* Only '/' separates directories here: a backslash is a character of the
- * name like any other. */
+/* Folders are separated as the system separates them (os_base_name): on
+ * POSIX only by '/', a backslash being a character of the name like any
+ * other. */
 const char *base_name(const char *path) {
-    const char *name = path;
-    const char *separator;
-
-    while ((separator = strchr(name, '/')) != NULL)
-        name = separator + 1;
-    return name;
+    return os_base_name(path);
 }
 
 /* Exactly six hexadecimal digits; parse_color alone takes more. */

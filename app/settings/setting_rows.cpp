@@ -7,6 +7,7 @@
 #include "app/settings/command_line.h"
 #include "app/settings/settings.h"
 #include "book/chapters.h"
+#include "text_engine/charactron.h"
 
 static int setting_why(char *why, size_t size, const char *text) {
     snprintf(why, size, "%s", text);
@@ -79,14 +80,25 @@ static int setting_number(Settings *settings, const SettingRow *row, const char 
         return -1;
     }
     *(int *)setting_field(settings, row->field) = (int)number;
+    setting_flag(settings, row);
+    return 0;
+}
+
+/* on or off, which chooses for the window either way. */
+static int setting_window_switch(Settings *settings, const SettingRow *row, const char *option,
+                                 char *value, char *why, size_t size) {
+    if (setting_on_off(settings, row, option, value, why, size) != 0)
+        return -1;
+    setting_flag(settings, row);
     return 0;
 }
 
 static int setting_size(Settings *settings, const SettingRow *row, const char *, char *value,
                         char *why, size_t size) {
     DisplayProfile *display = (DisplayProfile *)setting_field(settings, row->field);
-    if (display_profile_parse(value, display) != 0)
+    if (display_profile_parse_window(value, display) != 0)
         return setting_why_value(why, size, "\"%s\" is not a size WxH that the grid fits", value);
+    setting_flag(settings, row);
     return 0;
 }
 
@@ -155,12 +167,16 @@ static const SettingRow SETTING_ROWS[] = {
      "read the books as NAME (GBK, UTF-16LE, ...; auto: detect)"},
     {"resume", "-resume", "-noresume", NULL, SETTING_BOOKS, setting_on_off, FIELD(resume),
      SETTING_NO_FLAG, 0, 0, "resume", "open the books where they were left, or at page 1"},
-    {"scale", "-scale", NULL, "N", SETTING_WINDOW, setting_number, FIELD(scale), SETTING_NO_FLAG, 1,
+    {"scale", "-scale", NULL, "N", SETTING_WINDOW, setting_number, FIELD(scale), FIELD(size_set), 1,
      SETTINGS_SCALE_MAX, "scale", "N times larger (1 to 8)"},
-    {"fullscreen", "-fullscreen", NULL, NULL, SETTING_WINDOW, setting_on_off, FIELD(fullscreen),
-     SETTING_NO_FLAG, 0, 0, "fullscreen", "the whole screen"},
-    {"size", "-size", NULL, "WxH", SETTING_WINDOW, setting_size, FIELD(display), SETTING_NO_FLAG, 0,
+    {"fullscreen", "-fullscreen", NULL, NULL, SETTING_WINDOW, setting_window_switch,
+     FIELD(fullscreen), FIELD(fullscreen_set), 0, 0, "fullscreen", "the whole screen"},
+    {"size", "-size", NULL, "WxH", SETTING_WINDOW, setting_size, FIELD(display), FIELD(size_set), 0,
      0, "size", "a display of W x H pixels, with the grid that fills it"},
+    {"font-size", "-font-size", NULL, "N", SETTING_WINDOW, setting_number, FIELD(font_size),
+     FIELD(font_size_set), 1, CHARACTRON_SIZE_MAX, "font size",
+     "Unifont's own cells at N x N pixels (1 to 8), as many\n"
+     "as the window holds"},
     {"status", "-status", NULL, "on|off", SETTING_WINDOW, setting_status, FIELD(status),
      SETTING_NO_FLAG, 0, 0, "status",
      "the caption drawn in the window or not (by default where\n"

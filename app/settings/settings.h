@@ -22,7 +22,8 @@
  *     ink RRGGBB             paper RRGGBB
  *     reflow on|off          fullscreen on|off        status on|off
  *     scale N                (1 to 8)
- *     size WxH               (a display the grid fits)
+ *     size WxH               (the window's, at scale 1)
+ *     font-size N            (1 to 8)
  *     encoding NAME          resume on|off
  *     chapter REGEX          a POSIX extended regular expression, the rest
  *                            of the line as written
@@ -67,7 +68,11 @@ typedef struct Settings {
     int scale;
     int fullscreen;
     DisplayProfile display;
-    int status; /* STATUS_*: where the caption is drawn in the window */
+    int font_size; /* Unifont's cells at N x N pixels, or 0 for the designed picture */
+    int status;    /* STATUS_*: where the caption is drawn in the window */
+    /* The file or the command line chose the window's size (size or scale),
+     * the font size, full screen: the window as it was left does not. */
+    int size_set, font_size_set, fullscreen_set;
     int resume; /* the books named open where they were left */
     /* The reader's chapter headings (chapter REGEX lines), made by the
      * first; the program's for its whole run. */

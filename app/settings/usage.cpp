@@ -9,6 +9,7 @@
 #include "app/bindings/bindings.h"
 #include "app/bindings/key_guide.h"
 #include "app/settings/settings.h"
+#include "platform/os.h"
 
 static const char usage_head[] =
     "Usage: lectov [-fg RRGGBB] [-bg RRGGBB] [OPTION]... book...\n"
@@ -23,12 +24,14 @@ static const char usage_head[] =
     "opened from it opens where it was left, and Escape comes back.\n"
     "\n";
 
-/* After the options. */
+/* After the options, around the settings file's name as the system places
+ * it (OS_CONFIG_FILE_SHOWN). */
 static const char usage_settings[] =
     "A book named like an option is given with its directory, as ./--help.\n"
-    "Settings and keys of your own go in ~/.config/lectov/lectov.conf\n"
-    "(see lectov(1)); the command line wins over it.\n"
-    "\n";
+    "Settings and keys of your own go in ";
+static const char usage_config[] = "\n"
+                                   "(see lectov(1)); the command line wins over it.\n"
+                                   "\n";
 
 /* The options' heading for each scope; the requests are listed with the
  * window's. */
@@ -85,6 +88,8 @@ void usage_print(int request) {
         fputs(usage_head, stdout);
         fputs(usage_options().c_str(), stdout);
         fputs(usage_settings, stdout);
+        fputs(OS_CONFIG_FILE_SHOWN, stdout);
+        fputs(usage_config, stdout);
         fputs(guide_usage(&table).c_str(), stdout);
         fputs(usage_tail, stdout);
     }

@@ -72,7 +72,7 @@ static Uint32 status_start(const Charactron *ctx, const Uint8 *text, Uint32 leng
 void status_line_draw(Charactron *ctx, const char *caption) {
     SDL_Color ink = charactron_getcolor(ctx, 1);
     SDL_Color paper = charactron_getcolor(ctx, 0);
-    int last = charactron_rows(ctx) - 1;
+    int last = charactron_status_row(ctx);
     charactron_fill_row(ctx, last, 1);
 
     charactron_start_row(ctx, last);

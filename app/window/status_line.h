@@ -1,6 +1,7 @@
 /* The caption drawn in the window, for where no title bar shows it (a
- * framebuffer, the whole screen): the last row of the grid, in inverted
- * colours, for a while after each change of the caption. */
+ * framebuffer, the whole screen): the last row of the grid (with whole
+ * cells, the row under it), in inverted colours, for a while after each
+ * change of the caption. */
 #ifndef APP_STATUS_LINE_H
 #define APP_STATUS_LINE_H
 
@@ -34,7 +35,8 @@ void status_line_hold(StatusLine *line, Uint32 now, Uint32 ms);
 /* 1 when the frame on the screen carries the line and its time is up. */
 int status_line_expired(const StatusLine *line, Uint32 now);
 
-/* Draws caption over the last row of the canvas, ink and paper swapped;
+/* Draws caption over the status row of the canvas (charactron_status_row),
+ * ink and paper swapped;
  * the end of a caption too long for the row is kept. The cursor is left on
  * that row. */
 void status_line_draw(Charactron *ctx, const char *caption);

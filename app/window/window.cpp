@@ -17,33 +17,73 @@ static int window_largest_scale(const Window *window) {
     return scale < 1 ? 1 : scale;
 }
 
-static int window_uses_offscreen(const Window *window) {
-    return window->fullscreen || window->scale != 1;
-}
-
 static int window_titled(const Window *window) {
     char name[32];
     return !window->fullscreen && SDL_VideoDriverName(name, sizeof name) &&
            video_driver_titled(name);
 }
 
-/* The designed mode at scale 1; the frame scaled, or the whole screen. */
+/* The designed display, the off-screen one it is drawn on unless it is the
+ * video surface itself; or with a font size none, the engine filling the
+ * video surface. */
+static int window_uses_offscreen(const Window *window) {
+    SDL_Surface *video = SDL_GetVideoSurface();
+    return !window->font_size && (window->fullscreen || window->scale != 1 || !video ||
+                                  window->frame.w != video->w || window->frame.h != video->h);
+}
+
+/* The video surface's size for the mode: the screen, or the window's. */
+static void window_video_size(Window *window, int *width, int *height) {
+    if (!window->font_size)
+        window->profile = display_profile_fitted(window->window_w / window->scale,
+                                                 window->window_h / window->scale);
+    if (!window->fullscreen) {
+        *width = window->window_w;
+        *height = window->window_h;
+        return;
+    }
+    if (!window->font_size)
+        window->shown = window_largest_scale(window);
+    int frame_w = window->font_size ? window->window_w : window->profile.width * window->shown;
+    int frame_h = window->font_size ? window->window_h : window->profile.height * window->shown;
+    *width = window->screen_w > 0 ? window->screen_w : frame_w;
+    *height = window->screen_h > 0 ? window->screen_h : frame_h;
+}
+
+/* An off-screen display of the frame's size in the video surface's format,
+ * made anew when the frame's size changed. */
+static int window_offscreen(Window *window, const SDL_Surface *video) {
+    SDL_Surface *old = window->offscreen;
+    if (old && old->w == window->profile.width && old->h == window->profile.height)
+        return 0;
+    const SDL_PixelFormat *f = video->format;
+    SDL_Surface *made =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, window->profile.width, window->profile.height,
+                             f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    if (!made)
+        return -1;
+    if (old)
+        SDL_FreeSurface(old);
+    window->offscreen = made;
+    return 0;
+}
+
+/* The mode the window's fields ask for: the designed frame at its scale,
+ * centred, or the whole surface of whole cells. */
 static int window_mode(Window *window) {
     Uint32 flags = SDL_SWSURFACE | SDL_ANYFORMAT;
     int width, height;
-    if (window->fullscreen) {
-        window->shown = window_largest_scale(window);
-        width = window->screen_w > 0 ? window->screen_w : window->profile.width * window->shown;
-        height = window->screen_h > 0 ? window->screen_h : window->profile.height * window->shown;
-        flags |= SDL_FULLSCREEN;
-    } else {
-        window->shown = window->scale;
-        width = window->profile.width * window->scale;
-        height = window->profile.height * window->scale;
-    }
+    window->shown = window->scale;
+    window_video_size(window, &width, &height);
+    flags |= window->fullscreen ? SDL_FULLSCREEN : SDL_RESIZABLE;
     SDL_Surface *video = SDL_SetVideoMode(width, height, window->profile.depth, flags);
     if (!video)
         return -1;
+    if (window->font_size) {
+        window->shown = 1;
+        window->profile.width = video->w;
+        window->profile.height = video->h;
+    }
     window->frame.w = (Uint16)(window->profile.width * window->shown);
     window->frame.h = (Uint16)(window->profile.height * window->shown);
     window->frame.x = (Sint16)((video->w - window->frame.w) / 2);
@@ -55,15 +95,7 @@ static int window_mode(Window *window) {
     window->line.enabled =
         window->status == STATUS_ON || (window->status == STATUS_AUTO && !window_titled(window));
     window->line.never = window->status == STATUS_OFF;
-    if (window_uses_offscreen(window) && !window->offscreen) {
-        const SDL_PixelFormat *f = video->format;
-        window->offscreen =
-            SDL_CreateRGBSurface(SDL_SWSURFACE, window->profile.width, window->profile.height,
-                                 f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
-        if (!window->offscreen)
-            return -1;
-    }
-    return 0;
+    return window_uses_offscreen(window) ? window_offscreen(window, video) : 0;
 }
 
 int window_open(Window *window, const Settings *settings) {
@@ -71,7 +103,10 @@ int window_open(Window *window, const Settings *settings) {
     window->profile = settings->display;
     window->scale = settings->scale;
     window->fullscreen = settings->fullscreen;
+    window->font_size = settings->font_size;
     window->status = settings->status;
+    window->window_w = settings->display.width * settings->scale;
+    window->window_h = settings->display.height * settings->scale;
     /* Before the first mode SDL tells the size of the screen itself. */
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
     if (info) {
@@ -91,6 +126,21 @@ SDL_Surface *window_display(const Window *window) {
     return window_uses_offscreen(window) ? window->offscreen : NULL;
 }
 
+/* The engine's display, its size and the row for the caption. */
+static SDL_Surface *window_engine_display(const Window *window) {
+    SDL_Surface *display = window_display(window);
+    return display ? display : SDL_GetVideoSurface();
+}
+
+static int window_status_row(const Window *window) {
+    return window->font_size > 0 && window->line.enabled;
+}
+
+Charactron *window_open_engine(const Window *window, const Uint8 *font) {
+    return charactron_open_sized(font, window_display(window), window->font_size,
+                                 window_status_row(window));
+}
+
 /* SDL 1.2 takes every key up when it sets a mode, and on X11 then asks the
  * server which keys are down and afterwards drops the events queued in the
  * meantime (its shared-memory check syncs with discard). The release of the
@@ -106,18 +156,67 @@ static void window_let_keys_go(void) {
             keys[key] = SDL_RELEASED;
 }
 
-int window_set_fullscreen(Window *window, Charactron *ctx, int fullscreen) {
-    int was = window->fullscreen;
-    window->fullscreen = fullscreen;
+/* The engine on the new mode's display: pointed at it where the grid is
+ * the same (the designed display on the whole screen), else made anew. */
+static int window_engine(Window *window, Charactron *ctx) {
+    SDL_Surface *display = window_engine_display(window);
+    int size = window->font_size, status = window_status_row(window);
+    if (charactron_size(ctx) == size && !size && charactron_canvas(ctx)->w == display->w * 3 / 2 &&
+        charactron_canvas(ctx)->h == display->h * 3 / 2) {
+        charactron_set_display(ctx, display);
+        return 0;
+    }
+    return charactron_regrid(ctx, display, size, status);
+}
+
+/* A mode that cannot be set leaves the window as it was, given back by
+ * restore. */
+static int window_change(Window *window, Charactron *ctx, const Window *was) {
     int result = window_mode(window);
     if (result != 0) {
-        window->fullscreen = was;
+        SDL_Surface *offscreen = window->offscreen;
+        *window = *was;
+        window->offscreen = offscreen;
         window_mode(window);
     }
     window_let_keys_go();
-    SDL_Surface *display = window_display(window);
-    charactron_set_display(ctx, display ? display : SDL_GetVideoSurface());
+    if (window_engine(window, ctx) != 0 && result == 0)
+        result = -1;
     return result;
+}
+
+int window_set_fullscreen(Window *window, Charactron *ctx, int fullscreen) {
+    Window was = *window;
+    window->fullscreen = fullscreen;
+    return window_change(window, ctx, &was);
+}
+
+int window_resize(Window *window, Charactron *ctx, int width, int height) {
+    if (window->fullscreen)
+        return 0;
+    Window was = *window;
+    window->window_w = width < DISPLAY_MIN_SIDE ? DISPLAY_MIN_SIDE : width;
+    window->window_h = height < DISPLAY_MIN_SIDE ? DISPLAY_MIN_SIDE : height;
+    return window_change(window, ctx, &was);
+}
+
+int window_set_font_size(Window *window, Charactron *ctx, int font_size) {
+    Window was = *window;
+    window->font_size = font_size;
+    return window_change(window, ctx, &was);
+}
+
+/* The designed cell is 2/3 of Unifont's at the window's scale: size n is
+ * larger when 3n > 2 scale, smaller when 3n < 2 scale. */
+int window_font_step(const Window *window, int step) {
+    int size = window->font_size;
+    if (!size)
+        size = step > 0 ? 2 * window->scale / 3 + 1 : (2 * window->scale + 2) / 3 - 1;
+    else
+        size += step;
+    if (size < 1)
+        return window->font_size ? 1 : 0;
+    return size > CHARACTRON_SIZE_MAX ? CHARACTRON_SIZE_MAX : size;
 }
 
 /* The borders are filled again only when the paper changes or the mode is

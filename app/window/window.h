@@ -1,11 +1,21 @@
 /* The window a frame is shown in: the designed display (or another size) at
  * a whole scale, or the whole screen with the frame at the largest whole
- * scale that fits, centred on the paper colour.
+ * scale that fits, centred on the paper colour; or, with a font size, the
+ * window or the whole screen filled with whole cells at that size.
  *
+ *   font size N          the engine presents straight onto the video
+ *                        surface, its grid as many cells as it holds
  *   scale 1, windowed    the engine presents straight onto the video surface
+ *                        (a window wider than the designed grid goes: onto
+ *                        an off-screen display of the widest, in the middle)
  *   any other            the engine presents onto an off-screen display of
  *                        the frame's size in the video surface's format, and
  *                        scale_blit copies it up onto the video surface
+ *
+ * The window can be resized: its size in pixels is the reader's, and the
+ * designed display is that size over the scale (display_profile_fitted).
+ * On the whole screen without a font size the designed display stays the
+ * window's, at the largest whole scale, so that its grid stays too.
  *
  * Every frame of the program reaches the window through window_caption_page
  * (the page drawn on the canvas: window_show lays one out) or
@@ -23,11 +33,14 @@
 #include "text_engine/display_profile.h"
 
 typedef struct Window {
-    DisplayProfile profile; /* the frame */
+    DisplayProfile profile; /* the frame; with a font size, the whole video surface */
     int scale;              /* of the window */
     int fullscreen;
+    int font_size;          /* Unifont's cells at N x N pixels; 0 the designed picture */
     int status;             /* STATUS_* */
     int screen_w, screen_h; /* the whole screen as SDL found it; 0 when it cannot tell */
+    int window_w, window_h; /* the window's size, off the whole screen */
+    int changed;            /* the reader changed the size, the font size or full screen */
     int shown;              /* the scale the frame is shown at */
     SDL_Rect frame;         /* where it lands on the video surface */
     SDL_Surface *offscreen; /* the engine's display, or null for the video surface */
@@ -45,9 +58,30 @@ void window_close(Window *window);
  * design opens it, or the off-screen display. */
 SDL_Surface *window_display(const Window *window);
 
+/* The engine on the window's display at its font size, with a row under
+ * the grid for the caption where the window draws it and has whole cells;
+ * null as from charactron_open_sized. */
+Charactron *window_open_engine(const Window *window, const Uint8 *font);
+
 /* Into or out of the whole screen; the engine is pointed at the display the
- * new mode uses. 0, or -1 with the window as it was. */
+ * new mode uses, and its grid made anew when the mode's grid is another. 0,
+ * or -1 with the window as it was. */
 int window_set_fullscreen(Window *window, Charactron *ctx, int fullscreen);
+
+/* The window resized to width x height (by the reader, SDL_VIDEORESIZE);
+ * nothing on the whole screen. The engine's grid follows. 0, or -1 with the
+ * window as it was. */
+int window_resize(Window *window, Charactron *ctx, int width, int height);
+
+/* Another font size (0 the designed picture) in the same window or screen,
+ * the engine's grid made for it. 0, or -1 with the window as it was. */
+int window_set_font_size(Window *window, Charactron *ctx, int font_size);
+
+/* The font size one step larger (step 1) or smaller (-1) than the
+ * window's: from the designed picture, the first size whose cells are
+ * larger (smaller) than its cells at the window's scale; within 1 to
+ * CHARACTRON_SIZE_MAX, which stay where they are. */
+int window_font_step(const Window *window, int step);
 
 /* The page of span that starts at start, laid out, captioned, presented
  * and flipped. */

@@ -1,8 +1,9 @@
 /* Child processes of the application tests on POSIX: a fork running part
- * of the test, or a built program, with its standard error read back. */
+ * of the test with its standard error read back, or a built program started
+ * as program_run starts it. */
 #include "app_support.h"
 
-#include "tests/support/program_command.h"
+#include "tests/support/program_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -60,23 +61,11 @@ ChildRun run_child(const std::function<void()> &body, unsigned seconds) {
 ChildRun run_program(const std::string &program, const std::vector<std::string> &args,
                      const std::string &dir, const std::vector<std::string> &env,
                      unsigned seconds) {
-    return run_child(
-        [&] {
-            int null_fd = open("/dev/null", O_RDWR);
-            dup2(null_fd, 0);
-            dup2(null_fd, 1);
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            for (const std::string &entry : env)
-                putenv(strdup(entry.c_str()));
-            std::vector<char *> argv;
-            for (const std::string &word : program_argv(program, args))
-                argv.push_back(strdup(word.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        },
-        seconds);
+    ProgramRun run = program_run(program, args, dir, env, seconds);
+    ChildRun outcome;
+    outcome.status = run.status;
+    outcome.errors = run.errors;
+    return outcome;
 }
 
 size_t open_descriptors() {

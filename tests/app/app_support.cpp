@@ -10,15 +10,58 @@
 #include <filesystem>
 #include <fstream>
 
+std::string test_name() {
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : "";
+}
+
+/* The running test's directories; another test's are forgotten. */
+static std::vector<std::string> &directories_of(const std::string &test) {
+    static std::string owner;
+    static std::vector<std::string> made;
+    if (owner != test) {
+        owner = test;
+        made.clear();
+    }
+    return made;
+}
+
+std::vector<std::string> test_directories() {
+    return directories_of(test_name());
+}
+
+/* LECTOV_TEST_DIRECTORIES, set by run_child for a child started anew: the
+ * parent's directories, separated by '|'. */
+static std::string borrowed_directory(size_t index) {
+    const char *list = getenv("LECTOV_TEST_DIRECTORIES");
+    if (!list || !*list)
+        return "";
+    std::string rest = list;
+    for (size_t i = 0; i < index && rest.find('|') != std::string::npos; i++)
+        rest = rest.substr(rest.find('|') + 1);
+    return rest.substr(0, rest.find('|'));
+}
+
 TempDir::TempDir() {
-    path = make_temporary_folder("lectov-app-");
+    std::vector<std::string> &made = directories_of(test_name());
+    path = borrowed_directory(made.size());
+    /* One the parent has removed already (of a case before the child's) is
+     * made again, and removed again with the case. */
+    std::error_code ignored;
+    borrowed = !path.empty() && std::filesystem::is_directory(path, ignored);
+    if (!path.empty() && !borrowed)
+        std::filesystem::create_directories(path, ignored);
+    if (path.empty())
+        path = make_temporary_folder("lectov-app-");
     if (path.empty())
         ADD_FAILURE() << "no temporary folder";
+    made.push_back(path);
 }
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+    if (!borrowed)
+        std::filesystem::remove_all(path, ignored);
 }
 
 std::string TempDir::file(const std::string &name, const std::string &content) const {

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
-/* A fresh directory, removed with everything in it when the test ends. */
+/* A fresh directory, removed with everything in it when the test ends. In
+ * the process that run_child starts where there is no fork, the test's
+ * directories are those of the test that started it, in the order made, and
+ * that test removes them. */
 struct TempDir {
     std::string path;
+    bool borrowed = false;
     TempDir();
     ~TempDir();
     std::string file(const std::string &name, const std::string &content) const;
@@ -34,9 +38,17 @@ struct ChildRun {
 /* Runs body in a child process (body ends it with _exit) with its standard
  * error read back; a child still running at the deadline (a viewer left
  * waiting, a loop) is killed. An alarm would not do: the program may run with
- * SIGALRM ignored. Windows cannot fork: there body is not run, and the
- * outcome (status -1) says why. */
+ * SIGALRM ignored. Windows cannot fork: there the test program runs again
+ * as the child, that test alone, and the run_child call of the same number
+ * runs body, the calls before it giving what they gave the parent. The
+ * test's steps before it are run again in the child, on the same
+ * directories (TempDir), and must give the same files. */
 ChildRun run_child(const std::function<void()> &body, unsigned seconds);
+
+/* The directories that TempDir made for the running test, in order, and
+ * the name of the running test as --gtest_filter takes it. */
+std::vector<std::string> test_directories();
+std::string test_name();
 
 /* The program at path run as a child in dir (under the emulator in a cross
  * build), with extra environment entries and the standard input and output

@@ -22,7 +22,7 @@ class AppWindow : public ::testing::Test {
         settings_default(&program.settings);
         settings(&program.settings);
         ASSERT_EQ(window_open(&program.window, &program.settings), 0) << SDL_GetError();
-        ctx = charactron_open(open_default_font(), window_display(&program.window));
+        ctx = window_open_engine(&program.window, open_default_font());
         ASSERT_NE(ctx, nullptr);
         program.ctx = ctx;
         SDL_SetModState(KMOD_NONE);

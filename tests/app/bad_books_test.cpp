@@ -198,7 +198,10 @@ TEST(BadBooksProgram, AllReportedInOrderAndTheResultIsZero) {
     for (const BadBook &bad : BAD_BOOKS) {
         if (bad.shows)
             continue;
-        books.push_back(bad.make(dir));
+        std::string path = bad.make(dir);
+        if (path.empty()) /* a shared book that is not there */
+            continue;
+        books.push_back(path);
         want += bad.message;
     }
     ChildRun run = run_program(LECTOV_PROGRAM, books, dir.path);
@@ -208,8 +211,9 @@ TEST(BadBooksProgram, AllReportedInOrderAndTheResultIsZero) {
                                                                 << want;
 }
 
-/* A copy of the program in a tree of its own, whose share/lectov holds a
- * font file of the wrong size, run where no other candidate exists. */
+/* A copy of the program in a tree of its own, with a font file of the wrong
+ * size where the program looks first (font_beside_program), run from a
+ * folder beside its own, where no other candidate exists. */
 struct FontCase {
     const char *name;
     size_t size;
@@ -220,10 +224,14 @@ class WrongSizeFont : public ::testing::TestWithParam<FontCase> {};
 TEST_P(WrongSizeFont, IsRefusedWithAMessageAndTheResultIsOne) {
     TempDir dir;
     std::filesystem::create_directories(dir.path + "/bin");
-    std::filesystem::create_directories(dir.path + "/share/lectov");
-    std::string program = dir.path + "/bin/lectov";
+    /* The program finds its font through its own resolved path. */
+    std::string bin = std::filesystem::canonical(dir.path + "/bin").string();
+    std::string font = font_beside_program(bin);
+    std::filesystem::create_directories(
+        std::filesystem::path(font).lexically_normal().parent_path());
+    std::string program =
+        dir.path + "/bin/" + std::filesystem::path(LECTOV_PROGRAM).filename().string();
     std::filesystem::copy_file(LECTOV_PROGRAM, program);
-    std::string font = dir.path + "/share/lectov/unifont.bin";
     {
         /* The real font's first bytes, so that only the size is wrong. */
         std::ifstream real(LECTOV_BUILD_FONT, std::ios::binary);
@@ -235,12 +243,10 @@ TEST_P(WrongSizeFont, IsRefusedWithAMessageAndTheResultIsOne) {
     }
     std::string book = dir.file("book.txt", GOOD_TEXT);
 
-    ChildRun run = run_program(program, {book}, dir.path + "/bin");
+    std::filesystem::create_directories(dir.path + "/work");
+    ChildRun run = run_program(program, {book}, dir.path + "/work");
     EXPECT_EQ(run.status, 1) << run.errors;
-    /* The program finds its font through its own resolved path. */
-    std::string bin = std::filesystem::canonical(dir.path + "/bin").string();
-    std::string want = "Font file " + bin + "/../share/lectov/unifont.bin has " +
-                       std::to_string(GetParam().size) +
+    std::string want = "Font file " + font + " has " + std::to_string(GetParam().size) +
                        " bytes, expected 2113536; ignored\n"
                        "Couldn't find or open unifont.bin\n"
                        "Couldn't open charactron with default font\n";

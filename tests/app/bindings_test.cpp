@@ -85,6 +85,23 @@ const FindCase FIND_CASES[] = {
     {"library wheel", SCREEN_LIBRARY, other(INPUT_WHEEL, WHEEL_DOWN), ACTION_SELECT_NEXT},
     {"library hat", SCREEN_LIBRARY, other(INPUT_JOY_HAT, SDL_HAT_LEFT), ACTION_PARENT_FOLDER},
     {"library start", SCREEN_LIBRARY, other(INPUT_JOY_BUTTON, 7), ACTION_HELP},
+    /* The font sizes, with Ctrl on every key that is plus on some keyboard;
+     * Ctrl+0 finds every screen's row before the book's 0 without Ctrl. */
+    {"ctrl plus", SCREEN_BOOK, key('+', INPUT_CTRL, '+'), ACTION_FONT_LARGER},
+    {"ctrl equals", SCREEN_BOOK, key('=', INPUT_CTRL, '='), ACTION_FONT_LARGER},
+    {"ctrl keypad plus", SCREEN_BOOK, key(SDLK_KP_PLUS, INPUT_CTRL), ACTION_FONT_LARGER},
+    {"ctrl minus", SCREEN_BOOK, key('-', INPUT_CTRL, '-'), ACTION_FONT_SMALLER},
+    {"ctrl keypad minus", SCREEN_BOOK, key(SDLK_KP_MINUS, INPUT_CTRL), ACTION_FONT_SMALLER},
+    {"ctrl 0", SCREEN_BOOK, key('0', INPUT_CTRL, '0'), ACTION_FONT_DESIGNED},
+    {"ctrl keypad 0", SCREEN_BOOK, key(SDLK_KP0, INPUT_CTRL), ACTION_FONT_DESIGNED},
+    {"0 alone goes to", SCREEN_BOOK, key('0', 0, '0'), ACTION_GO_TO},
+    {"ctrl 7 still goes to", SCREEN_BOOK, key('7', INPUT_CTRL, '7'), ACTION_GO_TO},
+    {"plus alone", SCREEN_BOOK, key('+', 0, '+'), ACTION_NONE},
+    {"prompt takes ctrl plus", SCREEN_PROMPT, key('=', INPUT_CTRL, '='), ACTION_FONT_LARGER},
+    {"prompt types equals", SCREEN_PROMPT, key('=', 0, '='), ACTION_NONE},
+    {"library ctrl minus", SCREEN_LIBRARY, key('-', INPUT_CTRL, '-'), ACTION_FONT_SMALLER},
+    {"library types minus", SCREEN_LIBRARY, key('-', 0, '-'), ACTION_NONE},
+    {"help closes on ctrl 0", SCREEN_HELP, key('0', INPUT_CTRL, '0'), ACTION_FONT_DESIGNED},
 };
 
 TEST(Bindings, FindTheActionOfAnInputOnAScreen) {

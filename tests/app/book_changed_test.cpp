@@ -24,6 +24,7 @@
 #include "book/book_open.h"
 #include "designed_viewer.h"
 #include "tests/support/program_command.h"
+#include "tests/support/system_test.h"
 #include "text_engine/charactron_record.h"
 
 namespace {
@@ -50,8 +51,10 @@ struct Cutting {
     int done;
 };
 
+/* As an editor would, from outside the program (Windows itself refuses to
+ * cut a mapped file short). */
 void cut_now(Cutting *cutting) {
-    if (!cutting->done && truncate(cutting->path.c_str(), cutting->length) != 0)
+    if (!cutting->done && !cut_file_from_outside(cutting->path, (uint64_t)cutting->length))
         _exit(3);
     cutting->done = 1;
 }
@@ -95,7 +98,9 @@ TEST_P(BookChanged, LeavesTheBookOrEndsTheProgramWithoutASignal) {
     std::string book = dir.file("long.txt", long_book());
     std::string good = dir.file("good.txt", "A good book after it.\n");
     std::string font = dir.path + "/unifont.bin";
-    std::filesystem::copy_file(LECTOV_BUILD_FONT, font);
+    /* Copied again by the child that run_child starts where there is no fork. */
+    std::filesystem::copy_file(LECTOV_BUILD_FONT, font,
+                               std::filesystem::copy_options::overwrite_existing);
     /* Pagination measures with the font's tables and reads the book past
      * its first pages; the viewer draws from the glyph sheet and the book's
      * first page. */

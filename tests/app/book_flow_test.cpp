@@ -47,14 +47,14 @@ class MainFlow : public ::testing::Test {
     }
 
     void SetUp() override {
-        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+        set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
         start();
     }
 
     void TearDown() override {
         if (ctx)
             lectov_finish(&program);
-        set_environment("XDG_STATE_HOME", nullptr);
+        set_environment(SYSTEM_STATE_HOME, nullptr);
     }
 
     /* A fresh engine in its default colours, as for a new run. */
@@ -78,6 +78,11 @@ class MainFlow : public ::testing::Test {
 
     std::string mmap_failure(const std::string &path) {
         return "Couldn't mmap " + path + " (" + null_pointer_text() + "): ";
+    }
+    /* The whole message for a book that is not there, the system's text as
+     * it gives it (on Windows with a line break of its own). */
+    std::string missing_book(const std::string &path) {
+        return mmap_failure(path) + "Windows error: " + system_text(SYSTEM_NO_SUCH_FILE) + "\n";
     }
 
     Uint32 paper(Uint8 r, Uint8 g, Uint8 b) {
@@ -126,9 +131,9 @@ TEST_F(MainFlow, EachBookInTurnAndQuitEndsOnlyTheFirst) {
 /* Quitting leaves the book, its place saved, and the books after it. The
  * places are this test's own: other tests save theirs meanwhile. */
 TEST_F(MainFlow, QuitEndsTheRun) {
-    const char *state = getenv("XDG_STATE_HOME");
+    const char *state = getenv(SYSTEM_STATE_HOME);
     std::string previous = state ? state : "";
-    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
     std::string a = dir.file("a.txt", THREE_PAGES);
     std::string b = dir.file("b.txt", "one page");
     push_key(SDLK_SPACE);
@@ -141,9 +146,9 @@ TEST_F(MainFlow, QuitEndsTheRun) {
     EXPECT_EQ(queued_events(), 0);
     EXPECT_EQ(place_recall(a.c_str()), 11) << "the place of page 3";
     if (state)
-        set_environment("XDG_STATE_HOME", previous.c_str());
+        set_environment(SYSTEM_STATE_HOME, previous.c_str());
     else
-        set_environment("XDG_STATE_HOME", nullptr);
+        set_environment(SYSTEM_STATE_HOME, nullptr);
 }
 
 /* A book opened by name keeps the place it had while the reader has not
@@ -217,9 +222,9 @@ TEST_F(MainFlow, ResumeOpensTheBooksNamedWhereTheyWereLeft) {
  * opened again; -reflow and -noreflow win over it; the default of the
  * settings applies to a book without a choice and is not saved as one. */
 TEST_F(MainFlow, TheReflowChoiceComesBackWhenTheBookIsOpenedAgain) {
-    const char *state = getenv("XDG_STATE_HOME");
+    const char *state = getenv(SYSTEM_STATE_HOME);
     std::string previous = state ? state : "";
-    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
     std::string book = dir.file("wrapped.txt", hard_wrapped_book(40));
     Place place;
     auto shown = [&](std::vector<std::string> args, std::vector<SDLKey> keys) {
@@ -257,9 +262,9 @@ TEST_F(MainFlow, TheReflowChoiceComesBackWhenTheBookIsOpenedAgain) {
         EXPECT_EQ(place.reflow, r.saved);
     }
     if (state)
-        set_environment("XDG_STATE_HOME", previous.c_str());
+        set_environment(SYSTEM_STATE_HOME, previous.c_str());
     else
-        set_environment("XDG_STATE_HOME", nullptr);
+        set_environment(SYSTEM_STATE_HOME, nullptr);
 }
 
 TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
@@ -268,11 +273,7 @@ TEST_F(MainFlow, FailingBooksAreReportedAndSkipped) {
     std::string book = dir.file("book.txt", THREE_PAGES);
     push_key(SDLK_ESCAPE);
     run({missing, book});
-    ASSERT_EQ(errors.rfind(mmap_failure(missing), 0), 0u) << errors;
-    size_t line_end = errors.find('\n');
-    ASSERT_NE(line_end, std::string::npos);
-    EXPECT_GT(line_end, mmap_failure(missing).size()) << "no error text: " << errors;
-    EXPECT_EQ(errors.substr(line_end + 1), "Book has 3 pages\n");
+    EXPECT_EQ(errors, missing_book(missing) + "Book has 3 pages\n");
     EXPECT_EQ(window_title(), "book.txt [1/3]");
 }
 
@@ -339,8 +340,7 @@ TEST_F(MainFlow, AnOptionInLastPlaceIsABook) {
     for (const char *option : {"-fg", "-bg"}) {
         SCOPED_TRACE(option);
         run({option});
-        EXPECT_EQ(errors.rfind(mmap_failure(option), 0), 0u) << errors;
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+        EXPECT_EQ(errors, missing_book(option));
     }
 }
 
@@ -438,9 +438,7 @@ TEST_F(MainFlow, ColourOptions) {
 TEST_F(MainFlow, OptionsAreMatchedExactly) {
     WorkingDir here(dir.path);
     run({"-FG", "ff0000"});
-    size_t second = errors.find('\n') + 1;
-    EXPECT_EQ(errors.rfind(mmap_failure("-FG"), 0), 0u) << errors;
-    EXPECT_EQ(errors.find(mmap_failure("ff0000"), second), second) << errors;
+    EXPECT_EQ(errors, missing_book("-FG") + missing_book("ff0000"));
     EXPECT_EQ(ink().r, 0);
 }
 
@@ -506,7 +504,7 @@ TEST_F(MainFlow, ColoursApplyToLaterBooksOnly) {
 TEST(LectovMain, NoArgumentsShowTheLibrary) {
     TempDir dir;
     WorkingDir here(dir.path);
-    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
     ChildRun out = run_child(
         [] {
             /* The event arrives once the window is up: queued from a thread
@@ -524,7 +522,7 @@ TEST(LectovMain, NoArgumentsShowTheLibrary) {
             _exit(status == 0 && SDL_WasInit(SDL_INIT_EVERYTHING) == 0 ? 0 : 1);
         },
         60);
-    set_environment("XDG_STATE_HOME", nullptr);
+    set_environment(SYSTEM_STATE_HOME, nullptr);
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.errors, "Display is (45,24)\n");
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/settings/command_line.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -98,29 +99,32 @@ TEST(CommandLineRequest, HelpAndVersion) {
 
 struct NameCase {
     const char *path;
-    size_t offset; /* where the name starts inside the path */
+    size_t offset;  /* where the name starts inside the path */
+    size_t windows; /* the same where '\\' and a drive's ':' separate too */
 };
 
-/* Only '/' separates directories: a backslash belongs to the name. */
+/* On POSIX only '/' separates directories: a backslash belongs to the name.
+ * On Windows, whose names hold no backslash, it separates them as well. */
 const NameCase NAME_CASES[] = {
-    {"war.txt", 0},
-    {"books/war.txt", 6},
-    {"/home/reader/books/war.txt", 19},
-    {"c:\\books\\war.txt", 0},
-    {"c:\\books/sub\\war.txt", 9},
-    {"books\\sub/war.txt", 10},
-    {"back\\slash.txt", 0},
-    {"books/", 6},
-    {"books\\", 0},
-    {"/", 1},
-    {"", 0},
-    {"a//b", 3},
+    {"war.txt", 0, 0},
+    {"books/war.txt", 6, 6},
+    {"/home/reader/books/war.txt", 19, 19},
+    {"c:\\books\\war.txt", 0, 9},
+    {"c:\\books/sub\\war.txt", 9, 13},
+    {"books\\sub/war.txt", 10, 10},
+    {"back\\slash.txt", 0, 5},
+    {"books/", 6, 6},
+    {"books\\", 0, 6},
+    {"c:war.txt", 0, 2},
+    {"/", 1, 1},
+    {"", 0, 0},
+    {"a//b", 3, 3},
 };
 
 TEST(BaseName, PointsIntoThePathAfterTheLastSeparator) {
     for (const NameCase &c : NAME_CASES) {
         SCOPED_TRACE(std::string("path \"") + c.path + "\"");
-        EXPECT_EQ(base_name(c.path), c.path + c.offset);
+        EXPECT_EQ(base_name(c.path), c.path + (SYSTEM_NAMES_ARE_BYTES ? c.offset : c.windows));
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/bindings/key_guide.h"
 #include "app/settings/usage.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -144,6 +145,20 @@ TEST(KeyGuide, TheReadmeAndTheManualListTheTable) {
     EXPECT_NE(page.find(want), std::string::npos)
         << "app/lectov.1 should hold the lists of the contents' inputs:\n"
         << want;
+}
+
+/* --help names the settings file where the system keeps it: the default of
+ * XDG_CONFIG_HOME on POSIX, %APPDATA% on Windows. */
+TEST(KeyGuide, HelpNamesTheSettingsFileOfTheSystem) {
+    ::testing::internal::CaptureStdout();
+    usage_print(REQUEST_HELP);
+    std::string usage = ::testing::internal::GetCapturedStdout();
+    std::string file = std::string(SYSTEM_CONFIG_HOME) == "APPDATA"
+                           ? "%APPDATA%\\lectov\\lectov.conf"
+                           : "~/.config/lectov/lectov.conf";
+    EXPECT_NE(usage.find("Settings and keys of your own go in " + file + "\n(see lectov(1))"),
+              std::string::npos)
+        << usage;
 }
 
 /* Every input of the book's default rows is named in --help and on a help

@@ -21,11 +21,18 @@
 #include "app/library/library.h"
 #include "app/places/saved_places.h"
 #include "app_support.h"
+#include "places_support.h"
 #include "app_window.h"
 #include "tests/support/system_test.h"
 #include "text_engine/charactron_record.h"
 
 namespace {
+
+/* A path in the system's own separators, as the program writes paths it
+ * makes: the same path on POSIX, backslashes on Windows. */
+std::string native(const std::string &path) {
+    return std::filesystem::path(path).make_preferred().string();
+}
 
 std::vector<std::string> names(const LibraryList &list) {
     std::vector<std::string> out;
@@ -159,31 +166,55 @@ class LibraryFolderTest : public ::testing::Test {
     void folder(const std::string &name) {
         ASSERT_TRUE(std::filesystem::create_directory(dir.path + "/" + name)) << name;
     }
-    void link_to(const std::string &target, const std::string &name) {
+    /* false where the system makes no symbolic links (Wine: ENOSYS). */
+    bool link_to(const std::string &target, const std::string &name) {
         std::error_code error;
         if (std::filesystem::is_directory(target))
             std::filesystem::create_directory_symlink(target, dir.path + "/" + name, error);
         else
             std::filesystem::create_symlink(target, dir.path + "/" + name, error);
-        ASSERT_FALSE(error) << name << ": " << error.message();
+        if (error.value() == ENOSYS)
+            return false;
+        EXPECT_FALSE(error) << name << ": " << error.message();
+        return true;
     }
 };
 
 TEST_F(LibraryFolderTest, ParentThenFoldersThenBooksEachInNaturalOrder) {
     for (const char *name : {"Sub 10", "sub 9", "a b", "a", ".hidden", "b.txt"})
         folder(name);
-    for (const char *name : {"Ch 10.txt", "ch 9.TXT", "notes.md", ".secret.txt", "x.txt.bak",
-                             "Z.txt", "\xE9t\xE9.txt"})
+    /* Names in other scripts, and where a name is any bytes, one that is
+     * not UTF-8 (Latin-1 "été"). */
+    std::vector<std::string> books = {"Ch 10.txt",
+                                      "ch 9.TXT",
+                                      "notes.md",
+                                      ".secret.txt",
+                                      "x.txt.bak",
+                                      "Z.txt",
+                                      "\xC3\xA9t\xC3\xA9.txt",
+                                      "\xE4\xB9\xA6.txt"};
+    if (SYSTEM_NAMES_ARE_BYTES)
+        books.push_back("\xE9t\xE9.txt");
+    for (const std::string &name : books)
         dir.file(name, "text");
-    link_to(dir.path + "/Z.txt", "linked.txt");
-    link_to(dir.path + "/sub 9", "linked folder");
-    link_to(dir.path + "/nowhere.txt", "broken.txt");
+    bool links = link_to(dir.path + "/Z.txt", "linked.txt") &&
+                 link_to(dir.path + "/sub 9", "linked folder") &&
+                 link_to(dir.path + "/nowhere.txt", "broken.txt");
     ASSERT_TRUE(make_fifo(dir.path + "/pipe.txt") == 0 || errno == ENOSYS);
 
     ASSERT_EQ(library_list_folder(&list, dir.path.c_str()), 0);
-    EXPECT_EQ(names(list), (std::vector<std::string>{
-                               "../", "a/", "a b/", "b.txt/", "linked folder/", "sub 9/", "Sub 10/",
-                               "ch 9.TXT", "Ch 10.txt", "linked.txt", "Z.txt", "\xE9t\xE9.txt"}));
+    std::vector<std::string> want = {"../", "a/", "a b/", "b.txt/"};
+    if (links)
+        want.push_back("linked folder/");
+    for (const char *name : {"sub 9/", "Sub 10/", "ch 9.TXT", "Ch 10.txt"})
+        want.push_back(name);
+    if (links)
+        want.push_back("linked.txt");
+    for (const char *name : {"Z.txt", "\xC3\xA9t\xC3\xA9.txt", "\xE4\xB9\xA6.txt"})
+        want.push_back(name);
+    if (SYSTEM_NAMES_ARE_BYTES)
+        want.push_back("\xE9t\xE9.txt");
+    EXPECT_EQ(names(list), want);
     EXPECT_EQ(list.entries[0].kind, LIBRARY_PARENT);
     EXPECT_EQ(list.entries[1].kind, LIBRARY_FOLDER);
     EXPECT_EQ(list.entries[7].kind, LIBRARY_BOOK);
@@ -231,15 +262,22 @@ TEST_F(LibraryFolderTest, FoldersThatCannotBeReadFail) {
 }
 
 /* More entries than a list takes: the first LIBRARY_ENTRIES_MAX the system
- * gives, sorted, and the list says that there were more. */
+ * gives, sorted, and the list says that there were more. The folder is the
+ * build's own, removed when the test ends however it ends, and before it
+ * begins what a run killed midway left; the files are made and removed as
+ * fast as the system can (make_empty_files, remove_folder). */
 TEST_F(LibraryFolderTest, AHundredThousandEntries) {
-    for (int i = 0; i < 100000; i++) {
-        std::string name = dir.path + "/" + std::to_string(i) + ".txt";
-        FILE *made = fopen(name.c_str(), "wb");
-        ASSERT_NE(made, nullptr) << name;
-        fclose(made);
-    }
-    ASSERT_EQ(library_list_folder(&list, dir.path.c_str()), 0);
+    const std::string folder = LECTOV_TEST_SCRATCH "/hundred-thousand-entries";
+    struct Removed {
+        const std::string &folder;
+        ~Removed() {
+            EXPECT_TRUE(remove_folder(folder)) << folder;
+        }
+    } removed{folder};
+    ASSERT_TRUE(remove_folder(folder)) << "left by an earlier run: " << folder;
+    ASSERT_TRUE(std::filesystem::create_directories(folder)) << folder;
+    ASSERT_TRUE(make_empty_files(folder, 100000, ".txt")) << folder;
+    ASSERT_EQ(library_list_folder(&list, folder.c_str()), 0);
     EXPECT_EQ(list.count, LIBRARY_ENTRIES_MAX + 1);
     EXPECT_EQ(list.more, 1);
     for (Sint32 i = 2; i < list.count; i++)
@@ -249,20 +287,22 @@ TEST_F(LibraryFolderTest, AHundredThousandEntries) {
 TEST_F(LibraryFolderTest, AnEntryOpensItsPath) {
     list = list_of({"../", "sub/", "a.txt"});
     ASSERT_EQ(library_list_add(&list, LIBRARY_BOOK, "r.txt", 5, "/elsewhere/r.txt"), 0);
+    /* A name in the folder is joined to it with the system's separator. */
+    const std::string in_old = std::string("/books/old") + OS_SEPARATOR;
     const struct {
         const char *folder;
         Sint32 entry;
-        const char *path;
+        std::string path;
     } cases[] = {{"/books/old", 0, "/books"},
-                 {"/books/old", 1, "/books/old/sub"},
-                 {"/books/old", 2, "/books/old/a.txt"},
+                 {"/books/old", 1, in_old + "sub"},
+                 {"/books/old", 2, in_old + "a.txt"},
                  {"/", 2, "/a.txt"},
                  {"/books", 0, "/"},
                  {"/books", 3, "/elsewhere/r.txt"}};
     for (const auto &c : cases) {
         char path[OS_PATH_MAX];
         ASSERT_EQ(library_entry_path(&list, c.entry, c.folder, path, sizeof path), 0);
-        EXPECT_STREQ(path, c.path);
+        EXPECT_EQ(std::string(path), c.path);
     }
     char tiny[12];
     EXPECT_EQ(library_entry_path(&list, 2, "/books/old", tiny, sizeof tiny), -1);
@@ -438,24 +478,27 @@ class LibraryRecent : public ::testing::Test {
 
     void SetUp() override {
         library_list_init(&list);
-        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+        set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
         positions = dir.path + "/state/lectov/positions";
     }
     void TearDown() override {
         library_list_free(&list);
-        set_environment("XDG_STATE_HOME", nullptr);
+        set_environment(SYSTEM_STATE_HOME, nullptr);
     }
 };
 
 TEST_F(LibraryRecent, SavedPlacesNewestFirstThoseStillThere) {
     std::string a = dir.file("a.txt", "a"), gone = dir.file("gone.txt", "g");
-    std::string odd = dir.file("odd\\n\nname.txt", "o");
+    /* A name with what the places file escapes, where names can hold it
+     * (Windows names hold neither a line break nor a backslash). */
+    std::string odd_name = SYSTEM_NAMES_ARE_BYTES ? "odd\\n\nname.txt" : "odd name.txt";
+    std::string odd = dir.file(odd_name, "o");
     ASSERT_EQ(save_place(positions, a.c_str(), 10), 0);
     ASSERT_EQ(save_place(positions, gone.c_str(), 20), 0);
     ASSERT_EQ(save_place(positions, odd.c_str(), 30), 0);
     unlink(gone.c_str());
     ASSERT_EQ(library_list_recent(&list), 0);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"odd\\n\nname.txt", "a.txt"}));
+    EXPECT_EQ(names(list), (std::vector<std::string>{odd_name, "a.txt"}));
     ASSERT_EQ(list.count, 2);
     EXPECT_EQ(std::string(library_path(&list, 0)), odd);
     EXPECT_EQ(std::string(library_path(&list, 1)), a);
@@ -487,8 +530,9 @@ TEST_F(LibraryRecent, NoPlacesNoBooks) {
 TEST_F(LibraryRecent, DamagedLinesArePassedOver) {
     std::string a = dir.file("a.txt", "a");
     ASSERT_EQ(save_place(positions, a.c_str(), 1), 0);
-    std::string text = "garbage\n-5 " + a + "\n7 \n" + std::string("3 ") + a +
-                       std::string("\0x\n", 3) + "12 " + a + "\n";
+    std::string saved = as_saved(a);
+    std::string text = "garbage\n-5 " + saved + "\n7 \n" + std::string("3 ") + saved +
+                       std::string("\0x\n", 3) + "12 " + saved + "\n";
     dir.file("state/lectov/positions", text);
     ASSERT_EQ(library_list_recent(&list), 0);
     EXPECT_EQ(names(list), std::vector<std::string>{"a.txt"});
@@ -513,18 +557,18 @@ class LibraryBrowse : public ::testing::Test {
     Library library;
 
     void SetUp() override {
-        shelf = dir.path + "/shelf";
+        shelf = native(dir.path + "/shelf");
         for (const char *folder : {"shelf", "shelf/sub", "shelf/sub/deeper", "shelf/other"})
             ASSERT_TRUE(std::filesystem::create_directory(dir.path + "/" + folder));
         for (const char *book : {"shelf/a.txt", "shelf/b.txt", "shelf/sub/c.txt"})
             dir.file(book, "text");
-        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+        set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
         positions = dir.path + "/state/lectov/positions";
         memset(&library, 0, sizeof library);
     }
     void TearDown() override {
         library_end(&library);
-        set_environment("XDG_STATE_HOME", nullptr);
+        set_environment(SYSTEM_STATE_HOME, nullptr);
     }
     void read_book(const std::string &path, Sint32 offset) {
         char *absolute = os_absolute_path(path.c_str());
@@ -552,7 +596,7 @@ TEST_F(LibraryBrowse, ElseTheFolderOfTheBookReadLastWithTheBookSelected) {
     read_book(shelf + "/a.txt", 1);
     read_book(shelf + "/sub/c.txt", 5);
     ASSERT_EQ(library_begin(&library, NULL, 24), 0);
-    EXPECT_EQ(std::string(library.folder), shelf + "/sub");
+    EXPECT_EQ(std::string(library.folder), native(shelf + "/sub"));
     EXPECT_EQ(caption_of(library), "Library: c.txt [3/3]");
 }
 
@@ -561,7 +605,7 @@ TEST_F(LibraryBrowse, ElseTheCurrentFolder) {
     read_book(shelf + "/sub/c.txt", 5);
     unlink((shelf + "/sub/c.txt").c_str()); /* a book gone is not read last */
     ASSERT_EQ(library_begin(&library, NULL, 24), 0);
-    EXPECT_EQ(std::string(library.folder), shelf + "/other");
+    EXPECT_EQ(std::string(library.folder), native(shelf + "/other"));
     EXPECT_EQ(caption_of(library), "Library: ../ [1/1]");
 }
 
@@ -570,7 +614,7 @@ TEST_F(LibraryBrowse, IntoAFolderAndOutWithItSelected) {
     ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
     select("sub/");
     ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED);
-    EXPECT_EQ(std::string(library.folder), shelf + "/sub");
+    EXPECT_EQ(std::string(library.folder), native(shelf + "/sub"));
     EXPECT_EQ(names(library.shelf), (std::vector<std::string>{"../", "deeper/", "c.txt"}));
     EXPECT_EQ(caption_of(library), "Library: ../ [1/3]");
     ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED); /* "../" */
@@ -587,7 +631,7 @@ TEST_F(LibraryBrowse, ABookIsChosenByItsPath) {
     ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
     select("b.txt");
     ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_BOOK_CHOSEN);
-    EXPECT_EQ(std::string(book), shelf + "/b.txt");
+    EXPECT_EQ(std::string(book), native(shelf + "/b.txt"));
     char tiny[8];
     EXPECT_EQ(library_open(&library, tiny, sizeof tiny), LIBRARY_STAYED);
     EXPECT_EQ(caption_of(library), "Library: b.txt [5/5] can't open b.txt: File name too long");
@@ -596,7 +640,7 @@ TEST_F(LibraryBrowse, ABookIsChosenByItsPath) {
 TEST_F(LibraryBrowse, TheRootHasNoWayUp) {
     ASSERT_EQ(library_begin(&library, "/", 24), 0);
     EXPECT_EQ(library_up(&library), LIBRARY_STAYED);
-    EXPECT_EQ(std::string(library.folder), "/");
+    EXPECT_EQ(std::string(library.folder), native(std::filesystem::canonical("/").string()));
     EXPECT_EQ(library.problem[0], '\0');
 }
 
@@ -617,7 +661,7 @@ TEST_F(LibraryBrowse, RecentBooksNewestFirstOpenedByTheirPath) {
     EXPECT_EQ(caption_of(library), "Recent: a.txt [2/2]");
     EXPECT_EQ(library_up(&library), LIBRARY_STAYED); /* no parent of a list of books */
     ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_BOOK_CHOSEN);
-    EXPECT_EQ(std::string(book), shelf + "/a.txt");
+    EXPECT_EQ(std::string(book), native(shelf + "/a.txt"));
     library_switch(&library);
     EXPECT_EQ(caption_of(library), "Library: ../ [1/5]");
 }
@@ -648,6 +692,8 @@ TEST_F(LibraryBrowse, BackFromABookItIsSelected) {
 /* Run in a child without the rights of root, which reads every folder: the
  * child writes each caption after the library's own messages. */
 TEST_F(LibraryBrowse, AFolderThatCannotBeRead) {
+    if (!SYSTEM_HAS_MODE_BITS)
+        GTEST_SKIP() << "Windows keeps no mode bits: a folder of mode 000 cannot be made";
     std::string locked = shelf + "/locked";
     namespace fs = std::filesystem;
     ASSERT_TRUE(fs::create_directory(locked));
@@ -697,7 +743,7 @@ TEST_F(LibraryBrowse, AFolderGoneWhileShown) {
     ASSERT_EQ(library_begin(&library, (shelf + "/sub/deeper").c_str(), 24), 0);
     ASSERT_EQ(rmdir((shelf + "/sub/deeper").c_str()), 0);
     library_back_from(&library, (shelf + "/a.txt").c_str());
-    EXPECT_EQ(std::string(library.folder), shelf + "/sub");
+    EXPECT_EQ(std::string(library.folder), native(shelf + "/sub"));
     EXPECT_EQ(caption_of(library),
               "Library: ../ [1/2] can't read deeper/: No such file or directory");
 
@@ -709,7 +755,7 @@ TEST_F(LibraryBrowse, AFolderGoneWhileShown) {
     ASSERT_EQ(rmdir((shelf + "/other/x/y").c_str()), 0);
     ASSERT_EQ(rmdir((shelf + "/other/x").c_str()), 0);
     ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED); /* "../" */
-    EXPECT_EQ(std::string(library.folder), shelf + "/other");
+    EXPECT_EQ(std::string(library.folder), native(shelf + "/other"));
     EXPECT_EQ(caption_of(library), "Library: ../ [1/1] can't read x/: No such file or directory");
 
     /* A book gone before it is opened is for the book's opening to report;
@@ -742,12 +788,12 @@ class LibraryDraw : public AppWindow {
         AppWindow::SetUp();
         if (HasFatalFailure())
             return;
-        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+        set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
         memset(&library, 0, sizeof library);
     }
     void TearDown() override {
         library_end(&library);
-        set_environment("XDG_STATE_HOME", nullptr);
+        set_environment(SYSTEM_STATE_HOME, nullptr);
         AppWindow::TearDown();
     }
     std::vector<Uint8> canvas() {
@@ -856,12 +902,12 @@ class LibraryLoop : public AppWindow {
         AppWindow::SetUp();
         if (HasFatalFailure())
             return;
-        set_environment("XDG_STATE_HOME", state.path.c_str());
+        set_environment(SYSTEM_STATE_HOME, state.path.c_str());
         ASSERT_TRUE(std::filesystem::create_directory(dir.path + "/sub"));
         book = dir.file("a.txt", "Alpha\fBeta\fGamma");
     }
     void TearDown() override {
-        set_environment("XDG_STATE_HOME", nullptr);
+        set_environment(SYSTEM_STATE_HOME, nullptr);
         AppWindow::TearDown();
     }
     Sint32 saved() {
@@ -935,7 +981,7 @@ TEST_F(LibraryLoop, ABookThatVanishedSaysWhy) {
     std::string reason = system_text(SYSTEM_NO_SUCH_FILE);
     EXPECT_EQ(caption_of(screen->library),
               "Library: a.txt [3/3] can't open b.txt: " + std::string(strerror(ENOENT)));
-    EXPECT_NE(errors.find("Couldn't mmap " + gone), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Couldn't mmap " + native(gone)), std::string::npos) << errors;
     EXPECT_NE(errors.find(reason), std::string::npos) << errors;
     screens_clear(&program);
 }

@@ -108,6 +108,54 @@ TEST_F(Progress, TheBooksBindingsLeaveIt) {
     }
 }
 
+/* A pagination for a new grid is abandoned too by the next change of the
+ * window, queued before it began or since, which stays queued for the
+ * loop; another pagination leaves those to the viewer. */
+TEST_F(Progress, AChangeOfTheWindowAbandonsAPaginationForANewGrid) {
+    const struct {
+        const char *name;
+        int resize, before;
+        SDLKey key;
+        Uint16 unicode;
+    } cases[] = {
+        {"a resize", 1, 0, SDLK_UNKNOWN, 0},   {"a resize queued before", 1, 1, SDLK_UNKNOWN, 0},
+        {"ctrl plus", 0, 0, SDLK_EQUALS, '+'}, {"ctrl minus", 0, 1, SDLK_MINUS, '-'},
+        {"ctrl 0", 0, 0, SDLK_0, '0'},
+    };
+    for (const auto &c : cases) {
+        for (int changes : {1, 0}) {
+            SCOPED_TRACE(std::string(c.name) + (changes ? "" : ", another pagination"));
+            SDL_Event drain;
+            while (SDL_PollEvent(&drain))
+                ;
+            SDL_Event event;
+            memset(&event, 0, sizeof event);
+            if (c.resize) {
+                event.type = SDL_VIDEORESIZE;
+                event.resize.w = 500;
+                event.resize.h = 400;
+            } else {
+                event.type = SDL_KEYDOWN;
+                event.key.keysym.sym = c.key;
+                event.key.keysym.unicode = c.unicode;
+            }
+            PaginationProgress progress;
+            if (c.before)
+                ASSERT_EQ(SDL_PushEvent(&event), 0);
+            progress_begin(&progress, "war.txt", &program);
+            progress.changes = changes;
+            if (!c.before)
+                ASSERT_EQ(SDL_PushEvent(&event), 0);
+            SDL_SetModState(c.resize ? KMOD_NONE : KMOD_LCTRL);
+            EXPECT_EQ(progress_poll(&progress, 10, 100), changes);
+            SDL_SetModState(KMOD_NONE);
+            EXPECT_EQ(progress.changed, changes);
+            EXPECT_EQ(progress.quit, 0);
+            EXPECT_EQ(queued_events(), 1);
+        }
+    }
+}
+
 /* Through pagination: a book of many pages, abandoned by an Escape that
  * arrives after it began, gives no table. */
 TEST_F(Progress, AbandonedPaginationGivesNoTable) {

@@ -18,6 +18,7 @@
 #include "app/places/saved_places.h"
 #include "app_screens.h"
 #include "app_support.h"
+#include "places_support.h"
 #include "tests/support/system_test.h"
 #include "book/book_open.h"
 
@@ -83,7 +84,7 @@ TEST(PlaceKeeper, SavesAPageThatStayed) {
     };
     TempDir dir;
     std::string book = dir.file("book.txt", "a book");
-    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
     for (const KeeperCase &c : cases) {
         SCOPED_TRACE(c.name);
         PlaceKeeper keeper;
@@ -113,8 +114,8 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
     TempDir dir;
     std::string book = dir.file("book.txt", "a book");
     std::string state = dir.path + "/state";
-    std::string key = " " + std::filesystem::canonical(book).string() + "\n";
-    set_environment("XDG_STATE_HOME", state.c_str());
+    std::string key = " " + as_saved(std::filesystem::canonical(book).string()) + "\n";
+    set_environment(SYSTEM_STATE_HOME, state.c_str());
     std::mt19937 random(20);
     PlaceKeeper keeper;
     keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, -1, 0);
@@ -160,7 +161,7 @@ TEST(PlaceKeeper, SavesAtMostOnceEveryIntervalAndMissesNoPageThatStayed) {
 TEST(PlaceKeeper, APlaceIsReplacedOnlyByWhereTheReaderReadTo) {
     TempDir dir;
     std::string book = dir.file("book.txt", "a book");
-    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
     auto saved = [&](const std::string &path) {
         Place place;
         return place_lookup(path.c_str(), &place) == 1
@@ -289,7 +290,7 @@ TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
                 char name[] = "lectov";
                 char *argv[] = {name, nullptr};
                 Program program;
-                set_environment("XDG_STATE_HOME", state.c_str());
+                set_environment(SYSTEM_STATE_HOME, state.c_str());
                 if (lectov_start(&program, 1, argv) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
                     _exit(1);
                 Book opened;
@@ -311,7 +312,8 @@ TEST(PlaceKeeper, ABookRewrittenInPlaceKeepsItsOldPlace) {
             60);
         ASSERT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(positions(state),
-                  rewritten ? "" : "8 " + std::filesystem::canonical(book).string() + "\n");
+                  rewritten ? ""
+                            : "8 " + as_saved(std::filesystem::canonical(book).string()) + "\n");
     }
 }
 

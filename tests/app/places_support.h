@@ -24,6 +24,15 @@ inline std::string read_all(const std::string &path) {
     return text.str();
 }
 
+/* A book's path as the places file writes it: '\\' doubled, a line feed
+ * as "\\n". */
+inline std::string as_saved(const std::string &path) {
+    std::string out;
+    for (char c : path)
+        out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
+    return out;
+}
+
 inline std::vector<std::string> entries(const std::string &dir) {
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(dir))

@@ -16,6 +16,7 @@
 
 #include "app_support.h"
 #include "tests/support/program_command.h"
+#include "tests/support/system_test.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ std::string without_missing_book(const std::string &errors) {
     if (at == std::string::npos)
         return errors;
     size_t end = errors.find('\n', at);
+    /* The system's own text may end in a line break of its own (Windows). */
+    if (end != std::string::npos && end > 0 && errors[end - 1] == '\r')
+        end = errors.find('\n', end + 1);
     return errors.substr(0, at) + (end == std::string::npos ? "" : errors.substr(end + 1));
 }
 
@@ -38,8 +42,14 @@ TEST(Program, FailingBooksEndWithZero) {
     std::istringstream lines(out.errors);
     std::string line;
     std::vector<std::string> got;
-    while (std::getline(lines, line))
-        got.push_back(line);
+    /* The system's own text of an error may end in a line break of its own
+     * (Windows), which leaves a blank line after the message. */
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            got.push_back(line);
+    }
     ASSERT_EQ(got.size(), 4u) << out.errors;
     EXPECT_EQ(got[0], "Display is (45,24)");
     EXPECT_EQ(got[1].rfind("Couldn't mmap missing.txt (", 0), 0u) << got[1];
@@ -53,7 +63,8 @@ TEST(Program, FailingBooksEndWithZero) {
 TEST(Program, MissingFontEndsWithOne) {
     TempDir dir;
     std::filesystem::create_directories(dir.path + "/bin");
-    std::string copy = dir.path + "/bin/lectov";
+    std::string copy =
+        dir.path + "/bin/" + std::filesystem::path(LECTOV_PROGRAM).filename().string();
     std::filesystem::copy_file(LECTOV_PROGRAM, copy);
     ChildRun out = run_program(copy, {"book.txt"}, dir.path + "/bin");
     EXPECT_EQ(out.status, 1);
@@ -73,6 +84,9 @@ TEST(Program, FailedInitialisationEndsWithOne) {
 /* Without a display, and without SDL_VIDEODRIVER asking for a driver that
  * draws in a text terminal, the start fails as any failed start does. */
 TEST(Program, NoDisplayIsAFailedStart) {
+    if (system_display_always_there())
+        GTEST_SKIP() << "Windows has no start without a display: SDL's windib driver draws on "
+                        "the desktop, which is always there";
     if (access("/dev/fb0", F_OK) == 0)
         GTEST_SKIP() << "this machine has a framebuffer, which SDL would use";
     TempDir dir;
@@ -126,7 +140,7 @@ TEST(Program, TheConfigurationFile) {
     TempDir dir;
     std::filesystem::create_directories(dir.path + "/config/lectov");
     dir.file("config/lectov/lectov.conf", "size 320x240\nscale x\nbind q nothing\n");
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path + "/config"};
+    std::vector<std::string> env = {std::string(SYSTEM_CONFIG_HOME) + "=" + dir.path + "/config"};
     ChildRun out = run_program(LECTOV_PROGRAM, {"-size", "640x480", "missing.txt"}, dir.path, env);
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(without_missing_book(out.errors),
@@ -146,22 +160,12 @@ const char *const MAPPED_FILE_FUNCTIONS[] = {
 };
 
 /* The mapped-file library's functions, and no other function of the
- * program, are in its dynamic symbol table. main is there too only because
- * a shared library that SDL loads refers to it. */
+ * program, are in its dynamic symbol table (its export table on Windows).
+ * main is there too on Linux only because a shared library that SDL loads
+ * refers to it. */
 TEST(Program, ExportsTheMappedFileFunctions) {
-    std::string command =
-        std::string("'") + LECTOV_NM + "' -D --defined-only '" + LECTOV_PROGRAM + "'";
-    FILE *nm = popen(command.c_str(), "r");
-    ASSERT_NE(nm, nullptr);
-    std::set<std::string> functions;
-    char line[512];
-    while (fgets(line, sizeof line, nm)) {
-        char type = 0;
-        char name[256];
-        if (sscanf(line, "%*s %c %255s", &type, name) == 2 && (type == 'T' || type == 'W'))
-            functions.insert(name);
-    }
-    ASSERT_EQ(pclose(nm), 0) << "nm failed";
+    std::set<std::string> functions = program_exports(LECTOV_PROGRAM);
+    ASSERT_FALSE(functions.empty()) << "no functions read from " << LECTOV_PROGRAM;
     functions.erase("main");
     std::set<std::string> expected(std::begin(MAPPED_FILE_FUNCTIONS),
                                    std::end(MAPPED_FILE_FUNCTIONS));

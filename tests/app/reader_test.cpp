@@ -556,7 +556,7 @@ TEST_F(ReaderTest, TheLoopShowsTheViewersFrames) {
 TEST_F(ReaderTest, RReturnsToTheSavedPlace) {
     TempDir dir;
     std::string book = dir.file("war.txt", "x");
-    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
     ShownBook reader;
     book_begin_on(&program, &reader, pages.data(), &span, book.c_str());
     SDL_Event r = key_event(SDLK_r, 'r');

@@ -396,6 +396,40 @@ TEST(SavedPlaces, TheFullestPlacesStayWithinTheFileBound) {
     EXPECT_EQ(text.find("later-2 "), std::string::npos) << "no room for a third";
 }
 
+/* The program's own settings are the lines before the first place: read
+ * from there alone, replaced by name with the others kept, and kept first
+ * by the saves of places. */
+TEST(SavedPlaces, TheProgramsSettingsComeBeforeThePlaces) {
+    TempDir dir;
+    std::string file = dir.path + "/positions";
+    std::string text = "Damaged\nwindow 800x600\nfont-size 2\n1 /a\nreflow on\nzoom 3\n";
+    char value[16];
+    EXPECT_EQ(places_program_setting(text.data(), text.size(), "window", value, sizeof value), 7);
+    EXPECT_STREQ(value, "800x600");
+    EXPECT_EQ(places_program_setting(text.data(), text.size(), "font-size", value, sizeof value),
+              1);
+    EXPECT_STREQ(value, "2");
+    EXPECT_EQ(places_program_setting(text.data(), text.size(), "fullscreen", value, sizeof value),
+              -1);
+    EXPECT_EQ(places_program_setting(text.data(), text.size(), "zoom", value, sizeof value), -1)
+        << "a place's own";
+    EXPECT_EQ(places_program_setting(text.data(), text.size(), "window", value, 7), -1)
+        << "too long for the value";
+
+    size_t length;
+    char *merged =
+        places_merge_program(text.data(), text.size(), "window 1000x700\nfullscreen on\n", &length);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(std::string(merged, length), "Damaged\nfont-size 2\nwindow 1000x700\nfullscreen on\n"
+                                           "1 /a\nreflow on\nzoom 3\n");
+    dir.file("positions", std::string(merged, length));
+    free(merged);
+    ASSERT_EQ(save(file, "/b", 3), 0);
+    EXPECT_EQ(read_all(file), "Damaged\nfont-size 2\nwindow 1000x700\nfullscreen on\n"
+                              "3 /b\n1 /a\nreflow on\nzoom 3\n");
+    EXPECT_EQ(listed(file), (std::vector<std::string>{"3 /b -1", "1 /a 1"}));
+}
+
 /* What the first version of the program reads in a file written now: every
  * place as it was, the settings passed over as damaged lines. */
 TEST(SavedPlaces, TheFirstVersionReadsEveryPlaceOfANewFile) {
@@ -514,6 +548,9 @@ TEST(SavedPlaces, ALockThatIsAFolderIsRefusedAsNoFile) {
 
 /* The state directory's rules: XDG_STATE_HOME when absolute, else HOME. */
 TEST(SavedPlaces, FileUnderTheStateDirectory) {
+    if (std::string(SYSTEM_STATE_HOME) != "XDG_STATE_HOME")
+        GTEST_SKIP() << "Windows has no XDG base directories: its state is under "
+                     << SYSTEM_STATE_HOME << " alone (os_windows_test holds its rules)";
     struct {
         const char *state, *home, *file;
     } cases[] = {

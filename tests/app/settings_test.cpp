@@ -233,7 +233,8 @@ TEST_F(SettingsTest, ChapterPatternsAreTheLinesAsWritten) {
     chapter_patterns_free(settings.chapters);
 }
 
-/* The user's file, found through XDG_CONFIG_HOME, is only read. */
+/* The user's file, found through the settings folder of the system (SYSTEM_CONFIG_HOME), is only
+ * read. */
 class ConfigFile : public SettingsTest {
   protected:
     TempDir dir;
@@ -242,17 +243,17 @@ class ConfigFile : public SettingsTest {
 
     void SetUp() override {
         SettingsTest::SetUp();
-        const char *value = getenv("XDG_CONFIG_HOME");
+        const char *value = getenv(SYSTEM_CONFIG_HOME);
         had = value != nullptr;
         previous = value ? value : "";
-        set_environment("XDG_CONFIG_HOME", dir.path.c_str());
+        set_environment(SYSTEM_CONFIG_HOME, dir.path.c_str());
         std::filesystem::create_directory(dir.path + "/lectov");
     }
     void TearDown() override {
         if (had)
-            set_environment("XDG_CONFIG_HOME", previous.c_str());
+            set_environment(SYSTEM_CONFIG_HOME, previous.c_str());
         else
-            set_environment("XDG_CONFIG_HOME", nullptr);
+            set_environment(SYSTEM_CONFIG_HOME, nullptr);
         SettingsTest::TearDown();
     }
     std::string path() {
@@ -374,6 +375,7 @@ TEST_F(SettingsTest, TheFileAndTheCommandLineReadAlike) {
         {"ink", "ff8000", "ff80"},          {"paper", "000080", "#000080"},
         {"encoding", "GB18030", long_name}, {"scale", "3", "9"},
         {"size", "320x240", "4x4"},         {"status", "off", "auto"},
+        {"font-size", "2", "9"},
     };
     int count;
     const SettingRow *rows = setting_rows(&count);

@@ -12,6 +12,8 @@
 #include "app/reading/book_screen.h"
 #include "app/window/status_line.h"
 #include "app/window/video_driver.h"
+#include "app/window/window_kept.h"
+#include "tests/support/system_test.h"
 #include "app_support.h"
 #include "app_window.h"
 #include "text_engine/charactron_record.h"
@@ -79,17 +81,47 @@ std::vector<Uint8> pixels_of(SDL_Surface *s) {
     return std::vector<Uint8>(p, p + (size_t)s->pitch * s->h);
 }
 
+/* A frame of whole cells: the engine at that font size on a display of the
+ * video surface's size and format, in the colours of like. */
+struct WholeReference {
+    SDL_Surface *display = nullptr;
+    Charactron *ctx = nullptr;
+
+    WholeReference(int width, int height, int size, int status, const Charactron *like) {
+        const SDL_PixelFormat *f = SDL_GetVideoSurface()->format;
+        display = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, f->BitsPerPixel, f->Rmask,
+                                       f->Gmask, f->Bmask, f->Amask);
+        testing::internal::CaptureStderr();
+        ctx = charactron_open_sized(open_default_font(), display, size, status);
+        testing::internal::GetCapturedStderr();
+        charactron_setcolor(ctx, 0, charactron_getcolor(like, 0));
+        charactron_setcolor(ctx, 1, charactron_getcolor(like, 1));
+    }
+    ~WholeReference() {
+        charactron_free(ctx);
+        SDL_FreeSurface(display);
+    }
+    void page(const SDL_MemSpan *span, Sint32 start, const char *status = nullptr) {
+        layout_page(ctx, span, &start, NULL);
+        if (status)
+            status_line_draw(ctx, status);
+        charactron_present(ctx);
+    }
+};
+
 class WindowTest : public AppWindow {
   protected:
     int scale = 1;
     DisplayProfile profile = display_profile_default();
     int status = STATUS_AUTO;
+    int font_size = 0;
     SDL_MemSpan span = {};
 
     void settings(Settings *settings) override {
         settings->scale = scale;
         settings->display = profile;
         settings->status = status;
+        settings->font_size = font_size;
     }
 
     void SetUp() override {
@@ -377,6 +409,169 @@ TEST_F(WindowTest, TheProgressCaptionLeavesTheEngineAsItWas) {
     empty.data = (Uint8 *)"";
     reference.page(&empty, 0, "big.txt [paginating 40%]");
     EXPECT_EQ(shows_scaled(reference.display, 0, 0, 1, 0), "");
+}
+
+} // namespace
+
+namespace {
+
+/* With a font size the window is filled with whole cells, and stays so as
+ * it is resized, as the font size changes and on the whole screen; back to
+ * the designed picture, the grid of -size at the window's size, in its
+ * middle where the window is wider than the designed grid goes. */
+TEST_F(WindowTest, AFontSizeFillsTheWindowWithWholeCellsAtEverySize) {
+    font_size = 2;
+    ASSERT_EQ(display_profile_parse_window("800x600", &profile), 0);
+    open();
+    SDL_Surface *video = SDL_GetVideoSurface();
+    EXPECT_EQ(video->w, 800);
+    EXPECT_EQ(video->h, 600);
+    EXPECT_EQ(window_display(&program.window), nullptr);
+    EXPECT_EQ(charactron_columns(ctx), 50);
+    EXPECT_EQ(charactron_rows(ctx), 18);
+    {
+        WholeReference reference(800, 600, 2, 0, ctx);
+        window_show(&program.window, ctx, &span, 0, "book.txt [1/2]");
+        reference.page(&span, 0);
+        EXPECT_EQ(shows_scaled(reference.display, 0, 0, 1, 0), "");
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(window_resize(&program.window, ctx, 1000, 700), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Display is (62,21)\n");
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 1000);
+    {
+        WholeReference reference(1000, 700, 2, 0, ctx);
+        window_show(&program.window, ctx, &span, 0, "book.txt [1/2]");
+        reference.page(&span, 0);
+        EXPECT_EQ(shows_scaled(reference.display, 0, 0, 1, 0), "");
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(window_set_font_size(&program.window, ctx, 3), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Display is (41,14)\n");
+    {
+        WholeReference reference(1000, 700, 3, 0, ctx);
+        window_show(&program.window, ctx, &span, 87, "book.txt [2/2]");
+        reference.page(&span, 87);
+        EXPECT_EQ(shows_scaled(reference.display, 0, 0, 1, 0), "");
+    }
+
+    /* The whole screen at the same font size, a row kept under the grid for
+     * the caption: the page's rows are the page without it. */
+    program.window.screen_w = 1280;
+    program.window.screen_h = 1024;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(window_set_fullscreen(&program.window, ctx, 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Display is (53,20)\n");
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 1280);
+    EXPECT_EQ(charactron_status_row(ctx), 20);
+    {
+        WholeReference with(1280, 1024, 3, 1, ctx), without(1280, 1024, 3, 1, ctx);
+        window_show(&program.window, ctx, &span, 0, "book.txt [1/2]");
+        with.page(&span, 0, "book.txt [1/2]");
+        EXPECT_EQ(shows_scaled(with.display, 0, 0, 1, 0), "");
+        without.page(&span, 0);
+        int caption_top = with.ctx->origin_y + 20 * CHARACTRON_CELL_H * 3;
+        int differ_above = 0, differ_below = 0;
+        for (int y = 0; y < 1024; y++)
+            for (int x = 0; x < 1280; x++)
+                (y < caption_top ? differ_above : differ_below) +=
+                    pixel_of(with.display, x, y) != pixel_of(without.display, x, y);
+        EXPECT_EQ(differ_above, 0) << "the caption covers no line of text";
+        EXPECT_GT(differ_below, 0);
+    }
+    ASSERT_EQ(window_set_fullscreen(&program.window, ctx, 0), 0);
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 1000);
+    EXPECT_EQ(charactron_rows(ctx), 14);
+
+    /* The designed picture in 1000 x 700: the widest designed grid, 682
+     * pixels wide, in the middle on the paper. */
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(window_set_font_size(&program.window, ctx, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Display is (127,65)\n");
+    EXPECT_EQ(program.window.frame.x, (1000 - 682) / 2);
+    DisplayProfile widest = display_profile_fitted(1000, 700);
+    Reference reference(widest, ctx);
+    window_show(&program.window, ctx, &span, 0, "book.txt [1/2]");
+    reference.page(&span, 0);
+    EXPECT_EQ(shows_scaled(reference.display, (1000 - 682) / 2, 0, 1, video_paper()), "");
+    /* Narrower than that, the window is the designed display itself. */
+    ASSERT_EQ(window_resize(&program.window, ctx, 320, 240), 0);
+    EXPECT_EQ(window_display(&program.window), nullptr);
+    EXPECT_EQ(charactron_columns(ctx), 60);
+    EXPECT_EQ(charactron_rows(ctx), 22);
+}
+
+/* From the designed picture the first size larger or smaller than its
+ * cells at the window's scale; at the ends the sizes stay. */
+TEST_F(WindowTest, FontSizesStepFromTheDesignedCells) {
+    open();
+    const struct {
+        int scale, size, step, next;
+    } cases[] = {
+        {1, 0, 1, 1}, {1, 0, -1, 0}, {2, 0, 1, 2},  {2, 0, -1, 1}, {3, 0, 1, 3}, {3, 0, -1, 1},
+        {8, 0, 1, 6}, {8, 0, -1, 5}, {1, 1, -1, 1}, {1, 1, 1, 2},  {1, 8, 1, 8}, {1, 4, -1, 3},
+    };
+    for (const auto &c : cases) {
+        program.window.scale = c.scale;
+        program.window.font_size = c.size;
+        EXPECT_EQ(window_font_step(&program.window, c.step), c.next)
+            << "scale " << c.scale << " size " << c.size << " step " << c.step;
+    }
+}
+
+} // namespace
+
+namespace {
+
+/* The window as the reader left it is kept once the reader changed it, and
+ * comes back for what the file and the command line leave. */
+TEST_F(WindowTest, TheWindowAsLeftComesBackUnlessTheSettingsSayOtherwise) {
+    TempDir dir;
+    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    open();
+    window_keep(&program.window);
+    Settings recalled;
+    settings_default(&recalled);
+    window_recall(&recalled);
+    EXPECT_EQ(recalled.display.width, DISPLAY_WIDTH) << "nothing kept before the reader changed it";
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(window_set_font_size(&program.window, ctx, 3), 0);
+    ASSERT_EQ(window_resize(&program.window, ctx, 1000, 700), 0);
+    testing::internal::GetCapturedStderr();
+    program.window.changed = 1;
+    window_keep(&program.window);
+    settings_default(&recalled);
+    window_recall(&recalled);
+    EXPECT_EQ(recalled.display.width, 1000);
+    EXPECT_EQ(recalled.display.height, 700);
+    EXPECT_EQ(recalled.font_size, 3);
+    EXPECT_EQ(recalled.fullscreen, 0);
+
+    char why[256];
+    settings_default(&recalled);
+    ASSERT_EQ(settings_line(&recalled, "font-size 5", why, sizeof why), 0);
+    ASSERT_EQ(settings_line(&recalled, "scale 2", why, sizeof why), 0);
+    ASSERT_EQ(settings_line(&recalled, "fullscreen off", why, sizeof why), 0);
+    window_recall(&recalled);
+    EXPECT_EQ(recalled.font_size, 5);
+    EXPECT_EQ(recalled.display.width, DISPLAY_WIDTH) << "the scale sets the window's size";
+    EXPECT_EQ(recalled.fullscreen, 0);
+
+    /* Back to the designed picture on the whole screen, kept as such. */
+    program.window.screen_w = 1280;
+    program.window.screen_h = 1024;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(window_set_font_size(&program.window, ctx, 0), 0);
+    ASSERT_EQ(window_set_fullscreen(&program.window, ctx, 1), 0);
+    testing::internal::GetCapturedStderr();
+    window_keep(&program.window);
+    settings_default(&recalled);
+    recalled.font_size = 4;
+    window_recall(&recalled);
+    EXPECT_EQ(recalled.font_size, 0);
+    EXPECT_EQ(recalled.fullscreen, 1);
+    EXPECT_EQ(recalled.display.width, 1000) << "the window's size off the whole screen";
 }
 
 } // namespace

@@ -118,6 +118,14 @@ const WayCase WAY_CASES[] = {
 TEST(BookDecode, EveryCodeConvertsAsIconvConvertsIt) {
     for (const WayCase &c : WAY_CASES) {
         SCOPED_TRACE(c.encoding);
+        /* An encoding the system cannot convert (Windows has no EUC-TW) has
+         * no table of its own either: the iconv way, which refuses it. */
+        OsConverter *system = os_converter_open(c.encoding);
+        if (!system) {
+            EXPECT_STREQ(book_decode_way(c.encoding), "iconv");
+            continue;
+        }
+        os_converter_close(system);
         EXPECT_STREQ(book_decode_way(c.encoding), c.way);
         if (strcmp(c.way, "iconv") == 0)
             continue;

@@ -289,8 +289,10 @@ const DetectCase DETECT_CASES[] = {
     {"eight_cp1251_in_a_cp1251_locale", eight_cp1251, "CP1251", "CP1251", 0},
     {"eight_cp1251_in_a_utf8_locale", eight_cp1251, "UTF-8", "WINDOWS-1251", 0},
     /* A locale's encoding the book is not in is not taken; the detector's
-     * is, its invalid byte copied through. */
-    {"sixteen_gbk_in_a_shift_jis_locale", [] { return sixteen_gbk() + "\x80"; }, "SHIFT_JIS",
+     * is, its invalid byte copied through. 0xFD is neither a character nor
+     * a second byte in Shift_JIS, nor in Windows' code page 932, which is
+     * Shift_JIS there. */
+    {"sixteen_gbk_in_a_shift_jis_locale", [] { return sixteen_gbk() + "\xFD"; }, "SHIFT_JIS",
      "GB18030", 0},
     /* Not UTF-8, and nothing the detector names: the Western code page. */
     {"no_answer_from_the_detector", [] { return converted("满纸荒唐言，一把辛酸泪", "GBK"); },
@@ -555,7 +557,7 @@ const StaleCase STALE_CASES[] = {
          fputs("Quite another book.\n", f);
          fclose(f);
          set_written_later(other);
-         rename(other.c_str(), path.c_str());
+         replace_file_from_outside(other, path);
      },
      1},
     /* The open file still holds what is shown. */

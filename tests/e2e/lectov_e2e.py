@@ -50,6 +50,13 @@ def _display_profile():
 WIDTH, HEIGHT = _display_profile()
 
 
+SKIPPED = 77  # the exit status of a case skipped (ctest's SKIP_RETURN_CODE)
+
+
+class Skip(Exception):
+    """A case that cannot run here, with what the system lacks."""
+
+
 class Failure(Exception):
     pass
 
@@ -102,6 +109,47 @@ def wait_for_work(what, probe, pid, budget=WAIT):
 
 
 EMULATOR = []  # the words before a built program's own, from --emulator
+WINDOWS = False  # the programs are Windows programs, run under Wine (--windows)
+WINE_SCREEN = "1024x1024x24"  # every X server's under Wine, as its desktop's
+
+
+def windows_path(path):
+    """A host path as a Windows program under Wine names it (Z: is the host's /)."""
+    return "Z:" + path.replace("/", "\\") if WINDOWS and path.startswith("/") else path
+
+
+def program_path(path):
+    """A host path as the program writes a path it made itself (the library's
+    joins, its saved places): the same on POSIX, Z:\\... under Wine."""
+    return windows_path(path) if WINDOWS else path
+
+
+def saved_path(path):
+    """A book's path as the places file holds it: absolute, links resolved,
+    in the program's form, '\\' doubled."""
+    return program_path(os.path.realpath(path)).replace("\\", "\\\\")
+
+
+def program_text(text):
+    """What a built program wrote, in lines ending in "\\n" as it meant them: a
+    Windows program's C library ends them in CR LF."""
+    return text.replace("\r\n", "\n") if WINDOWS else text
+
+
+def system_env(env):
+    """The environment of a run, with the places the XDG variables name given
+    to a Windows program as its own: APPDATA for the settings, LOCALAPPDATA
+    for the state (the build's Wine prefix takes both from the environment,
+    see tools/cross/wine-run). An entry of None takes the variable out."""
+    env = dict(env)
+    if WINDOWS:
+        for xdg, windows in (("XDG_CONFIG_HOME", "APPDATA"), ("XDG_STATE_HOME", "LOCALAPPDATA")):
+            if xdg in env:
+                env[windows] = None if env[xdg] is None else windows_path(env[xdg])
+        # The program is the process that wine-run starts, its errors shown
+        # as it writes them (no run again after a lost wineserver).
+        env["LECTOV_WINE_EXEC"] = "1"
+    return {k: v for k, v in env.items() if v is not None}
 
 
 def built(program, *args):
@@ -136,7 +184,9 @@ def read_xwd(data):
     masks = h[14:17]
     ncolors = h[19]
     check(version == 7 and fmt == 2, "xwd: not a version 7 ZPixmap")
-    check(depth == 16 and bpp == 16,
+    # Wine's windows are read off a 24-bit screen (see Xvfb), whose 8-bit
+    # fields narrow to 5-6-5 exactly as SDL widened them.
+    check((depth, bpp) == (16, 16) or (WINDOWS and (depth, bpp) == (24, 32)),
           "xwd: the screen is %d bits deep (%d per pixel), the tests need 16" % (depth, bpp))
     order = "<" if byte_order == 0 else ">"
     offset = header_size + 12 * ncolors
@@ -149,8 +199,9 @@ def read_xwd(data):
         return width, height, out
     fields = [_mask_shift_bits(m) for m in masks]
     out = array.array("H")
+    unit = "H" if bpp == 16 else "I"
     for y in range(height):
-        row = struct.unpack_from("%s%dH" % (order, width), data, offset + y * bpl)
+        row = struct.unpack_from("%s%d%s" % (order, width, unit), data, offset + y * bpl)
         for v in row:
             r, g, b = (((v >> s) & ((1 << n) - 1)) << (8 - n) for s, n in fields)
             out.append((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
@@ -208,6 +259,13 @@ def differences(a, b):
 
 class Xvfb:
     def __init__(self, stack, workdir, screen="320x320x16"):
+        if WINDOWS:
+            # On a 16-bit screen SDL's windib driver is given a 5-5-5 window
+            # by Wine, which shows another frame than the handheld's 5-6-5; on
+            # a 24-bit one it keeps 5-6-5 and Wine widens it exactly. Wine
+            # keeps one size of screen for all its programs, the last one it
+            # saw: every case has the size of Wine's desktop (tools/cross-test).
+            screen = WINE_SCREEN
         read_fd, write_fd = os.pipe()
         self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
         self.proc = subprocess.Popen(
@@ -234,8 +292,11 @@ class Xvfb:
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
-        # The program must use X, whatever the test runner set for unit tests.
+        # The program must use X, whatever the test runner set for unit tests;
+        # a Windows program, a window of Wine's on the X server.
         self.env.pop("SDL_VIDEODRIVER", None)
+        if WINDOWS:
+            self.env["SDL_VIDEODRIVER"] = "windib"
 
     def stop(self):
         if self.proc.poll() is None:
@@ -311,7 +372,7 @@ class Lectov:
         run_env = dict(x.env, XDG_CONFIG_HOME=os.path.join(cwd, "config"),
                        XDG_STATE_HOME=os.path.join(cwd, "state"))
         run_env.update(extra_env or {})
-        run_env = {k: v for k, v in run_env.items() if v is not None}
+        run_env = system_env(run_env)
         def start():
             _die_with_parent()
             if user is not None:
@@ -332,11 +393,11 @@ class Lectov:
 
     def stdout(self):
         with open(self.outpath, "rb") as f:
-            return f.read().decode("utf-8", "replace")
+            return program_text(f.read().decode("utf-8", "replace"))
 
     def stderr(self):
         with open(self.errpath, "rb") as f:
-            return f.read().decode("utf-8", "replace")
+            return program_text(f.read().decode("utf-8", "replace"))
 
     def alive(self):
         if self.proc.poll() is not None:
@@ -741,7 +802,7 @@ def case_font_missing(env):
     """A program without its font says so and ends with 1; with it, it runs."""
     tree = os.path.join(env.work, "tree")
     os.makedirs(os.path.join(tree, "bin"))
-    program = os.path.join(tree, "bin", "lectov")
+    program = os.path.join(tree, "bin", os.path.basename(env.opts.lectov))
     shutil.copy2(env.opts.lectov, program)
     cwd = os.path.join(tree, "a", "b")
     os.makedirs(cwd)
@@ -753,9 +814,8 @@ def case_font_missing(env):
     check(0 <= first < second, "font messages missing or out of order:\n" + err)
     check("Book has" not in err, "a book was opened without a font:\n" + err)
     # The same copy finds a font beside it, and one in the working directory.
-    build_font = os.path.join(os.path.dirname(os.path.dirname(env.opts.lectov)),
-                              "share", "lectov", "unifont.bin")
-    for font in (os.path.join(tree, "share", "lectov", "unifont.bin"),
+    build_font = os.path.join(env.opts.build, env.opts.fontdir, "unifont.bin")
+    for font in (os.path.join(tree, env.opts.fontdir, "unifont.bin"),
                  os.path.join(cwd, "unifont.bin")):
         os.makedirs(os.path.dirname(font), exist_ok=True)
         shutil.copy2(build_font, font)
@@ -769,7 +829,7 @@ def case_font_missing(env):
 def case_changed_on_disk(env):
     """A book cut short while shown is left for the next book, a Latin-1 one
     shown as the renderer decodes it; a font cut short ends the program with 1."""
-    if EMULATOR:
+    if EMULATOR and not WINDOWS:
         # qemu-user does not hand a bus fault on a cut-short book to the
         # program as the kernel does; the font's part still holds there.
         print("book part skipped under the emulator")
@@ -798,12 +858,11 @@ def changed_book_is_left(env):
 def changed_font_ends(env):
     tree = os.path.join(env.work, "tree")
     os.makedirs(os.path.join(tree, "bin"))
-    os.makedirs(os.path.join(tree, "share", "lectov"))
-    program = os.path.join(tree, "bin", "lectov")
+    os.makedirs(os.path.join(tree, env.opts.fontdir), exist_ok=True)
+    program = os.path.join(tree, "bin", os.path.basename(env.opts.lectov))
     shutil.copy2(env.opts.lectov, program)
-    font = os.path.join(tree, "share", "lectov", "unifont.bin")
-    shutil.copy2(os.path.join(os.path.dirname(os.path.dirname(env.opts.lectov)),
-                              "share", "lectov", "unifont.bin"), font)
+    font = os.path.join(tree, env.opts.fontdir, "unifont.bin")
+    shutil.copy2(os.path.join(env.opts.build, env.opts.fontdir, "unifont.bin"), font)
     run = env.lectov(env.book("again.txt", paged_book(3)), program=program)
     run.find_window()
     run.wait_title("again.txt [1/3]")
@@ -885,8 +944,8 @@ def case_install(env):
     done = subprocess.run([o.cmake, "--install", o.build, "--prefix", prefix],
                           capture_output=True, text=True, timeout=120)
     check(done.returncode == 0, "cmake --install failed:\n" + done.stdout + done.stderr)
-    program = os.path.join(prefix, o.bindir, "lectov")
-    font = os.path.join(prefix, o.datadir, "lectov", "unifont.bin")
+    program = os.path.join(prefix, o.bindir, os.path.basename(o.lectov))
+    font = os.path.join(prefix, o.fontdir, "unifont.bin")
     man = os.path.join(prefix, o.mandir, "man1", "lectov.1")
     check(os.access(program, os.X_OK), "no program at " + program)
     check(os.path.isfile(font) and os.path.getsize(font) == FONT_SIZE, "no font at " + font)
@@ -937,18 +996,21 @@ def case_install(env):
           "provided 'as-is'" in open(licence).read(), "no zlib licence at " + licence)
     elsewhere = os.path.join(env.work, "elsewhere", "deeper")
     os.makedirs(elsewhere)
-    dummy = dict(os.environ, SDL_VIDEODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(env.work, "config"),
-                 XDG_STATE_HOME=os.path.join(env.work, "state"))
+    dummy = system_env(dict(os.environ, SDL_VIDEODRIVER="dummy",
+                            XDG_CONFIG_HOME=os.path.join(env.work, "config"),
+                            XDG_STATE_HOME=os.path.join(env.work, "state")))
+    dummy.pop("LECTOV_WINE_EXEC", None)
     done = subprocess.run(built(program, "missing.txt"), cwd=elsewhere, env=dummy,
                           capture_output=True, text=True, timeout=WAIT)
-    check(done.returncode == 0 and "Display is (45,24)\n" in done.stderr,
+    check(done.returncode == 0 and "Display is (45,24)\n" in program_text(done.stderr),
           "installed program: status %d, stderr:\n%s" % (done.returncode, done.stderr))
     # And a menu's start, the entry's command with a book, shows it in a window
     # with the installed font.
     book = shutil.copy2(os.path.join(o.samples, "welcome.txt"), elsewhere)
     command = desktop_command(entry, [book])
     path = os.pathsep.join([os.path.dirname(program), os.environ.get("PATH", "")])
-    check(shutil.which(command[0], path=path) == program,
+    # Windows has no desktop entries: the installed lectov.exe, given the book.
+    check(WINDOWS or shutil.which(command[0], path=path) == program,
           "the entry's %s is not the installed program" % command[0])
     run = env.lectov(*command[1:], program=program, cwd=elsewhere)
     run.find_window()
@@ -1091,7 +1153,7 @@ def case_saved_place(env):
     with open(positions) as f:
         lines = f.read().splitlines()
     places = [l for l in lines if l[:1].isdigit()]  # each with its settings after it
-    check([l.split(" ", 1)[1] for l in places] == [os.path.realpath(other), os.path.realpath(book)],
+    check([l.split(" ", 1)[1] for l in places] == [saved_path(other), saved_path(book)],
           "positions file:\n" + "\n".join(lines))
     check(sorted(os.listdir(os.path.dirname(positions))) == ["positions", "positions.lock"],
           "a temporary file is left")
@@ -1157,7 +1219,7 @@ def case_quit_during_save(env):
     check(left == ["positions", "positions.lock"], "left in the state folder: %s" % left)
     with open(os.path.join(folder, "positions")) as f:
         saved = f.read()
-    check(re.fullmatch(r"[1-9]\d* %s\npercent %d\n" % (re.escape(os.path.realpath(book)),
+    check(re.fullmatch(r"[1-9]\d* %s\npercent %d\n" % (re.escape(saved_path(book)),
                                                         share_read(reading_book(), 2)), saved),
           "positions file:\n" + saved)
 
@@ -1181,7 +1243,7 @@ def case_kept_while_reading(env):
     check(waited >= 10 - 0.05, "saved %.2f s after the turn" % waited)
     with open(positions) as f:
         saved = f.read()
-    check(saved == "%d %s\npercent %d\n" % (page2, os.path.realpath(book),
+    check(saved == "%d %s\npercent %d\n" % (page2, saved_path(book),
                                              share_read(reading_book(), 2)),
           "positions file:\n" + saved)
     run.key("Next")
@@ -1313,7 +1375,14 @@ def case_quit_signal(env):
     """SIGTERM, SIGINT and SIGHUP end the whole run, with the book's place saved."""
     books = [env.book("%s.txt" % n, paged_book(3)) for n in ("a", "b", "c")]
     xdg = {"XDG_STATE_HOME": os.path.join(env.work, "state")}
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    numbers = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+    if WINDOWS:
+        # Wine gives a program SIGINT as the console's Ctrl-C; Windows has no
+        # SIGTERM or SIGHUP (its close and logoff events), and Wine ends the
+        # program at once on them.
+        print("SIGTERM and SIGHUP skipped: Windows has no such signals")
+        numbers = (signal.SIGINT,)
+    for number in numbers:
         run = env.lectov(*books, extra_env=xdg)
         run.find_window()
         run.wait_title("a.txt [1/3]")
@@ -1440,6 +1509,10 @@ def case_command_line(env):
     run.key("Escape")
     run.wait_exit(0)
     # A name's bytes that are not UTF-8 are shown as U+FFFD; a backslash is kept.
+    if WINDOWS:
+        print("a name of bytes that are not UTF-8, with a backslash, skipped: Windows names"
+              " are UTF-16 and hold no backslash")
+        return
     env.book(b"bad\xff\\name.txt".decode("utf-8", "surrogateescape"), "Bad name.\n")
     run = env.lectov(b"bad\xff\\name.txt".decode("utf-8", "surrogateescape"))
     run.find_window()
@@ -1742,7 +1815,8 @@ def library_gone_folders(env, top, state, user, count):
     run.key("End", "Return")  # the book and its folder gone: the folder above
     run.wait_title("Library: ../ [1/%d] can't read inner/: No such file or directory"
                    % (count - 2))
-    check("Couldn't mmap %s/inner/b.txt" % top in run.stderr(), "stderr:\n" + run.stderr())
+    check("Couldn't mmap %s (" % program_path(os.path.join(top, "inner", "b.txt")) in run.stderr(),
+          "stderr:\n" + run.stderr())
     run.key("Escape")
     run.wait_exit(0)
 
@@ -1784,7 +1858,7 @@ def library_odd_and_large(env):
     check(title, "title %r" % run.title())
     run.key("Escape")
     run.wait_exit(0)
-    check("Folder %s holds more than 65536 books and folders; 65536 are listed\n" % big
+    check("Folder %s holds more than 65536 books and folders; 65536 are listed\n" % program_path(big)
           in run.stderr(), "stderr:\n" + run.stderr())
 
 
@@ -1839,6 +1913,10 @@ def case_scale(env):
 def case_fullscreen(env):
     """-fullscreen and F11: the frame at the largest whole scale that fits,
     centred on the paper colour; F11 goes back to the window and again."""
+    if WINDOWS:
+        # Wine's whole-screen window on an X server without a window manager
+        # takes no focus, and so no keys.
+        raise Skip("Wine's whole-screen windows take no keys without a window manager")
     env.screen = "1024x1024x16"
     book = env.book("book.txt", reading_book())
     paper = ["-bg", "fff8e0"]
@@ -1937,6 +2015,69 @@ def case_config_file(env):
     run.find_window()
     run.wait_title("book.txt [1/30]")
     env.expect_screen(run, book, 1, ["-fg", "ffff00"])
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def numbered_lines(count):
+    """Short numbered lines, each a row of any grid 10 cells wide or more:
+    page p of a grid of r rows starts at line (p - 1) * r."""
+    return "".join("line %04d\n" % i for i in range(count))
+
+
+def case_font_size(env):
+    """-font-size 2 in 800 x 600: Unifont's cells at 2 x 2 pixels, 50 x 18 of
+    them, the renderer's frame, only ink and paper; the window resized and
+    Ctrl+plus lay the book out again, the page holding the first character
+    of the page before; the next start comes back as the window was left."""
+    env.screen = "1280x1024x16"
+    book = env.book("book.txt", numbered_lines(400))
+    colours = ["-fg", "1e1e1e", "-bg", "fff8e0"]
+    run = env.lectov("-size", "800x600", "-font-size", "2", *colours, book)
+    run.find_window()
+    run.wait_title("book.txt [1/23]")
+    check(run.stderr().startswith("Display is (50,18)\n"), "stderr:\n" + run.stderr())
+    env.expect_screen(run, book, 1, colours + ["-font-size", "2"], size=(800, 600))
+    inks = set(env.screen_pixels(run))
+    check(inks == {rgb565("1e1e1e"), rgb565("fff8e0")}, "colours on the page: %s" % sorted(inks))
+    run.key("Right", "Right")
+    run.wait_title("book.txt [3/23]")  # from line 36
+
+    env.x.tool("xdotool", "windowsize", str(run.window), "1000", "700")
+    run.wait_title("book.txt [2/20]")  # 21 rows: lines 21 to 41
+    env.expect_screen(run, book, 2, colours + ["-font-size", "2"], size=(1000, 700))
+    check("Display is (62,21)\n" in run.stderr(), "stderr:\n" + run.stderr())
+
+    run.ctrl_key("plus", "book.txt [3/29]")  # 14 rows: lines 28 to 41
+    env.expect_screen(run, book, 3, colours + ["-font-size", "3"], size=(1000, 700))
+    check("Display is (41,14)\n" in run.stderr(), "stderr:\n" + run.stderr())
+    # Smaller and larger again, by the other keys: back to the page of line 36.
+    run.ctrl_key("minus", "book.txt [2/20]")
+    run.ctrl_key("equal", "book.txt [3/29]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    run = env.lectov(*colours, book)
+    run.find_window()
+    run.wait_title("book.txt [1/29]")
+    check(run.stderr().startswith("Display is (41,14)\n"), "stderr:\n" + run.stderr())
+    env.expect_screen(run, book, 1, colours + ["-font-size", "3"], size=(1000, 700))
+    # Back to the designed picture: the grid of -size 1000x700, as wide as
+    # the designed grid goes (127 columns), in the middle.
+    run.ctrl_key("0", "book.txt [1/7]")
+    env.expect_screen(run, book, 1, colours, size=(1000, 700))
+    run.key("Escape")
+    run.wait_exit(0)
+    # The command line wins for its run alone: the window was left designed.
+    run = env.lectov("-font-size", "2", book)
+    run.find_window()
+    run.wait_title("book.txt [1/20]")
+    check(run.stderr().startswith("Display is (62,21)\n"), "stderr:\n" + run.stderr())
+    run.key("Escape")
+    run.wait_exit(0)
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/7]")
     run.key("Escape")
     run.wait_exit(0)
 
@@ -2105,7 +2246,7 @@ def saved_settings(state, book):
     for line in lines:
         if line[:1].isdigit():
             offset, path = line.split(" ", 1)
-            ours = path == os.path.realpath(book)
+            ours = path == saved_path(book)
             if ours:
                 settings["offset"] = [offset]
         elif ours:
@@ -2282,12 +2423,18 @@ def main():
     p.add_argument("--bindir", default="bin")
     p.add_argument("--datadir", default="share")
     p.add_argument("--mandir", default="share/man")
+    p.add_argument("--fontdir", default="share/lectov",
+                   help="the installed font's folder below the prefix (platform/font_place.cmake)")
     p.add_argument("--emulator", action="append", default=[],
                    help="one word of the command that runs built programs (cross builds)")
     p.add_argument("--slow-fsync", help="a library that makes fsync slow, to preload")
+    p.add_argument("--windows", action="store_true",
+                   help="the programs are Windows programs, run under Wine in X windows")
     p.add_argument("case", choices=sorted(CASES))
     opts = p.parse_args()
     EMULATOR[:] = opts.emulator
+    global WINDOWS
+    WINDOWS = opts.windows
     missing = [t for t in ("Xvfb", "xdotool", "xwd", "xprop") if not shutil.which(t)]
     if missing:
         print("missing %s: run tools/install-deps" % ", ".join(missing), file=sys.stderr)
@@ -2299,6 +2446,9 @@ def main():
     except Failure as f:
         print("FAIL %s: %s" % (opts.case, f), file=sys.stderr)
         return 1
+    except Skip as s:
+        print("SKIP %s: %s" % (opts.case, s))
+        return SKIPPED
     print("ok %s" % opts.case)
     return 0
 

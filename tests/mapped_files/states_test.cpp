@@ -2,6 +2,8 @@
 #include "tests/mapped_files/mmap_fixture.h"
 #include "tests/support/system_test.h"
 
+#include <cstring>
+
 namespace {
 
 const char *const FILE_OPS = "Cannot do file ops, mappings still exist";
@@ -127,17 +129,72 @@ INSTANTIATE_TEST_SUITE_P(Table, RestOfFile,
                          });
 
 // Windows maps views only at multiples of its allocation granularity, and the
-// stand-in does as Windows does: another offset is the system's refusal.
-TEST_F(States, OffsetBetweenViewStepsIsRefusedBySystem) {
+// stand-in does as Windows does: a view off it is the system's refusal.
+TEST_F(States, SystemRefusesViewsOffTheGranularity) {
     ASSERT_GT(step, 1u);
-    EXPECT_EQ(SDL_mmap(mmap, 10, SDL_MMAP_READ, 1), nullptr);
-    EXPECT_EQ(sdl_error(), system_error(SYSTEM_MAP_ALIGNMENT));
-    EXPECT_TRUE(in_mapped_state()) << "the mapping object made before the view stays";
-    EXPECT_EQ(mmap->spans, 0);
-    SDL_MemSpan *span = SDL_mmap(mmap, 10, SDL_MMAP_READ, step);
+    ASSERT_EQ(create_mapping(mmap), 0) << sdl_error();
+    EXPECT_EQ(MapViewOfFile(mmap->mapping, FILE_MAP_READ, 0, page, 0), nullptr);
+    EXPECT_EQ(GetLastError(), SYSTEM_MAP_ALIGNMENT);
+    LPVOID view = MapViewOfFile(mmap->mapping, FILE_MAP_READ, 0, step * page, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(UnmapViewOfFile(view));
+}
+
+// A span starts at any page all the same: its view starts at the granule at or
+// below it, and data points at the page asked for.
+class AnyPage : public States, public testing::WithParamInterface<Uint64> {};
+
+TEST_P(AnyPage, SpanStartsAtThePageAskedFor) {
+    Uint64 offset = GetParam();
+    ASSERT_LT(offset * page + 100, content.size());
+    SDL_MemSpan *whole = SDL_mmap(mmap, -1, SDL_MMAP_READ, 0);
+    SDL_MemSpan *rest = SDL_mmap(mmap, -1, SDL_MMAP_READ, offset);
+    ASSERT_NE(whole, nullptr) << sdl_error();
+    EXPECT_EQ(rest, nullptr) << "a negative length while a span is live";
+    SDL_MemSpan *span = SDL_mmap(mmap, 100, SDL_MMAP_READ, offset);
     ASSERT_NE(span, nullptr) << sdl_error();
+    EXPECT_EQ(span->offset, offset);
+    EXPECT_EQ((uintptr_t)span->data % page, 0u);
+    EXPECT_EQ(std::string((const char *)span->data, 100), content.substr(offset * page, 100));
+    EXPECT_EQ(mmap->spans, 2);
+    EXPECT_EQ(SDL_munmap(span), 0) << "unmapped from its view's own start";
+    EXPECT_EQ(SDL_munmap(whole), 0);
+    EXPECT_EQ(mmap->spans, 0);
+}
+
+TEST_P(AnyPage, NegativeLengthReachesTheEnd) {
+    Uint64 offset = GetParam();
+    SDL_MemSpan *span = SDL_mmap(mmap, -1, SDL_MMAP_READ, offset);
+    ASSERT_NE(span, nullptr) << sdl_error();
+    ASSERT_EQ(span->length, (Sint32)(content.size() - offset * page));
+    EXPECT_EQ(std::string((const char *)span->data, span->length), content.substr(offset * page));
     EXPECT_EQ(SDL_munmap(span), 0);
 }
+
+TEST_P(AnyPage, WrittenSpanFlushesItsOwnBytes) {
+    Uint64 offset = GetParam();
+    SDL_mmap_close(mmap);
+    mmap = SDL_mmap_open(name.c_str(), SDL_MMAP_READ | SDL_MMAP_WRITE, 0);
+    ASSERT_NE(mmap, nullptr) << sdl_error();
+    SDL_MemSpan *span = SDL_mmap(mmap, 2 * page, SDL_MMAP_READ | SDL_MMAP_WRITE, offset);
+    ASSERT_NE(span, nullptr) << sdl_error();
+    memcpy(span->data, "HEAD", 4);
+    memcpy(span->data + page, "NEXT", 4);
+    EXPECT_EQ(SDL_mmap_flush(span, 0, 4), 0) << sdl_error();
+    EXPECT_EQ(SDL_mmap_flush(span, 1, 4), 0) << sdl_error();
+    EXPECT_EQ(SDL_munmap(span), 0);
+    SDL_mmap_close(mmap);
+    mmap = nullptr;
+    std::string expected = content;
+    expected.replace(offset * page, 4, "HEAD");
+    expected.replace((offset + 1) * page, 4, "NEXT");
+    EXPECT_EQ(read_file(name), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, AnyPage, testing::Values(1, 3, 17),
+                         [](const testing::TestParamInfo<Uint64> &info) {
+                             return "page_" + std::to_string(info.param);
+                         });
 
 TEST_F(States, ViewFlagsZeroIsRefusedBySystem) {
     if (system_grants_view_without_access())

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -48,6 +49,10 @@ bool system_grants_view_without_access(void) {
 
 bool cut_file_from_outside(const std::string &path, uint64_t size) {
     return truncate(path.c_str(), (off_t)size) == 0;
+}
+
+bool replace_file_from_outside(const std::string &from, const std::string &to) {
+    return rename(from.c_str(), to.c_str()) == 0;
 }
 
 void set_environment(const char *name, const char *value) {
@@ -104,4 +109,67 @@ bool encode_text(const std::string &utf8, const char *encoding, std::string *out
     iconv_close(cd);
     out->resize(out->size() - room);
     return done;
+}
+
+std::string font_beside_program(const std::string &program_folder) {
+    std::string from = LECTOV_FONT_FROM_PROGRAM;
+    return program_folder + (from.empty() ? "" : "/" + from) + "/unifont.bin";
+}
+
+const char *const SYSTEM_STATE_HOME = "XDG_STATE_HOME";
+const char *const SYSTEM_CONFIG_HOME = "XDG_CONFIG_HOME";
+
+std::set<std::string> program_exports(const std::string &program) {
+    std::string command = std::string("'") + LECTOV_NM + "' -D --defined-only '" + program + "'";
+    std::set<std::string> functions;
+    FILE *nm = popen(command.c_str(), "r");
+    if (!nm)
+        return functions;
+    char line[512];
+    while (fgets(line, sizeof line, nm)) {
+        char type = 0;
+        char name[256];
+        if (sscanf(line, "%*s %c %255s", &type, name) == 2 && (type == 'T' || type == 'W'))
+            functions.insert(name);
+    }
+    if (pclose(nm) != 0)
+        functions.clear();
+    return functions;
+}
+
+bool system_display_always_there(void) {
+    return false;
+}
+
+const bool SYSTEM_NAMES_ARE_BYTES = true;
+const bool SYSTEM_HAS_MODE_BITS = true;
+
+int mapped_views_of(const char *name) {
+    FILE *maps = fopen("/proc/self/maps", "r");
+    if (!maps)
+        return -1;
+    char line[4096];
+    int count = 0;
+    while (fgets(line, sizeof line, maps))
+        if (strstr(line, name))
+            count++;
+    fclose(maps);
+    return count;
+}
+
+bool make_empty_files(const std::string &folder, int count, const std::string &suffix) {
+    for (int i = 0; i < count; i++) {
+        int fd = open((folder + "/" + std::to_string(i) + suffix).c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        close(fd);
+    }
+    return true;
+}
+
+bool remove_folder(const std::string &folder) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return !std::filesystem::exists(folder, error);
 }

@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include <set>
 #include <string>
 
 #include "platform/wince.h"
@@ -40,6 +41,20 @@ bool system_grants_view_without_access(void);
  * mapped file. */
 bool cut_file_from_outside(const std::string &path, uint64_t size);
 
+/* The file to put in the place of another, as an editor saving a book
+ * does, while the program holds the other open; false where the system
+ * cannot do it to an open file (Windows itself refuses). */
+bool replace_file_from_outside(const std::string &from, const std::string &to);
+
+/* count empty files 0<suffix>, 1<suffix>, ... made in folder as fast as the
+ * system makes them (under Wine by a host program: Wine's own calls take
+ * milliseconds a file); true once they are all there. */
+bool make_empty_files(const std::string &folder, int count, const std::string &suffix);
+
+/* The folder and everything in it removed, as fast as the system can (under
+ * Wine by a host program); true once it is gone. */
+bool remove_folder(const std::string &folder);
+
 /* Sets the environment variable, or unsets it for a null value. */
 void set_environment(const char *name, const char *value);
 
@@ -63,6 +78,45 @@ int system_exit_status(int status);
  * std::filesystem::temp_directory_path points), named stem and a unique
  * ending, for the user alone; "" when none could be made. */
 std::string make_temporary_folder(const std::string &stem);
+
+/* Where the program in program_folder looks for its font first (as
+ * os_default_font_file finds it, by platform/font_place.cmake's rule):
+ * program_folder/../share/lectov/unifont.bin, or program_folder\unifont.bin
+ * on Windows. */
+std::string font_beside_program(const std::string &program_folder);
+
+/* Whether a file's name is any bytes but '/' and NUL (POSIX), or text that
+ * the system keeps in UTF-16 (Windows: bytes that are not UTF-8 cannot name a
+ * file, and neither a line break nor a backslash is part of a name). */
+extern const bool SYSTEM_NAMES_ARE_BYTES;
+
+/* Whether files and folders keep POSIX mode bits, so that one of mode 000
+ * refuses its own user (POSIX), or not (Windows, whose rights are lists of
+ * who may do what, and which Wine does not keep). */
+extern const bool SYSTEM_HAS_MODE_BITS;
+
+/* The environment variables that place the program's state (saved places)
+ * and its settings: XDG_STATE_HOME and XDG_CONFIG_HOME on POSIX,
+ * LOCALAPPDATA and APPDATA on Windows. Either way the files are
+ * <folder>/lectov/NAME. */
+extern const char *const SYSTEM_STATE_HOME;
+extern const char *const SYSTEM_CONFIG_HOME;
+
+/* The names of the functions that the program's file exports to code loaded
+ * into it: its dynamic symbol table's defined functions (POSIX, read with
+ * the build's nm), or its export table (Windows, read from the file). Empty
+ * when the file cannot be read. */
+std::set<std::string> program_exports(const std::string &program);
+
+/* How many views of the process map a file whose name ends in name: the
+ * lines of /proc/self/maps that name it (POSIX), the mapped views whose file
+ * the system names so (Windows); -1 when that cannot be learnt. */
+int mapped_views_of(const char *name);
+
+/* Whether SDL always finds a display to open a window on, so that a start
+ * without one cannot be made: on Windows (its windib driver draws on the
+ * desktop) but not on POSIX, where DISPLAY names one or none. */
+bool system_display_always_there(void);
 
 /* utf8 in the encoding of iconv's name, as a book written in it holds it
  * (no byte-order mark); false when the system cannot write that encoding

@@ -9,19 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/system_test.h"
 #include "text_engine/charactron.h"
 
 static int font_mappings(void) {
-    FILE *maps = fopen("/proc/self/maps", "r");
-    if (!maps)
-        return -1;
-    char line[4096];
-    int count = 0;
-    while (fgets(line, sizeof line, maps))
-        if (strstr(line, "unifont.bin"))
-            count++;
-    fclose(maps);
-    return count;
+    return mapped_views_of("unifont.bin");
 }
 
 int main(int argc, char **argv) {

@@ -1,19 +1,21 @@
 // open_default_font in directory trees laid out like an installation: copies
 // of default_font_probe run in <root>/bin with the working directory
 // <root>/work/sub, so that the candidates are
-//   1. <root>/share/lectov/unifont.bin   2. <root>/work/unifont.bin
-//   3. <root>/work/sub/unifont.bin
+//   1. the font beside the program: <root>/bin/../share/lectov/unifont.bin,
+//      or <root>/bin/unifont.bin on Windows (font_beside_program)
+//   2. <root>/work/unifont.bin   3. <root>/work/sub/unifont.bin
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/support/program_command.h"
+#include "tests/support/program_run.h"
 #include "tests/support/system_test.h"
 #include "tests/text_engine/font_support.h"
 #include "text_engine/charactron.h"
@@ -34,9 +36,11 @@ class DefaultFontTest : public testing::Test {
         ASSERT_FALSE(made.empty());
         root = fs::canonical(made);
         fs::create_directories(root / "bin");
-        fs::create_directories(root / "share/lectov");
+        installed = font_beside_program((root / "bin").string());
+        fs::create_directories(fs::path(installed).lexically_normal().parent_path());
         fs::create_directories(root / "work/sub");
-        fs::copy_file(LECTOV_TEST_FONT_PROBE, root / "bin/default_font_probe");
+        fs::copy_file(LECTOV_TEST_FONT_PROBE,
+                      root / ("bin/" + fs::path(LECTOV_TEST_FONT_PROBE).filename().string()));
     }
     void TearDown() override {
         fs::remove_all(root);
@@ -49,36 +53,30 @@ class DefaultFontTest : public testing::Test {
             bytes[0] = (char)mark;
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    ProbeRun run(const fs::path &program, const std::string &args = "") {
-        fs::path out = root / "out.txt", err = root / "err.txt";
-        std::string command = "cd '" + (root / "work/sub").string() + "' && " +
-                              program_shell_command(program.string()) + " " + args + " >'" +
-                              out.string() + "' 2>'" + err.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        ProbeRun result;
-        std::ifstream o(out), e(err);
-        result.out.assign(std::istreambuf_iterator<char>(o), {});
-        result.err.assign(std::istreambuf_iterator<char>(e), {});
-        return result;
+    ProbeRun run(const fs::path &program, const std::vector<std::string> &args = {}) {
+        ProgramRun ran = program_run(program.string(), args, (root / "work/sub").string());
+        EXPECT_EQ(ran.status, 0) << ran.errors;
+        return {ran.out, ran.errors};
     }
-    ProbeRun probe(const std::string &args = "") {
-        return run(root / "bin/default_font_probe", args);
+    ProbeRun probe(const std::vector<std::string> &args = {}) {
+        return run(root / ("bin/" + fs::path(LECTOV_TEST_FONT_PROBE).filename().string()), args);
     }
 
     fs::path root;
+    std::string installed; // candidate 1
 };
 
 const char *const FOUND_11 = "found 11 same 1 mappings 1\nclosed mappings 0\nagain 11\n";
 
 TEST_F(DefaultFontTest, CandidatesKeepTheirOrder) {
-    font_file(root / "share/lectov/unifont.bin", 0x11);
+    font_file(installed, 0x11);
     font_file(root / "work/unifont.bin", 0x22);
     font_file(root / "work/sub/unifont.bin", 0x33);
     ProbeRun r = probe();
     EXPECT_EQ(r.out, FOUND_11);
     EXPECT_EQ(r.err, "");
 
-    fs::remove(root / "share/lectov/unifont.bin");
+    fs::remove(installed);
     r = probe();
     EXPECT_EQ(r.out, "found 22 same 1 mappings 1\nclosed mappings 0\nagain 22\n");
 
@@ -89,12 +87,12 @@ TEST_F(DefaultFontTest, CandidatesKeepTheirOrder) {
 }
 
 TEST_F(DefaultFontTest, RefusesAFontOfTheWrongSize) {
-    font_file(root / "share/lectov/unifont.bin", 0x11, 100);
+    font_file(installed, 0x11, 100);
     font_file(root / "work/unifont.bin", 0x22, CHARACTRON_FONT_SIZE + 1);
     font_file(root / "work/sub/unifont.bin", 0x33);
     ProbeRun r = probe();
     EXPECT_EQ(r.out, "found 33 same 1 mappings 1\nclosed mappings 0\nagain 33\n");
-    std::string first = (root / "bin/../share/lectov/unifont.bin").string();
+    const std::string &first = installed;
     EXPECT_EQ(r.err, "Font file " + first + " has 100 bytes, expected 2113536; ignored\n" +
                          "Font file ../unifont.bin has 2113537 bytes, expected 2113536; ignored\n" +
                          "Font file " + first + " has 100 bytes, expected 2113536; ignored\n" +
@@ -107,7 +105,7 @@ TEST_F(DefaultFontTest, MissingFontIsReportedAndSearchedAgain) {
     EXPECT_EQ(r.err, "Couldn't find or open unifont.bin\n");
 
     font_file(root / "staged.bin", 0x44);
-    r = probe("'" + (root / "staged.bin").string() + "'");
+    r = probe({(root / "staged.bin").string()});
     EXPECT_EQ(r.out, "none\nfound 44 same 1 mappings 1\nclosed mappings 0\nagain 44\n");
     EXPECT_EQ(r.err, "Couldn't find or open unifont.bin\n");
 }

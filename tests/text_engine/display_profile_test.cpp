@@ -45,6 +45,42 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{" 320x240", 0, 0, 0, 0}, SizeCase{"320*240", 0, 0, 0, 0},
                     SizeCase{"99999999999999999999x1", 0, 0, 0, 0}, SizeCase{"", 0, 0, 0, 0}));
 
+// A window's size need not fit the designed grid; the designed display it
+// shows is then the widest the grid fits, and never below the smallest.
+TEST(DisplayProfile, AWindowOfAnySizeShowsADesignedDisplayTheGridFits) {
+    const struct {
+        const char *text;
+        int width, height; // 0: refused
+        int fitted_width, fitted_height;
+    } cases[] = {
+        {"240x264", 240, 264, 240, 264}, {"1000x700", 1000, 700, 682, 700},
+        {"683x480", 683, 480, 682, 480}, {"8192x4096", 8192, 4096, 682, 4096},
+        {"11x11", 11, 11, 11, 11},       {"10x480", 0, 0, 0, 0},
+        {"480x10", 0, 0, 0, 0},          {"8193x480", 0, 0, 0, 0},
+        {"480x4097", 0, 0, 0, 0},        {"1000x", 0, 0, 0, 0},
+        {"1000x700x16", 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        DisplayProfile profile = display_profile_default();
+        int parsed = display_profile_parse_window(c.text, &profile);
+        if (c.width == 0) {
+            EXPECT_EQ(parsed, -1) << c.text;
+            EXPECT_EQ(profile.width, DISPLAY_WIDTH) << c.text;
+            continue;
+        }
+        ASSERT_EQ(parsed, 0) << c.text;
+        EXPECT_EQ(profile.width, c.width);
+        EXPECT_EQ(profile.height, c.height);
+        DisplayProfile fitted = display_profile_fitted(profile.width, profile.height);
+        EXPECT_EQ(fitted.width, c.fitted_width) << c.text;
+        EXPECT_EQ(fitted.height, c.fitted_height) << c.text;
+        EXPECT_LE(display_profile_columns(&fitted), DISPLAY_MAX_COLUMNS);
+    }
+    DisplayProfile tiny = display_profile_fitted(3, 2);
+    EXPECT_EQ(tiny.width, DISPLAY_MIN_SIDE);
+    EXPECT_EQ(tiny.height, DISPLAY_MIN_SIDE);
+}
+
 TEST(DisplayProfile, TheEngineOnTheProfilesSurfaceHasItsGrid) {
     ASSERT_NE(standard_display(), nullptr);
     DisplayProfile profile;

@@ -499,9 +499,65 @@ std::string foreign_text(unsigned seed, size_t words) {
     return text;
 }
 
-const TextCase TEXTS[] = {{"mixed", mixed_text, 400},     {"prose", prose_text, 300},
-                          {"cjk", cjk_text, 12},          {"degenerate", degenerate_text, 60},
-                          {"foreign", foreign_text, 400}, {"wrapped", wrapped_text, 3}};
+// Text that the line-breaking rules break otherwise than at spaces, wrapped
+// at a width of its own so that reflow joins its lines: words with every
+// ASCII punctuation mark inside, before and after them and alone between
+// spaces ("well-known", "and/or", "x ,y", "( a", "--"), runs of spaces
+// before line ends, and CJK with its punctuation in clusters ("好！”",
+// "……", "——") with ASCII among it.
+std::string punctuated_text(unsigned seed, size_t paragraphs) {
+    static const char MARKS[] = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+    static const char *const CJK[] = {"\xE4\xB8\xAD",
+                                      "\xE6\x96\x87",
+                                      "\xEF\xBC\x8C",
+                                      "\xE3\x80\x82",
+                                      "\xE2\x80\x9C",
+                                      "\xE2\x80\x9D",
+                                      "\xEF\xBC\x81",
+                                      "\xE3\x80\x8C",
+                                      "\xE3\x80\x8D",
+                                      "\xE2\x80\xA6\xE2\x80\xA6",
+                                      "\xE2\x80\x94\xE2\x80\x94",
+                                      "\xE3\x80\x81",
+                                      "\xEF\xBC\x9A",
+                                      "a1",
+                                      "\"",
+                                      "("};
+    std::mt19937 random(seed);
+    std::vector<std::string> made;
+    for (size_t p = 0; p < paragraphs; ++p) {
+        std::string paragraph;
+        int words = 1 + (int)(random() % 60);
+        for (int i = 0; i < words; ++i) {
+            if (random() % 4 == 0) {
+                for (int k = 1 + (int)(random() % 12); k > 0; --k)
+                    paragraph += CJK[random() % 16];
+            } else {
+                for (int k = 1 + (int)(random() % 9); k > 0; --k)
+                    paragraph += random() % 4 ? (char)('a' + random() % 26)
+                                              : MARKS[random() % (sizeof MARKS - 1)];
+            }
+            paragraph += random() % 7 ? " " : random() % 2 ? "  " : " - ";
+        }
+        made.push_back(paragraph);
+    }
+    static const BookShape SHAPES[] = {{"", "\n", "\n"}, {"  ", "", "\n"}, {"", "", "\n"}};
+    std::string book =
+        wrapped_book(made, SHAPES[seed % 3], 20 + (int)(seed * 13 % 50), readable_font().data());
+    /* Spaces before some line ends. */
+    for (size_t k = book.find('\n'); k != std::string::npos; k = book.find('\n', k + 2))
+        if (random() % 5 == 0)
+            book.insert(k, " ");
+    return book;
+}
+
+const TextCase TEXTS[] = {{"mixed", mixed_text, 400},
+                          {"prose", prose_text, 300},
+                          {"cjk", cjk_text, 12},
+                          {"degenerate", degenerate_text, 60},
+                          {"foreign", foreign_text, 400},
+                          {"wrapped", wrapped_text, 3},
+                          {"punctuated", punctuated_text, 40}};
 
 // How the pages are read: as designed, with reflow at the wrap width the
 // measure finds, or at a wrap width made up for any text, so that the rules
@@ -550,7 +606,9 @@ void expect_pages_as_step_by_step(int variant, ReflowKind reflow, unsigned seeds
             for (unsigned seed = 1; seed <= seeds; ++seed) {
                 std::string text = text_case.make(seed, text_case.size);
                 SDL_MemSpan span = span_over(text);
-                ReflowBreaks made_up = {span.length, (Sint32)(2 + seed * 37 % 80)};
+                ReflowBreaks made_up = {span.length, (Sint32)(2 + seed * 37 % 80),
+                                        3,           (int)(seed % 2),
+                                        0,           (int)(seed % 3 == 0)};
                 for (const GridCase &g : GRIDS) {
                     SCOPED_TRACE(testing::Message()
                                  << (font == fonts[0] ? "readable" : "build") << " font, "

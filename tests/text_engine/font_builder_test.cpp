@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/support/program_command.h"
+#include "tests/support/program_run.h"
 #include "tests/support/system_test.h"
 #include "tests/text_engine/font_support.h"
 #include "text_engine/charactron.h"
@@ -55,13 +55,10 @@ class FontBuilderTest : public testing::Test {
     }
     Built build(const std::string &hex) {
         std::ofstream(dir + "/in.hex", std::ios::binary) << hex;
-        std::string command = program_shell_command(LECTOV_TEST_BUILD_FONT) + " '" + dir +
-                              "/in.hex' '" + dir + "/out.bin' 2>'" + dir + "/err.txt'";
+        ProgramRun run = program_run(LECTOV_TEST_BUILD_FONT, {dir + "/in.hex", dir + "/out.bin"});
         Built built;
-        built.status = std::system(command.c_str());
-        std::ifstream err(dir + "/err.txt");
-        errors.assign(std::istreambuf_iterator<char>(err), {});
-        std::remove((dir + "/err.txt").c_str());
+        built.status = run.status;
+        errors = run.errors;
         std::ifstream in(dir + "/out.bin", std::ios::binary);
         built.exists = (bool)in;
         built.bytes.assign(std::istreambuf_iterator<char>(in), {});
@@ -134,9 +131,9 @@ TEST_F(FontBuilderTest, RefusesBadInput) {
 }
 
 TEST_F(FontBuilderTest, RefusesAMissingInput) {
-    std::string command = program_shell_command(LECTOV_TEST_BUILD_FONT) + " '" + dir +
-                          "/absent.hex' '" + dir + "/out.bin' 2>/dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0);
+    ProgramRun run = program_run(LECTOV_TEST_BUILD_FONT, {dir + "/absent.hex", dir + "/out.bin"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.errors, "");
     EXPECT_FALSE(std::ifstream(dir + "/out.bin"));
 }
 

@@ -109,7 +109,7 @@ TEST_F(LayoutCells, EveryCharacterOfRandomPages) {
             text += pieces[rng() % pieces.size()];
         grid.ctx->direction = round % 5 == 4 ? -1 : 0;
         /* Lines of up to 6 cells are hard-wrapped on this grid of 10. */
-        ReflowBreaks wrapped = {(Sint32)text.size(), 6};
+        ReflowBreaks wrapped = {(Sint32)text.size(), 6, 1, 0, 0, round % 4 == 1};
         const ReflowBreaks *breaks = round % 2 ? &wrapped : nullptr;
         SCOPED_TRACE(::testing::PrintToString(text) +
                      (grid.ctx->direction ? " right to left" : "") + (breaks ? " reflowed" : ""));

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/program_command.h"
+#include "tests/support/program_run.h"
 #include "tests/support/system_test.h"
 
 #include "tests/text_engine/font_support.h"
@@ -42,13 +42,13 @@ struct Breaks {
 // carriage return with no line feed after it), as the rules read it at the
 // measured wrap width: S soft, read as a space; J soft, read as nothing; H
 // hard.
-std::string break_kinds(const Uint8 *font, const std::string &text, Sint32 wrap) {
+std::string break_kinds(const Uint8 *font, const std::string &text, const ReflowBreaks *breaks) {
     std::string kinds;
     for (size_t at = 0; at < text.size(); ++at) {
         bool lone_cr = text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n');
         if (text[at] != '\n' && !lone_cr)
             continue;
-        int kind = reflow_break_kind(font, (const Uint8 *)text.data(), (Uint32)text.size(), wrap,
+        int kind = reflow_break_kind(font, (const Uint8 *)text.data(), (Uint32)text.size(), breaks,
                                      (Uint32)at);
         kinds += kind == REFLOW_JOINED ? 'J' : kind == REFLOW_SPACE ? 'S' : 'H';
     }
@@ -62,50 +62,68 @@ size_t soft_breaks(const std::string &kinds) {
     return soft;
 }
 
-// A paragraph wrapped at 20 cells: each of its lines ends where the next
-// word would not fit, then a blank line. It sets the wrap width of every
-// case below to 20 (no case line is wider).
-const std::string FILL = "abcd efgh ijkl mnopq\n"
-                         "abcd efgh ijkl mnopq\n"
-                         "abcd efgh ijkl mnopq\n"
-                         "abcd efgh ijkl mnopq\n"
-                         "abcd efgh.\n"
-                         "\n";
-const std::string FILL_KINDS = "SSSSHH";
+// The rules at a wrap width of 20 cells whose lines vary by up to 3, in a
+// book marked by blank lines, in an indented one and in one marked by
+// neither. Each text's breaks in order.
 const std::string FULL = "abcd efgh ijkl mnopq"; // 20 cells
 const std::string HAN10 = "\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD"
                           "\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87";
 const std::string HAN2 = "\xE4\xB8\xAD\xE6\x96\x87";
+const std::string COMMA = "\xEF\xBC\x8C";
+
+enum BookMarks { BLANK_LINES, INDENTS, NEITHER };
 
 struct RuleCase {
     const char *name;
-    std::string text; // after FILL
+    BookMarks marks;
+    std::string text;
     const char *kinds;
 };
 
 const RuleCase RULES[] = {
-    {"full_line_then_more", FULL + "\nrest of it\n", "SH"},
-    {"short_line_ended_by_its_author", "Heading\n" + FULL + "\nend\n", "HSH"},
-    {"next_word_fits_exactly", "abcd efgh ijklm\nabcd x\n", "HH"},
-    {"next_word_one_cell_too_wide", "abcd efgh ijklmn\nabcd x\n", "SH"},
-    {"before_and_after_a_blank_line", FULL + "\n\nabcd\n", "HHH"},
-    {"line_of_white_space_is_blank", FULL + "\n  \t\xE3\x80\x80\r\nabcd\n", "HHH"},
-    {"line_of_a_form_feed_is_blank", FULL + "\n\f\nabcd\n", "HHH"},
-    {"before_a_line_indented_by_spaces", FULL + "\n  abcd efgh\n", "HH"},
-    {"before_a_line_indented_by_a_tab", FULL + "\n\tabcd efgh\n", "HH"},
-    {"before_a_line_indented_by_u3000",
+    {"full_line_then_more", BLANK_LINES, FULL + "\nrest of it\n", "SH"},
+    {"short_line_ended_by_its_author", BLANK_LINES, "Heading\n" + FULL + "\nend\n", "HSH"},
+    {"short_within_the_variation", BLANK_LINES, "abcd efgh ijklmno\nab x\n", "SH"},
+    {"short_beyond_the_variation", BLANK_LINES, "abcd efgh ijk\nAbcd x\n", "HH"},
+    // A typesetter's line a little shorter still, its sentence going on in
+    // lower case on the next; not when it ends a sentence, nor by far.
+    {"short_beyond_the_variation_sentence_goes_on", BLANK_LINES, "abcd efgh ijk\nabcd x\n", "SH"},
+    {"short_beyond_the_variation_after_a_full_stop", BLANK_LINES, "abcd efgh ij.\nabcd x\n", "HH"},
+    {"short_by_far_before_lower_case", BLANK_LINES, "abcd efg\nabcd x\n", "HH"},
+    {"sentence_goes_on_where_nothing_marks_paragraphs_short", NEITHER, "abcd efgh ijk\n\"abcd x\n",
+     "SH"},
+    {"next_word_one_cell_too_wide", BLANK_LINES, "abcd efgh ijk\nabcdefg x\n", "SH"},
+    {"before_and_after_a_blank_line", BLANK_LINES, FULL + "\n\nabcd\n", "HHH"},
+    {"line_of_white_space_is_blank", BLANK_LINES, FULL + "\n  \t\xE3\x80\x80\r\nabcd\n", "HHH"},
+    {"line_of_a_form_feed_is_blank", BLANK_LINES, FULL + "\n\f\nabcd\n", "HHH"},
+    {"before_a_line_indented_by_spaces", BLANK_LINES, FULL + "\n  abcd efgh\n", "HH"},
+    {"before_a_line_indented_by_a_tab", BLANK_LINES, FULL + "\n\tabcd efgh\n", "HH"},
+    {"before_a_line_indented_by_u3000", BLANK_LINES,
      FULL + "\n\xE3\x80\x80"
             "abcd efgh\n",
      "HH"},
-    {"after_an_indented_line", "  abcd efgh ijkl mno\nabcd\n", "SH"},
-    {"carriage_return_and_line_feed", FULL + "\r\nrest\r\n", "SH"},
-    {"carriage_return_alone", FULL + "\rrest\r", "SH"},
-    {"between_two_cjk_characters", HAN10 + "\n" + HAN2 + "\n", "JH"},
-    {"cjk_then_latin", HAN10 + "\nabc\n", "SH"},
-    {"latin_then_cjk", FULL + "\n" + HAN2 + "\n", "SH"},
-    {"short_cjk_line", HAN2 + HAN2 + "\n" + HAN2 + "\n", "HH"},
-    {"last_break_of_the_text", FULL, ""},
-    {"first_word_as_long_as_a_line", "abcd\nabcdefghijklmnopqrs\n", "SH"},
+    {"after_an_indented_line", BLANK_LINES, "  abcd efgh ijkl mno\nabcd\n", "SH"},
+    {"carriage_return_and_line_feed", BLANK_LINES, FULL + "\r\nrest\r\n", "SH"},
+    {"carriage_return_alone", BLANK_LINES, FULL + "\rrest\r", "SH"},
+    {"between_two_cjk_characters", BLANK_LINES, HAN10 + "\n" + HAN2 + "\n", "JH"},
+    {"cjk_then_latin", BLANK_LINES, HAN10 + "\nabc\n", "SH"},
+    {"latin_then_cjk", BLANK_LINES, FULL + "\n" + HAN2 + "\n", "SH"},
+    {"short_cjk_line", BLANK_LINES, HAN2 + HAN2 + "\n" + HAN2 + "\n", "HH"},
+    // A character kept with its comma on the next line: it would have
+    // fitted, the pair would not.
+    {"cjk_line_short_before_a_comma", BLANK_LINES,
+     HAN2 + HAN2 + HAN2 + HAN2 + "\xE4\xB8\xAD\n\xE6\x96\x87" + COMMA + HAN2 + "\n", "JH"},
+    {"last_break_of_the_text", BLANK_LINES, FULL, ""},
+    {"first_word_as_long_as_a_line", BLANK_LINES, "abcd\nabcdefghijklmnopqrs\n", "SH"},
+    {"a_hyphen_does_not_end_the_first_word", BLANK_LINES, "abcd efgh ijk\nab-cdefg x\n", "SH"},
+    {"indented_book_goes_on_after_a_short_line", INDENTS, "abcd efgh ijkl\nabcd x\n", "SH"},
+    {"indented_book_keeps_a_line_short_by_far", INDENTS, "abcd\nabcd x\n", "HH"},
+    {"indented_book_paragraph_begins", INDENTS, FULL + "\n  Abcd\n", "HH"},
+    {"sentence_ends_where_nothing_marks_paragraphs", NEITHER, "abcd efgh ijklmn.\nAb x\n", "HH"},
+    {"sentence_goes_on_where_nothing_marks_paragraphs", NEITHER, "abcd efgh ijklmn,\nAb x\n", "SH"},
+    {"sentence_ends_where_blank_lines_mark_paragraphs", BLANK_LINES, "abcd efgh ijklmn.\nAb x\n",
+     "SH"},
+    {"sentence_ends_at_a_full_line", NEITHER, FULL + ".\nAbcd x\n", "SH"},
 };
 
 class ReflowRule : public ::testing::TestWithParam<RuleCase> {};
@@ -114,12 +132,8 @@ TEST_P(ReflowRule, SortsEachBreak) {
     const RuleCase &c = GetParam();
     Grid grid = grid_open(readable_font().data(), 45, 24);
     ASSERT_NE(grid.ctx, nullptr);
-    std::string text = FILL + c.text;
-    SDL_MemSpan span = span_over(text);
-    Breaks measured(grid.ctx, span);
-    ASSERT_NE(measured.breaks, nullptr);
-    EXPECT_EQ(measured.breaks->wrap, 20);
-    EXPECT_EQ(break_kinds(grid.ctx->font, text, measured.breaks->wrap), FILL_KINDS + c.kinds);
+    ReflowBreaks breaks = {(Sint32)c.text.size(), 20, 3, c.marks == INDENTS, c.marks == NEITHER, 0};
+    EXPECT_EQ(break_kinds(grid.ctx->font, c.text, &breaks), c.kinds);
     grid_close(grid);
 }
 
@@ -128,7 +142,47 @@ INSTANTIATE_TEST_SUITE_P(Rules, ReflowRule, ::testing::ValuesIn(RULES),
                              return std::string(info.param.name);
                          });
 
-// Texts that are not hard-wrapped have no soft break at all.
+// What the measure finds: the wrap width, the variation and the marks.
+TEST(ReflowMeasure, FindsTheWrapWidthVariationAndMarks) {
+    Grid grid = grid_open(readable_font().data(), 45, 24);
+    ASSERT_NE(grid.ctx, nullptr);
+    const Uint8 *font = readable_font().data();
+    std::vector<std::string> english = english_paragraphs(31, 200);
+    std::vector<std::string> chinese = chinese_paragraphs(32, 120);
+    const struct {
+        const char *name;
+        std::string text;
+        Sint32 wrap_at_least, wrap_at_most, variation_at_most;
+        int indented, unmarked;
+    } books[] = {
+        {"greedy at 70, blank lines", wrapped_book(english, {"", "\n", "\n"}, 70, font), 68, 70, 12,
+         0, 0},
+        {"typeset at 70, blank lines", typeset_wrapped_book(english, {"", "\n", "\n"}, 70, font),
+         68, 70, 17, 0, 0},
+        {"greedy at 60, indented", wrapped_book(english, {"   ", "", "\n"}, 60, font), 58, 60, 15,
+         1, 0},
+        {"greedy at 60, unmarked", wrapped_book(english, {"", "", "\n"}, 60, font), 58, 60, 15, 0,
+         1},
+        {"chinese at 72 cells, indented",
+         kinsoku_wrapped_book(chinese, {"\xE3\x80\x80\xE3\x80\x80", "", "\r\n"}, 72, font), 70, 72,
+         18, 1, 0},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.name);
+        SDL_MemSpan span = span_over(b.text);
+        Breaks measured(grid.ctx, span);
+        ASSERT_NE(measured.breaks, nullptr);
+        EXPECT_GE(measured.breaks->wrap, b.wrap_at_least);
+        EXPECT_LE(measured.breaks->wrap, b.wrap_at_most);
+        EXPECT_LE(measured.breaks->variation, b.variation_at_most);
+        EXPECT_EQ(measured.breaks->indented, b.indented);
+        EXPECT_EQ(measured.breaks->unmarked, b.unmarked);
+    }
+    grid_close(grid);
+}
+
+// Texts that are not hard-wrapped have no soft break at all; those of plain
+// English words are shown as designed.
 TEST(ReflowMeasure, TextsNotHardWrappedHaveNoSoftBreaks) {
     Grid grid = grid_open(readable_font().data(), 45, 24);
     ASSERT_NE(grid.ctx, nullptr);
@@ -157,7 +211,11 @@ TEST(ReflowMeasure, TextsNotHardWrappedHaveNoSoftBreaks) {
         Breaks measured(grid.ctx, span);
         ASSERT_NE(measured.breaks, nullptr) << t.name;
         EXPECT_EQ(measured.breaks->wrap, 0) << t.name;
-        // Shown as designed, tabs and carriage returns included.
+        EXPECT_EQ(soft_breaks(break_kinds(grid.ctx->font, t.text, measured.breaks)), 0u) << t.name;
+        // Words of printable ASCII between single spaces break where the
+        // designed layout breaks them.
+        if (t.text.find_first_of("\t\r\x80\xE3\xE4\xE5\xE6\xE7\xE8\xE9") != std::string::npos)
+            continue;
         Sint32 *designed = paginate(grid.ctx, &span);
         Sint32 *reflowed = paginate_reflow(grid.ctx, &span, measured.breaks, nullptr, nullptr);
         ASSERT_EQ(designed == nullptr, reflowed == nullptr) << t.name;
@@ -191,7 +249,7 @@ TEST(ReflowMeasure, WrapWidthIsMeasuredFromTheText) {
         size_t lines = 0;
         for (char ch : text)
             lines += ch == '\n';
-        EXPECT_EQ(soft_breaks(break_kinds(grid.ctx->font, text, measured.breaks->wrap)),
+        EXPECT_EQ(soft_breaks(break_kinds(grid.ctx->font, text, measured.breaks)),
                   lines - 2 * paragraphs.size())
             << "width " << width;
     }
@@ -264,9 +322,13 @@ TEST_P(ReflowTwin, HardWrappedBookShowsAsItsParagraphTwin) {
                          << "wrapped at " << width << ", grid " << g.columns << "x" << g.rows);
             Grid grid = grid_open(font.data(), g.columns, g.rows);
             ASSERT_NE(grid.ctx, nullptr);
-            Shown designed = show(grid.ctx, twin, false);
+            Shown twin_reflowed = show(grid.ctx, twin, true);
             Shown reflowed = show(grid.ctx, wrapped, true);
-            expect_same_pages(reflowed, designed);
+            expect_same_pages(reflowed, twin_reflowed);
+            // Plain English words break as designed; a leading space is
+            // kept with the word after it.
+            if (!c.chinese && c.twin.indent.empty())
+                expect_same_pages(reflowed, show(grid.ctx, twin, false));
             grid_close(grid);
         }
     }
@@ -287,7 +349,8 @@ std::string shared_book(const char *name) {
     return bytes.str();
 }
 
-// A book of one paragraph a line is shown with reflow exactly as without.
+// A book of one paragraph a line keeps its lines: no break is soft, and an
+// English one is shown with reflow exactly as without.
 TEST(ReflowTwin, BooksOfOneParagraphALineAreUnchanged) {
     SDL_Surface *display = standard_display();
     ASSERT_NE(display, nullptr);
@@ -309,6 +372,8 @@ TEST(ReflowTwin, BooksOfOneParagraphALineAreUnchanged) {
             Breaks measured(grid.ctx, span);
             ASSERT_NE(measured.breaks, nullptr);
             EXPECT_EQ(measured.breaks->wrap, 0);
+            if (b != 1)
+                continue; // Chinese lines break where the rules allow: below
             Shown designed = show(grid.ctx, books[b], false);
             Shown reflowed = show(grid.ctx, books[b], true);
             EXPECT_EQ(reflowed.table, designed.table);
@@ -344,7 +409,7 @@ TEST(ReflowLayout, ReadsTabsCarriageReturnsAndSoftBreaks) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         SDL_MemSpan span = span_over(c.text), twin = span_over(c.designed_twin);
-        ReflowBreaks breaks = {span.length, c.wrap};
+        ReflowBreaks breaks = {span.length, c.wrap, 0, 0, 0, 0};
         Sint32 start = 0;
         layout_page_reflow(grid.ctx, &span, &start, nullptr, &breaks);
         std::vector<std::string> reflowed = grid_lines(grid.ctx);
@@ -375,14 +440,18 @@ class RenderReflow : public testing::Test {
     }
     // The page count it prints and the frame it saves; "" for a failure.
     std::string render(const std::string &book, const std::string &options, std::string *frame) {
-        std::string command = program_shell_command(LECTOV_TEST_RENDER) + " " + options + " '" +
-                              dir + book + "' '" + dir + "/frame.bmp' >'" + dir +
-                              "/out.txt' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
+        std::vector<std::string> args;
+        std::istringstream words(options);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        args.push_back(dir + book);
+        args.push_back(dir + "/frame.bmp");
+        ProgramRun run = program_run(LECTOV_TEST_RENDER, args);
+        if (run.status != 0)
             return "";
-        std::ifstream out(dir + "/out.txt"), bmp(dir + "/frame.bmp", std::ios::binary);
+        std::ifstream bmp(dir + "/frame.bmp", std::ios::binary);
         frame->assign(std::istreambuf_iterator<char>(bmp), {});
-        return std::string(std::istreambuf_iterator<char>(out), {});
+        return run.out;
     }
     std::string dir;
 };

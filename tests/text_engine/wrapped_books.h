@@ -32,6 +32,23 @@ std::string paragraph_book(const std::vector<std::string> &paragraphs, const Boo
 std::string wrapped_book(const std::vector<std::string> &paragraphs, const BookShape &shape,
                          int width, const Uint8 *font);
 
+// The same, as a wrapper of Chinese text wraps it: a line that the next
+// character would begin with closing punctuation (or that would end with
+// opening punctuation) ends one or two characters short instead.
+std::string kinsoku_wrapped_book(const std::vector<std::string> &paragraphs, const BookShape &shape,
+                                 int width, const Uint8 *font);
+
+// The same, wrapped as a typesetter spreads the room left over: the line
+// ends that make the least sum of the squares of the lines' shortfalls (the
+// last line's aside), so that many a line ends short although the next word
+// would have fitted on it.
+std::string typeset_wrapped_book(const std::vector<std::string> &paragraphs, const BookShape &shape,
+                                 int width, const Uint8 *font);
+
+// The paragraphs of a book of one paragraph a line (indents, blank lines and
+// line ends dropped).
+std::vector<std::string> book_paragraphs(const std::string &book);
+
 // The cells of one code point as the layout counts them in font.
 int cells_of(const Uint8 *font, Uint32 cp);
 

@@ -1,6 +1,8 @@
 // lectov_render's frame: the handheld's display unless -size names another,
-// the page as the engine shows it on a display of that size, and the sizes
-// the display profile refuses refused with the tool's message.
+// the page as the engine shows it on a display of that size (whole cells
+// with -font-size, the widest designed page in the middle of a size too wide
+// for the designed grid), and the sizes and font sizes it refuses refused
+// with the tool's message.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "book/book_open.h"
-#include "tests/support/program_command.h"
+#include "tests/support/program_run.h"
 #include "tests/support/system_test.h"
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
@@ -44,18 +46,27 @@ class RenderPage : public testing::Test {
         rmdir(dir.c_str());
     }
 
-    // lectov_render with the options, the sample book and a frame in dir.
+    // lectov_render with the options (words split at spaces), the sample
+    // book and a frame in dir.
     Rendered render(const std::string &options) {
+        std::vector<std::string> args;
+        std::istringstream words(options);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        return render_args(args);
+    }
+
+    // The same with the options as the arguments given, an empty one too.
+    Rendered render_args(std::vector<std::string> args) {
         const std::string frame = dir + "/frame.bmp";
         std::remove(frame.c_str());
-        std::string command = program_shell_command(LECTOV_TEST_RENDER) + " " + options + " '" +
-                              LECTOV_TEST_SAMPLE + "' '" + frame + "' >'" + dir + "/out.txt' 2>'" +
-                              dir + "/err.txt'";
+        args.push_back(LECTOV_TEST_SAMPLE);
+        args.push_back(frame);
+        ProgramRun run = program_run(LECTOV_TEST_RENDER, args);
         Rendered r;
-        int status = std::system(command.c_str());
-        r.status = system_exit_status(status);
-        r.out = read_all(dir + "/out.txt");
-        r.err = read_all(dir + "/err.txt");
+        r.status = run.status;
+        r.out = run.out;
+        r.err = run.errors;
         std::string bmp = read_all(frame);
         r.bmp.assign(bmp.begin(), bmp.end());
         return r;
@@ -77,11 +88,13 @@ std::vector<Uint16> pixels_of(SDL_Surface *frame, const DisplayProfile &profile)
     return pixels;
 }
 
-// Page page of the sample as the engine shows it on a display of the profile.
-std::vector<Uint16> engine_page(const DisplayProfile &profile, long page) {
+// Page page of the sample as the engine shows it on a display of the profile,
+// at the font size given (0: the designed picture).
+std::vector<Uint16> engine_page(const DisplayProfile &profile, long page, int font_size = 0) {
     SDL_Surface *display = display_profile_surface(&profile);
     testing::internal::CaptureStderr();
-    Charactron *ctx = display ? charactron_open(open_default_font(), display) : nullptr;
+    Charactron *ctx =
+        display ? charactron_open_sized(open_default_font(), display, font_size, 0) : nullptr;
     Book book;
     std::vector<Uint16> pixels;
     if (ctx && book_open(&book, ctx, LECTOV_TEST_SAMPLE, NULL, NULL) == 0) {
@@ -130,12 +143,75 @@ TEST_F(RenderPage, WithoutASizeTheFrameIsTheHandhelds) {
 }
 
 TEST_F(RenderPage, SizesTheProfileRefusesAreRefused) {
-    for (const char *size : {"683x480", "10x480", "320x", "32x2"}) {
+    for (const char *size : {"8193x480", "10x480", "320x", "32x2", "320x4097"}) {
         Rendered r = render(std::string("-size ") + size);
         EXPECT_EQ(r.status, 1) << size;
         EXPECT_EQ(r.err, std::string("lectov_render: bad value \"") + size + "\" for -size\n");
         EXPECT_TRUE(r.bmp.empty()) << size;
     }
+    for (const char *size : {"0", "9", "2x", ""}) {
+        Rendered r = render_args({"-font-size", size});
+        EXPECT_EQ(r.status, 1) << size;
+        EXPECT_EQ(r.err, std::string("lectov_render: bad value \"") + size + "\" for -font-size\n");
+    }
+}
+
+std::vector<Uint16> frame_pixels(const Rendered &r, const DisplayProfile &profile) {
+    SDL_RWops *in = SDL_RWFromConstMem(r.bmp.data(), (int)r.bmp.size());
+    SDL_Surface *frame = in ? SDL_LoadBMP_RW(in, 1) : nullptr;
+    std::vector<Uint16> shown;
+    if (frame && frame->w == profile.width && frame->h == profile.height)
+        shown = pixels_of(frame, profile);
+    SDL_FreeSurface(frame);
+    return shown;
+}
+
+// Whole cells at 2 x 2 pixels, as many as 800 x 600 holds: the engine's
+// page there, of nothing but the ink and the paper.
+TEST_F(RenderPage, AFontSizeShowsWholeCellsOfInkAndPaper) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Rendered r = render("-size 800x600 -font-size 2 -fg 1e1e1e -bg fff8e0 -page 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Display is (50,18)\n"), std::string::npos) << r.err;
+    DisplayProfile profile;
+    ASSERT_EQ(display_profile_parse_window("800x600", &profile), 0);
+    std::vector<Uint16> shown = frame_pixels(r, profile);
+    ASSERT_EQ(shown.size(), 800u * 600u);
+    const Uint16 ink = 0x18E3, paper = 0xFFDC; // 1e1e1e and fff8e0 in 5-6-5
+    size_t inked = 0;
+    for (Uint16 p : shown) {
+        ASSERT_TRUE(p == ink || p == paper) << std::hex << p;
+        inked += p == ink;
+    }
+    EXPECT_GT(inked, 1000u);
+    Rendered plain = render("-size 800x600 -font-size 2 -page 2");
+    std::vector<Uint16> engine = engine_page(profile, 2, 2);
+    ASSERT_FALSE(engine.empty());
+    EXPECT_TRUE(frame_pixels(plain, profile) == engine);
+    SDL_Quit();
+}
+
+// Wider than 127 columns of the designed grid: the 682 pixels wide page in
+// the middle, the rest paper.
+TEST_F(RenderPage, ASizeTooWideForTheDesignedGridShowsItsWidestPageInTheMiddle) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Rendered r = render("-size 1000x264 -page 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Display is (127,24)\n"), std::string::npos) << r.err;
+    DisplayProfile wide, widest;
+    ASSERT_EQ(display_profile_parse_window("1000x264", &wide), 0);
+    ASSERT_EQ(display_profile_parse("682x264", &widest), 0);
+    std::vector<Uint16> shown = frame_pixels(r, wide);
+    ASSERT_EQ(shown.size(), 1000u * 264u);
+    std::vector<Uint16> engine = engine_page(widest, 1);
+    ASSERT_EQ(engine.size(), 682u * 264u);
+    int left = (1000 - 682) / 2;
+    for (int y = 0; y < 264; y++)
+        for (int x = 0; x < 1000; x++) {
+            Uint16 want = x < left || x >= left + 682 ? 0xFFFF : engine[y * 682 + x - left];
+            ASSERT_EQ(shown[y * 1000 + x], want) << x << "," << y;
+        }
+    SDL_Quit();
 }
 
 std::string title_of(const Chapters &chapters, Sint32 i, const SDL_MemSpan *text) {
@@ -192,12 +268,17 @@ TEST_F(RenderPage, ChaptersListTheContentsWithTheirPages) {
     for (int run = 0; run < 3; run++) {
         bool reflow = run == 1;
         const DisplayProfile profile = run == 2 ? small : display_profile_default();
-        std::string command = program_shell_command(LECTOV_TEST_RENDER) + " -chapters" +
-                              (reflow ? " -reflow" : "") + (run == 2 ? " -size 320x240" : "") +
-                              " '" + book + "' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
-        ASSERT_EQ(system_exit_status(std::system(command.c_str())), 0)
-            << read_all(dir + "/err.txt");
-        std::string out = read_all(dir + "/out.txt");
+        std::vector<std::string> args = {"-chapters"};
+        if (reflow)
+            args.push_back("-reflow");
+        if (run == 2) {
+            args.push_back("-size");
+            args.push_back("320x240");
+        }
+        args.push_back(book);
+        ProgramRun ran = program_run(LECTOV_TEST_RENDER, args);
+        ASSERT_EQ(ran.status, 0) << ran.errors;
+        std::string out = ran.out;
         EXPECT_EQ(out, contents_lines(book, reflow, profile)) << "run " << run;
         outs.push_back(out);
         std::istringstream lines(out);
