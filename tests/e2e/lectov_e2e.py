@@ -61,6 +61,14 @@ class Failure(Exception):
     pass
 
 
+class Skipped(Exception):
+    """What the system lacks for a case: it is reported as skipped (status
+    SKIP_STATUS, which ctest counts as a skip), not as passed."""
+
+
+SKIP_STATUS = 77
+
+
 def check(cond, message):
     if not cond:
         raise Failure(message)
@@ -2105,10 +2113,10 @@ def chapter_book(parts=()):
     return text
 
 
-def render_chapters(env, book):
+def render_chapters(env, book, options=()):
     """lectov_render -chapters: (page, level, title) for each heading."""
-    done = subprocess.run(built(env.opts.render, "-chapters", book), capture_output=True,
-                          text=True, timeout=WAIT)
+    done = subprocess.run(built(env.opts.render, "-chapters", *options, book),
+                          capture_output=True, text=True, timeout=WAIT)
     check(done.returncode == 0, "lectov_render -chapters failed: %s" % done.stderr)
     rows = []
     for line in done.stdout.splitlines():
@@ -2233,6 +2241,19 @@ def case_chapters(env):
     run.wait_title("Contents: CHAPTER V [5/6]")
     click(run, 200, row_y(1), 1)
     run.wait_title("book.txt [%d/%d]" % (chapters[1][0], n))
+    # Another grid under the contents: they are read again, the same row
+    # selected, and Enter goes to its page of the new grid.
+    run.key("c")
+    run.wait_title("Contents: CHAPTER II [2/6]")
+    # Ctrl+plus from the designed picture: Unifont's cells at their own size.
+    larger = [p for p, _, _ in render_chapters(env, book, ["-font-size", "1"])]
+    n = env.render(book, 1, ["-font-size", "1"])[1]
+    before = env.screen_pixels(run)
+    run.ctrl_key("plus", "Contents: CHAPTER II [2/6]")
+    wait_for("the contents on the larger grid", lambda: env.screen_pixels(run) != before)
+    keep_screen(env, run, "contents-font-size-1")
+    run.key("Down", "Return")
+    run.wait_title("book.txt [%d/%d]" % (larger[2], n))
     run.key("Escape")
     run.wait_exit(0)
 
@@ -2381,10 +2402,9 @@ def case_resume(env):
 def case_real_contents(env):
     """War and Peace: its contents as lectov_render -chapters lists them, the
     parts at level 1 and their chapters indented; the last one's page."""
-    book = os.path.join(SHARED_BOOKS, "war-and-peace.txt")
+    book = os.path.join(env.opts.books, "war-and-peace.txt")
     if not os.path.isfile(book):
-        print("skipped: %s is not there" % book)
-        return
+        raise Skipped("war-and-peace.txt is not among the shared books (%s)" % env.opts.books)
     chapters = render_chapters(env, book)
     n = env.pages(book)
     run = env.lectov(book)
@@ -2406,8 +2426,6 @@ def case_real_contents(env):
     run.wait_exit(0)
 
 
-SHARED_BOOKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                            "shared", "books")
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
@@ -2417,6 +2435,9 @@ def main():
     p.add_argument("--lectov", required=True)
     p.add_argument("--render", required=True)
     p.add_argument("--samples", required=True)
+    p.add_argument("--books", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                   "..", "..", "..", "shared", "books"),
+                   help="the shared real books, where some cases look for theirs")
     p.add_argument("--artifacts")
     p.add_argument("--cmake")
     p.add_argument("--build")
@@ -2446,6 +2467,9 @@ def main():
     except Failure as f:
         print("FAIL %s: %s" % (opts.case, f), file=sys.stderr)
         return 1
+    except Skipped as s:
+        print("skipped %s: %s" % (opts.case, s))
+        return SKIP_STATUS
     except Skip as s:
         print("SKIP %s: %s" % (opts.case, s))
         return SKIPPED
