@@ -1,7 +1,7 @@
 /* A help page over a screen: the inputs of that screen's rows of the
  * bindings in use, written out for the grid (app/bindings/key_guide.h),
  * until any input returns to it. Closing the window from it leaves the
- * screen under it too. */
+ * screens it is over too. */
 #ifndef APP_HELP_SCREEN_H
 #define APP_HELP_SCREEN_H
 
