@@ -38,8 +38,10 @@
 #include "mapped_files/SDL_mmap.h"
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
+#include "text_engine/plain_masks.h"
 #include "text_engine/present_two_thirds.h"
 #include "text_engine/present_whole.h"
+#include "text_engine/vector_kinds.h"
 
 namespace {
 
@@ -225,6 +227,12 @@ int main(int argc, char **argv) {
     else
         printf("%d x %d display, present: %s\n", profile.width, profile.height,
                present_two_thirds_way(ctx));
+    static const char *const MASKS[PLAIN_MASKS_VARIANTS] = {"portable", "sse2", "avx2", "avx512"};
+    int masks = 0;
+    while (masks < PLAIN_MASKS_VARIANTS - 1 && plain_masks_variant(masks) != plain_masks_chosen())
+        masks++;
+    printf("vectors: plain-text masks %s, avx2 layout %s\n", MASKS[masks],
+           vectors_avx2() ? "yes" : "no");
     free(pages);
     reflow_free(breaks);
     if (made_up.empty())

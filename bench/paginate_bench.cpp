@@ -35,6 +35,7 @@
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
 #include "text_engine/plain_masks.h"
+#include "text_engine/vector_kinds.h"
 
 namespace {
 
@@ -405,6 +406,9 @@ int choose_masks(int *argc, char **argv) {
         int which = 0;
         while (which < PLAIN_MASKS_VARIANTS && strcmp(argv[i] + 8, MASKS_NAMES[which]) != 0)
             which++;
+        // Every other path (census, decoders, layout) held to the same kind,
+        // before any of them asks.
+        setenv("LECTOV_VECTORS", argv[i] + 8, 1);
         PlainMasks64 masks = which < PLAIN_MASKS_VARIANTS ? plain_masks_variant(which) : nullptr;
         if (masks == nullptr)
             result = -1;
@@ -429,6 +433,8 @@ int main(int argc, char **argv) {
     benchmark::AddCustomContext("processor", processor_name());
     benchmark::AddCustomContext("census", utf8_census_kind());
     benchmark::AddCustomContext("plain-text masks", masks_name());
+    benchmark::AddCustomContext("vectors allowed", MASKS_NAMES[vectors_allowed()]);
+    benchmark::AddCustomContext("avx2 layout", vectors_avx2() ? "yes" : "no");
     benchmark::Initialize(&argc, argv);
     // Initialize has taken its own flags out; what is left are book files.
     for (int i = 1; i < argc; i++) {

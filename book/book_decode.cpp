@@ -6,6 +6,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <SDL_thread.h>
+
 #include "book/byte_table.h"
 #include "book/pair_table.h"
 #include "platform/read_fault.h"
@@ -44,6 +46,18 @@ typedef struct Decoder {
     void *arg;
     size_t polled; /* the book's offset at the last poll */
     int started;
+    /* Paginated as it is converted (book_decode_paged): the converting
+     * thread tells the text written and the book read so far, and is told
+     * to stop, through these, under the lock. */
+    SDL_mutex *lock;
+    SDL_cond *wrote;
+    Uint64 told_written;
+    size_t told_at;
+    int stop; /* the paginating thread gave up: the converter stops at its next write */
+    /* The mapped temporary file the text is written into where it lies, as
+     * long as the text can become, or null: the text goes through out[]
+     * and is written to the file. */
+    char *sink;
     char in[DECODE_IN];
     char out[DECODE_OUT];
 } Decoder;
@@ -54,16 +68,36 @@ static int decode_is(const char *encoding, const char *name) {
 
 /* ---- Writing the text ------------------------------------------------- */
 
+/* Where the next bytes of the text are put, used bytes of them already. */
+static char *decode_buffer(Decoder *d) {
+    return d->sink ? d->sink + d->written : d->out;
+}
+
+/* The text written so far, for the thread that paginates it; -1 when that
+ * thread has given up, which stops the conversion. */
+static int decode_tell(Decoder *d) {
+    if (!d->lock)
+        return 0;
+    SDL_mutexP(d->lock);
+    d->told_written = d->written;
+    int stop = d->stop;
+    SDL_CondSignal(d->wrote);
+    SDL_mutexV(d->lock);
+    if (stop)
+        errno = EINTR;
+    return stop ? -1 : 0;
+}
+
 static int decode_flush(Decoder *d) {
     if (d->written + d->used > SDL_mmap_maxchunk()) {
         errno = EFBIG;
         return -1;
     }
-    if (os_write_file(d->file, d->out, d->used) != 0)
+    if (!d->sink && os_write_file(d->file, d->out, d->used) != 0)
         return -1;
     d->written += d->used;
     d->used = 0;
-    return 0;
+    return decode_tell(d);
 }
 
 /* The text so far and the least the rest of the book becomes: past the
@@ -88,6 +122,11 @@ static int decode_poll(Decoder *d, const SDL_MemSpan *book, size_t at) {
  * given back. -1 when the poll abandoned the conversion. */
 static int decode_step(Decoder *d, const SDL_MemSpan *book, size_t at, Sint32 *released,
                        BookDecodeFailure *failure) {
+    if (d->lock) {
+        SDL_mutexP(d->lock);
+        d->told_at = at;
+        SDL_mutexV(d->lock);
+    }
     if (decode_poll(d, book, at)) {
         *failure = BOOK_DECODE_ABANDONED;
         return -1;
@@ -107,10 +146,10 @@ static int decode_block(Decoder *d, int last) {
     while (left > 0) {
         if (DECODE_OUT - d->used < 16 && decode_flush(d) < 0)
             return -1;
-        char *to = d->out + d->used;
+        char *to = decode_buffer(d) + d->used;
         size_t room = DECODE_OUT - d->used;
         size_t result = os_convert(d->converter, &from, &left, &to, &room);
-        d->used = (size_t)(to - d->out);
+        d->used = (size_t)(to - decode_buffer(d));
         if (result != (size_t)-1)
             break;
         if (errno == E2BIG) {
@@ -125,7 +164,7 @@ static int decode_block(Decoder *d, int last) {
         size_t n = left < d->unit ? left : d->unit;
         if (DECODE_OUT - d->used < n && decode_flush(d) < 0)
             return -1;
-        memcpy(d->out + d->used, from, n);
+        memcpy(decode_buffer(d) + d->used, from, n);
         d->used += n;
         from += n;
         left -= n;
@@ -155,10 +194,10 @@ static int decode_by_iconv(Decoder *d, const SDL_MemSpan *book, size_t at,
             return -1;
     }
     /* A stateful encoding's closing sequence. */
-    char *to = d->out + d->used;
+    char *to = decode_buffer(d) + d->used;
     size_t room = DECODE_OUT - d->used;
     os_convert(d->converter, NULL, NULL, &to, &room);
-    d->used = (size_t)(to - d->out);
+    d->used = (size_t)(to - decode_buffer(d));
     return 0;
 }
 
@@ -168,7 +207,7 @@ static int decode_by_iconv(Decoder *d, const SDL_MemSpan *book, size_t at,
  * passed through; the decoding test holds book_decode equal to
  * book_decode_iconv for each way. */
 static size_t decode_own(Decoder *d, const Uint8 *in, size_t n, int last, size_t *made) {
-    Uint8 *out = (Uint8 *)d->out + d->used;
+    Uint8 *out = (Uint8 *)decode_buffer(d) + d->used;
     switch (d->way) {
     case DECODE_BYTES:
         *made = byte_table_convert(&d->bytes, in, n, out);
@@ -293,6 +332,10 @@ static int decode_map(Decoder *d, SDL_MMap **file, SDL_MemSpan **span) {
 
 static void decode_release(Decoder *d) {
     int saved = errno;
+    if (d->wrote)
+        SDL_DestroyCond(d->wrote);
+    if (d->lock)
+        SDL_DestroyMutex(d->lock);
     if (d->file != INVALID_HANDLE_VALUE)
         CloseHandle(d->file);
     os_converter_close(d->converter);
@@ -300,6 +343,14 @@ static void decode_release(Decoder *d) {
         pair_table_free(&d->pairs);
     free(d);
     errno = saved;
+}
+
+/* A UTF-16 or UTF-32 unit stays whole, so that the text after it stays
+ * aligned. */
+static size_t decode_unit(const char *encoding) {
+    return strncasecmp(encoding, "UTF-16", 6) == 0   ? 2
+           : strncasecmp(encoding, "UTF-32", 6) == 0 ? 4
+                                                     : 1;
 }
 
 static int decode_book(const SDL_MemSpan *book, size_t skip, const char *encoding, int own,
@@ -312,11 +363,7 @@ static int decode_book(const SDL_MemSpan *book, size_t skip, const char *encodin
     d->file = INVALID_HANDLE_VALUE;
     d->poll = poll;
     d->arg = arg;
-    /* A UTF-16 or UTF-32 unit stays whole, so that the text after it stays
-     * aligned. */
-    d->unit = strncasecmp(encoding, "UTF-16", 6) == 0   ? 2
-              : strncasecmp(encoding, "UTF-32", 6) == 0 ? 4
-                                                        : 1;
+    d->unit = decode_unit(encoding);
     d->converter = os_converter_open(encoding);
     if (!d->converter) {
         *failure = BOOK_DECODE_MISSING;
@@ -331,6 +378,231 @@ static int decode_book(const SDL_MemSpan *book, size_t skip, const char *encodin
     }
     decode_release(d);
     return result;
+}
+
+/* ---- Converted and paginated together ----------------------------------- */
+
+/* The paginating thread takes the text in steps of this many bytes at most,
+ * asking its poll before each: as often as the conversion alone asks it,
+ * however far ahead of the pagination the conversion has got. */
+#define DECODE_PAGED_STEP DECODE_POLL_STEP
+
+/* What a book of length bytes can become at most: each two bytes of UTF-16
+ * three, each byte of the other ways four (no text is longer than
+ * SDL_mmap_maxchunk), and room for the decoders' stores of four bytes at a
+ * time past the last. */
+static Uint64 decode_most(const Decoder *d, size_t length) {
+    Uint64 most = d->way == DECODE_UTF16 ? (Uint64)length / 2 * 3 + 3 : (Uint64)length * 4;
+    return (most < SDL_mmap_maxchunk() ? most : SDL_mmap_maxchunk()) + 64;
+}
+
+/* The temporary file made size bytes long (without its disk blocks where the
+ * system leaves them out), so that the whole of it can be mapped before the
+ * text is written into it. */
+static int decode_file_size(HANDLE file, Uint64 size) {
+    LONG high = (LONG)(size >> 32);
+    if (SetFilePointer(file, (LONG)(DWORD)size, &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !SetEndOfFile(file))
+        return -1;
+    high = 0;
+    return SetFilePointer(file, 0, &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER ? -1 : 0;
+}
+
+typedef struct DecodeJob {
+    Decoder *d;
+    const SDL_MemSpan *book;
+    size_t skip;
+    int done;
+    int result;
+    int error;
+    BookDecodeFailure failure;
+} DecodeJob;
+
+/* The converting thread: decode_into_file, then done told under the lock. */
+static int SDLCALL decode_job(void *arg) {
+    DecodeJob *job = (DecodeJob *)arg;
+    Decoder *d = job->d;
+    int result = decode_into_file(d, job->book, job->skip, &job->failure);
+    int error = errno;
+    SDL_mutexP(d->lock);
+    job->result = result;
+    job->error = error;
+    job->done = 1;
+    SDL_CondSignal(d->wrote);
+    SDL_mutexV(d->lock);
+    return 0;
+}
+
+/* What the converting thread has written, once it has written more or is
+ * done; *at is the book's offset it has read to. */
+static Uint64 decode_wait(Decoder *d, DecodeJob *job, Uint64 seen, size_t *at, int *done) {
+    SDL_mutexP(d->lock);
+    while (!job->done && d->told_written == seen)
+        SDL_CondWait(d->wrote, d->lock);
+    seen = d->told_written;
+    *at = d->told_at;
+    *done = job->done;
+    SDL_mutexV(d->lock);
+    return seen;
+}
+
+static void decode_stop(Decoder *d) {
+    SDL_mutexP(d->lock);
+    d->stop = 1;
+    SDL_mutexV(d->lock);
+}
+
+/* Where the text goes while it is paginated: the temporary file, its whole
+ * possible length mapped at once, written into where it lies (the mapping
+ * stands for the file, whose handle it takes over). */
+typedef struct DecodePaged {
+    SDL_MMap *file;
+    SDL_MemSpan *all;
+} DecodePaged;
+
+/* 0 with the place ready, -1 when none can be had this way. */
+static int decode_paged_place(Decoder *d, const SDL_MemSpan *book, size_t skip, DecodePaged *p) {
+    HANDLE file = os_temporary_file(0, NULL, 0);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    /* The whole of it on the disk first: a page of a mapping that the disk
+     * has no room for would fault as it is written. */
+    Uint64 most = decode_most(d, (size_t)book->length - skip);
+    if (os_reserve_file(file, most) < 0 || decode_file_size(file, most) < 0) {
+        CloseHandle(file);
+        return -1;
+    }
+    p->file = SDL_mmap_adopt(file, SDL_MMAP_READ | SDL_MMAP_WRITE);
+    p->all = p->file ? SDL_mmap(p->file, (int)most, SDL_MMAP_READ | SDL_MMAP_WRITE, 0) : NULL;
+    if (p->all)
+        return 0;
+    SDL_mmap_close(p->file);
+    return -1;
+}
+
+static void decode_paged_drop(DecodePaged *p) {
+    if (p->all)
+        SDL_munmap(p->all);
+    SDL_mmap_close(p->file);
+}
+
+/* The pagination alongside the converting thread, up to the end of the text
+ * it writes. 0 when it was converted whole; -1 when poll abandoned it; 1
+ * when the thread failed (job says why). */
+static int decode_paginate(Decoder *d, DecodeJob *job, const SDL_MemSpan *all, PaginateSteps *steps,
+                           PaginatePoll poll, void *arg) {
+    SDL_MemSpan written = *all;
+    written.length = 0;
+    Uint64 seen = 0;
+    for (;;) {
+        size_t at;
+        int done;
+        seen = decode_wait(d, job, seen, &at, &done);
+        if (done && job->result < 0)
+            return 1;
+        while (written.length < (Sint32)seen) {
+            if (poll && poll(arg, (Sint32)at, job->book->length))
+                return -1;
+            Uint64 next = (Uint64)written.length + DECODE_PAGED_STEP;
+            written.length = (Sint32)(next < seen ? next : seen);
+            paginate_step(steps, &written, 0);
+        }
+        if (done)
+            return 0;
+    }
+}
+
+/* book_decode_paged's work with the decoder made: 0 with the text converted
+ * and paginated, -1 with *failure set, 1 when this way cannot be taken (no
+ * place, mapping or thread for it, or the disk filled: book_decode's places
+ * are tried then). */
+static int decode_paged(Decoder *d, const SDL_MemSpan *book, size_t skip, Charactron *ctx,
+                        PaginatePoll poll, void *arg, SDL_MMap **file, SDL_MemSpan **span,
+                        Sint32 **pages, BookDecodeFailure *failure) {
+    DecodePaged place = {NULL, NULL};
+    if (decode_paged_place(d, book, skip, &place) < 0)
+        return 1;
+    d->sink = (char *)place.all->data;
+    d->lock = SDL_CreateMutex();
+    d->wrote = SDL_CreateCond();
+    DecodeJob job = {d, book, skip, 0, 0, 0, BOOK_DECODE_UNCONVERTIBLE};
+    PaginateSteps *steps = d->lock && d->wrote ? paginate_start(ctx, NULL, NULL) : NULL;
+    SDL_Thread *thread = steps ? SDL_CreateThread(decode_job, &job) : NULL;
+    if (thread == NULL) {
+        if (steps)
+            free(paginate_finish(steps));
+        d->sink = NULL;
+        decode_paged_drop(&place);
+        return 1;
+    }
+    read_fault_watch(place.all->data, (size_t)place.all->length);
+    int paged = decode_paginate(d, &job, place.all, steps, poll, arg);
+    if (paged < 0)
+        decode_stop(d);
+    SDL_WaitThread(thread, NULL);
+    d->sink = NULL;
+    read_fault_unwatch();
+    read_fault_watch(book->data, (size_t)book->length);
+    if (paged == 0 && d->written == 0) {
+        /* Nothing to map, as a file of no bytes cannot be. */
+        free(paginate_finish(steps));
+        decode_paged_drop(&place);
+        *failure = BOOK_DECODE_UNMAPPED;
+        return -1;
+    }
+    if (paged == 0) {
+        SDL_MemSpan text = *place.all;
+        text.length = (Sint32)d->written;
+        paginate_step(steps, &text, 1);
+        *pages = paginate_finish(steps);
+        *span = SDL_mmap(place.file, (int)d->written, SDL_MMAP_READ, 0);
+        if (*span == NULL) {
+            free(*pages);
+            *pages = NULL;
+            *failure = BOOK_DECODE_UNMAPPED;
+            decode_paged_drop(&place);
+            return -1;
+        }
+        SDL_munmap(place.all);
+        *file = place.file;
+        return 0;
+    }
+    free(paginate_finish(steps));
+    decode_paged_drop(&place);
+    if (paged < 0) {
+        *failure = BOOK_DECODE_ABANDONED;
+        return -1;
+    }
+    if (job.failure == BOOK_DECODE_UNCONVERTIBLE && os_disk_full(job.error))
+        return 1;
+    *failure = job.failure;
+    errno = job.error;
+    return -1;
+}
+
+int book_decode_paged(const SDL_MemSpan *book, size_t skip, const char *encoding, Charactron *ctx,
+                      PaginatePoll poll, void *arg, SDL_MMap **file, SDL_MemSpan **span,
+                      Sint32 **pages, BookDecodeFailure *failure) {
+    *pages = NULL;
+    *failure = BOOK_DECODE_UNCONVERTIBLE;
+    Decoder *d = (Decoder *)calloc(1, sizeof *d);
+    if (!d)
+        return -1;
+    d->file = INVALID_HANDLE_VALUE;
+    d->unit = decode_unit(encoding);
+    d->converter = os_converter_open(encoding);
+    if (!d->converter) {
+        *failure = BOOK_DECODE_MISSING;
+        decode_release(d);
+        return -1;
+    }
+    decode_choose(d, encoding, 1);
+    int result = decode_paged(d, book, skip, ctx, poll, arg, file, span, pages, failure);
+    decode_release(d);
+    if (result <= 0)
+        return result;
+    /* The places one after another, and pagination after the conversion. */
+    return book_decode(book, skip, encoding, poll, arg, file, span, failure);
 }
 
 int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, PaginatePoll poll,

@@ -32,6 +32,21 @@ typedef enum BookDecodeFailure {
 int book_decode(const SDL_MemSpan *book, size_t skip, const char *encoding, PaginatePoll poll,
                 void *arg, SDL_MMap **file, SDL_MemSpan **span, BookDecodeFailure *failure);
 
+/* book_decode with the text paginated as it is converted: the conversion
+ * runs in a thread of its own and the pagination (paginate_polled's, over
+ * ctx) follows it in this one, through the pages of the text written so
+ * far, so that the first page waits for little more than the conversion.
+ * The text goes to a temporary file made as long as the text can become
+ * and mapped whole before it is written; where that cannot be done the
+ * conversion is book_decode's, and *pages is left null for the caller to
+ * paginate the text as any book. poll is asked by this thread only, with
+ * the book's bytes converted so far. 0 with *file, *span and *pages set
+ * (*pages null for a text of no page, or when memory ran out, as from
+ * paginate_polled), or -1 with *failure set. */
+int book_decode_paged(const SDL_MemSpan *book, size_t skip, const char *encoding, Charactron *ctx,
+                      PaginatePoll poll, void *arg, SDL_MMap **file, SDL_MemSpan **span,
+                      Sint32 **pages, BookDecodeFailure *failure);
+
 /* The same through iconv alone, never through a table or a decoder of our
  * own: the reference that book_decode is held equal to. */
 int book_decode_iconv(const SDL_MemSpan *book, size_t skip, const char *encoding, PaginatePoll poll,

@@ -118,7 +118,7 @@ static int book_tell_encoding(Book *book, const char *named, BookPoll *poll,
 
 /* A UTF-8 book is left as it is. A book that can't be converted is shown as
  * it is too, as it would be without this step. */
-static int book_decode_step(Book *book, const char *named, BookPoll *poll) {
+static int book_decode_step(Book *book, Charactron *ctx, const char *named, BookPoll *poll) {
     TextEncoding encoding;
     if (book_tell_encoding(book, named, poll, &encoding) < 0)
         return -1;
@@ -126,8 +126,9 @@ static int book_decode_step(Book *book, const char *named, BookPoll *poll) {
         return 0;
     BookDecodeFailure failure;
     book_stage = "converting";
-    int result = book_decode(book->span, encoding.skip, encoding.convert, book_poll, poll,
-                             &book->decoded_file, &book->decoded, &failure);
+    int result =
+        book_decode_paged(book->span, encoding.skip, encoding.convert, ctx, book_poll, poll,
+                          &book->decoded_file, &book->decoded, &book->pages, &failure);
     book_stage = "paginating";
     if (result < 0)
         return book_decode_failed(book, &encoding, failure);
@@ -154,6 +155,24 @@ static int book_paginate_poll(void *arg, Sint32 offset, Sint32 length) {
     Sint32 ahead = length - offset > BOOK_CHAPTERS_AHEAD ? offset + BOOK_CHAPTERS_AHEAD : length;
     chapter_scan_to(paginating->chapters, ahead, offset);
     return 0;
+}
+
+/* The headings of a text paginated already (as it was converted), in one
+ * pass over it that gives its pages back as it goes, as pagination does;
+ * contents that memory did not suffice for are left empty. */
+static void book_chapters_after(Book *book) {
+    ChapterScan *chapters = chapter_scan_begin(book->text, book_chapter_patterns);
+    Sint32 length = book->text->length;
+    if (!chapters)
+        return;
+    for (Sint32 done = 0; done < length; done += BOOK_CHAPTERS_AHEAD)
+        chapter_scan_to(chapters,
+                        length - done > BOOK_CHAPTERS_AHEAD ? done + BOOK_CHAPTERS_AHEAD : length,
+                        done);
+    if (read_fault_seen())
+        chapter_scan_free(chapters);
+    else
+        chapter_scan_end(chapters, &book->chapters);
 }
 
 /* Contents that memory did not suffice for are left empty: the book is
@@ -194,13 +213,23 @@ int book_open_as(Book *book, Charactron *ctx, const char *path, const char *enco
     }
     read_fault_forget();
     read_fault_watch(book->span->data, (size_t)book->span->length);
-    if (book_decode_step(book, encoding, &caller) < 0) {
+    if (book_decode_step(book, ctx, encoding, &caller) < 0) {
         book_close(book);
         return -1;
     }
     if (book->decoded)
         read_fault_watch(book->decoded->data, (size_t)book->decoded->length);
-    if (book_paginate(book, ctx, &caller) < 0) {
+    /* A converted book may have been paginated as it was converted: its
+     * pagination is told as done, and may still be left. */
+    if (book->pages && book_poll(&caller, book->text->length, book->text->length)) {
+        if (read_fault_seen())
+            book_changed(book);
+        book_close(book);
+        return -1;
+    }
+    if (book->pages)
+        book_chapters_after(book);
+    if (!book->pages && book_paginate(book, ctx, &caller) < 0) {
         book_close(book);
         return -1;
     }

@@ -9,6 +9,8 @@
 
 #include <string.h>
 
+#include "platform/cpu.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define CHAPTER_MASKS_X86 1
@@ -144,9 +146,6 @@ chapter_masks_avx512(const Uint8 *bytes, Uint32 blocks, Uint8 brk, int every, Ui
 #endif
 
 ChapterMasks chapter_masks_variant(int which) {
-#if CHAPTER_MASKS_X86
-    __builtin_cpu_init();
-#endif
     switch (which) {
     case CHAPTER_MASKS_REFERENCE:
         return chapter_masks_reference;
@@ -156,9 +155,9 @@ ChapterMasks chapter_masks_variant(int which) {
     case CHAPTER_MASKS_SSE2:
         return chapter_masks_sse2;
     case CHAPTER_MASKS_AVX2:
-        return __builtin_cpu_supports("avx2") ? chapter_masks_avx2 : NULL;
+        return cpu_has_avx2() ? chapter_masks_avx2 : NULL;
     case CHAPTER_MASKS_AVX512:
-        return __builtin_cpu_supports("avx512bw") ? chapter_masks_avx512 : NULL;
+        return cpu_has_avx512bw() ? chapter_masks_avx512 : NULL;
 #endif
     default:
         return NULL;

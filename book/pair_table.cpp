@@ -5,6 +5,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include "platform/cpu.h"
+#include "text_engine/vector_kinds.h"
+
 /* Stateless encodings whose characters are one or two bytes, with longer
  * ones rare: the converter's answer for a byte or a pair alone is then its
  * answer for that byte or pair anywhere in a book. */
@@ -207,7 +210,7 @@ pair_table_threes_avx2(const PairTable *table, const Uint8 *in, size_t n, Uint8 
 static int pair_table_has_avx2(void) {
     static int has = -1;
     if (has < 0)
-        has = __builtin_cpu_supports("avx2") ? 1 : 0;
+        has = cpu_has_avx2() && vectors_allowed() >= VECTORS_256;
     return has;
 }
 

@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include "platform/cpu.h"
+#include "text_engine/vector_kinds.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 const char UTF16_DECODE_KIND[] = "sse2";
@@ -16,6 +19,9 @@ const char UTF16_DECODE_KIND[] = "none";
 static Uint32 utf16_unit(const Uint8 *at, int big) {
     return big ? (Uint32)at[0] << 8 | at[1] : (Uint32)at[1] << 8 | at[0];
 }
+
+/* Whether utf16_threes takes the three-byte characters of any 32 bytes. */
+static int utf16_threes_taken(void);
 
 static Uint8 *utf16_put3(Uint8 *to, Uint32 u) {
     to[0] = (Uint8)(0xE0 | u >> 12);
@@ -60,12 +66,13 @@ static size_t utf16_character(const Uint8 *in, size_t at, size_t n, int big, int
 }
 
 /* Characters from at on: the three-byte ones (CJK, kana, Hangul) in a loop
- * of their own, then one character of another kind, after which the vectors
- * may take over again; stops before ASCII. */
+ * of their own (where the vectors of utf16_threes do not take them), then
+ * one character of another kind, after which the vectors may take over
+ * again; stops before ASCII. */
 static size_t utf16_characters(const Uint8 *in, size_t at, size_t n, int big, int last, Uint8 **out,
                                int *waiting) {
     Uint8 *to = *out;
-    while (n - at >= 2) {
+    while (n - at >= 2 && !(utf16_threes_taken() && n - at >= 32)) {
         Uint32 u = utf16_unit(in + at, big);
         if (u < 0x800 || (u >= 0xD800 && u < 0xE000))
             break;
@@ -166,7 +173,14 @@ __attribute__((target("avx2"))) static size_t utf16_threes_avx2(const Uint8 *in,
         __m256i surrogate =
             _mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16((short)0xF800)),
                                _mm256_set1_epi16((short)0xD800));
-        if ((unsigned)_mm256_movemask_epi8(_mm256_andnot_si256(surrogate, from_800)) != 0xFFFFFFFFu)
+        const unsigned threes =
+            (unsigned)_mm256_movemask_epi8(_mm256_andnot_si256(surrogate, from_800));
+        /* Of sixteen that are not all such, the ones before the first that
+         * is not: made as the others, the bytes after theirs left for the
+         * characters after them to write over. */
+        const unsigned first_other =
+            threes == 0xFFFFFFFFu ? 16 : (unsigned)__builtin_ctz(~threes) / 2;
+        if (first_other == 0)
             break;
         for (int half = 0; half < 2; half++) {
             __m256i u = _mm256_cvtepu16_epi32(half ? _mm256_extracti128_si256(units, 1)
@@ -181,6 +195,11 @@ __attribute__((target("avx2"))) static size_t utf16_threes_avx2(const Uint8 *in,
             _mm_storeu_si128((__m128i *)(to + 12), _mm256_extracti128_si256(bytes, 1));
             to += 24;
         }
+        if (first_other < 16) {
+            to -= 3 * (16 - first_other);
+            at += 2 * first_other;
+            break;
+        }
         at += 32;
     }
     *out = to;
@@ -190,7 +209,7 @@ __attribute__((target("avx2"))) static size_t utf16_threes_avx2(const Uint8 *in,
 static int utf16_has_avx2(void) {
     static int has = -1;
     if (has < 0)
-        has = __builtin_cpu_supports("avx2") ? 1 : 0;
+        has = cpu_has_avx2() && vectors_allowed() >= VECTORS_256;
     return has;
 }
 
@@ -198,7 +217,15 @@ static size_t utf16_threes(const Uint8 *in, size_t n, int big, Uint8 **out) {
     return utf16_has_avx2() ? utf16_threes_avx2(in, n, big, out) : 0;
 }
 
+static int utf16_threes_taken(void) {
+    return utf16_has_avx2();
+}
+
 #else
+
+static int utf16_threes_taken(void) {
+    return 0;
+}
 
 static size_t utf16_threes(const Uint8 *in, size_t n, int big, Uint8 **out) {
     (void)in;

@@ -16,6 +16,7 @@
 #include "book/text_encoding.h"
 #include "platform/cpu.h"
 #include "text_engine/utf8_lead.h"
+#include "text_engine/vector_kinds.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -489,12 +490,23 @@ CENSUS_AVX2 static Utf8Census census_avx2(const Uint8 *bytes, size_t length) {
     return census_of_sums(&sums);
 }
 
+static int census_has_avx2(void) {
+    static int has = -1;
+    if (has < 0)
+        has = cpu_has_avx2() && vectors_allowed() >= VECTORS_256;
+    return has;
+}
+
 Utf8Census utf8_census_wide(const Uint8 *bytes, size_t length) {
-    return cpu_has_avx2() ? census_avx2(bytes, length) : utf8_census_vectors(bytes, length);
+    if (census_has_avx2())
+        return census_avx2(bytes, length);
+    if (vectors_allowed() >= VECTORS_128)
+        return utf8_census_vectors(bytes, length);
+    return utf8_census_words(bytes, length);
 }
 
 const char *utf8_census_kind(void) {
-    return cpu_has_avx2() ? "avx2" : "sse2";
+    return census_has_avx2() ? "avx2" : vectors_allowed() >= VECTORS_128 ? "sse2" : "swar";
 }
 
 #else

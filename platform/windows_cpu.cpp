@@ -1,40 +1,6 @@
-/* The processor's extensions on Windows (cpu.h): x86 by cpuid; ARM has NEON
- * wherever Windows runs on it. */
+/* The ARM processor's NEON vectors on Windows (cpu.h): there wherever
+ * Windows runs on ARM. */
 #include "platform/cpu.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-static int cpu_ask_avx2(void) {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? 1 : 0;
-}
-
-static int cpu_ask_avx512bw(void) {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512bw") ? 1 : 0;
-}
-#else
-static int cpu_ask_avx2(void) {
-    return 0;
-}
-
-static int cpu_ask_avx512bw(void) {
-    return 0;
-}
-#endif
-
-int cpu_has_avx2(void) {
-    static int has = -1;
-    if (has < 0)
-        has = cpu_ask_avx2();
-    return has;
-}
-
-int cpu_has_avx512bw(void) {
-    static int has = -1;
-    if (has < 0)
-        has = cpu_ask_avx512bw();
-    return has;
-}
 
 int cpu_has_neon(void) {
 #if defined(__aarch64__) || defined(__arm__)

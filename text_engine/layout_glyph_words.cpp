@@ -5,56 +5,76 @@
 #include "text_engine/charactron_record.h"
 #include "text_engine/charactron_cell.h"
 #include "text_engine/font_bits.h"
+#include "text_engine/layout_masks.h"
 #include "text_engine/layout_state.h"
 #include "text_engine/utf8_warnings.h"
 #include "text_engine/width_class.h"
 
 #include <string.h>
 
-/* The long word's steps (layout_long_word) over the pending word, taken as
- * its characters come, from the cursor where the word began: where they
- * would be put if the word turns out wider than a line. */
-typedef struct LayoutStream {
-    Sint32 left;           /* cells left on the stream's line */
-    Sint32 lines;          /* newlines taken */
-    Sint32 room;           /* newlines the page has left from the word's line */
-    Uint32 placed;         /* just past the last character taken */
-    int full;              /* a newline was refused: the page would end there */
-    Sint32 stopped_left;   /* left when the newline was refused */
+/* The cursor where the pending word began, and the long word's steps
+ * (layout_long_word) over the pending word, taken as its characters come
+ * from that cursor: where they would be put if the word turns out wider
+ * than a line. All of it is held apart from the grid, in registers, and the
+ * grid is told where the cursor stands when the stretch ends. */
+typedef struct GlyphRun {
+    Sint32 row, left;               /* the cursor */
+    Sint32 stream_row, stream_left; /* the long word's steps */
+    Sint32 last_row, columns;
+    Sint32 width;     /* counted cells of the pending word */
+    Uint32 committed; /* where the pending word begins */
+    Uint32 placed;    /* just past the last character the steps took */
+    int drawn;        /* something is drawn on the page */
+    int full;         /* a newline of the steps was refused: the page ends there */
+    Sint32 stopped_left;
     Uint32 stopped_placed; /* placed then */
     Uint32 stopped_end;    /* just past the character that did not fit */
     Uint64 stopped_mark;   /* the warnings written up to it */
-} LayoutStream;
+    int astral;            /* characters above U+FFFF in the pending word */
+    Uint64 astral_mark;    /* the warnings written from the first of them */
+} GlyphRun;
 
-/* Where the stream stops once a newline is refused: beyond any word's reach,
+/* Where the steps stand once a newline is refused: beyond any word's reach,
  * so that no further newline is tried. */
-#define LAYOUT_STREAM_STOPPED 0x40000000
+#define GLYPH_STOPPED 0x40000000
 
-static inline void layout_stream_start(LayoutStream *stream, const Charactron *ctx, Uint32 at) {
-    stream->left = ctx->cells_left;
-    stream->lines = 0;
-    stream->room = ctx->rows - 1 - ctx->row;
-    stream->placed = at;
-    stream->full = 0;
-    stream->stopped_left = 0;
-    stream->stopped_placed = at;
-    stream->stopped_end = at;
-    stream->stopped_mark = 0;
+static inline int glyph_newline(Sint32 *row, Sint32 *left, const GlyphRun *run) {
+    if (*row >= run->last_row)
+        return -1;
+    *row += 1;
+    *left = run->columns;
+    return 0;
 }
 
-/* The cursor where the stream stands, and whether the page filled up. */
-static inline int layout_stream_cursor(const LayoutPage *page, const LayoutStream *stream) {
-    Charactron *ctx = page->ctx;
-    const int step = 2 * ctx->direction + 1;
-    Sint32 left = stream->full ? stream->stopped_left : stream->left;
-    if (stream->lines > 0) {
-        ctx->row = (Sint16)(ctx->row + stream->lines);
-        ctx->column = (Sint16)(page->start_column + (ctx->columns - left) * step);
-    } else {
-        ctx->column = (Sint16)(ctx->column + (ctx->cells_left - left) * step);
+/* The steps follow the cursor again: a new word begins at it. */
+static inline void glyph_restart(GlyphRun *run, Uint32 at) {
+    run->stream_row = run->row;
+    run->stream_left = run->left;
+    run->width = 0;
+    run->committed = at;
+    run->placed = at;
+    run->astral = 0;
+}
+
+/* The long word's steps for one more character of the pending word, of
+ * cells cells, [from, end). */
+static inline void glyph_take(GlyphRun *run, Sint32 cells, Uint32 end) {
+    if (run->stream_left < cells) {
+        if (run->stream_row < run->last_row) {
+            run->stream_row++;
+            run->stream_left = run->columns;
+        } else {
+            run->full = 1;
+            run->stopped_left = run->stream_left;
+            run->stopped_placed = run->placed;
+            run->stopped_end = end;
+            run->stopped_mark = run->astral ? utf8_warnings_mark() : 0;
+            run->stream_left = GLYPH_STOPPED;
+        }
     }
-    ctx->cells_left = (Sint8)left;
-    return stream->full ? -1 : 0;
+    run->stream_left -= cells;
+    run->width += cells;
+    run->placed = end;
 }
 
 /* The scanner's warnings for the characters above U+FFFF among the
@@ -76,82 +96,103 @@ static void layout_warn_again(const Uint8 *bytes, Uint32 from, Uint32 to, Uint64
     }
 }
 
-/* The separator steps for a pending word of width cells whose run only
- * counts them, ended by a space or a line feed. Returns -1 when the page is
- * full; the page end is then committed. */
-static inline int layout_glyph_separator(LayoutPage *page, Sint32 width, Uint32 *committed,
-                                         Uint32 word_end, Uint32 after, Sint32 cp, int astral,
-                                         Uint64 astral_mark) {
-    Charactron *ctx = page->ctx;
-    if (ctx->cells_left < width && layout_newline(page) < 0)
+/* The pending word has grown wider than a line at scan: it is put where the
+ * steps have followed it (the cursor moves there) and a new word begins.
+ * Returns -1 when the page filled up inside it: the page ends just past the
+ * last character put, the cursor where the refused newline left it. */
+static inline int glyph_flush(GlyphRun *run, const Uint8 *bytes, Uint32 scan) {
+    if (run->astral)
+        layout_warn_again(bytes, run->committed, run->full ? run->stopped_end : scan,
+                          run->astral_mark, run->full ? run->stopped_mark : utf8_warnings_mark());
+    if (run->full) {
+        run->row = run->stream_row;
+        run->left = run->stopped_left;
+        run->committed = run->stopped_placed;
         return -1;
-    if (astral)
-        layout_warn_again(page->bytes, *committed, word_end, astral_mark, utf8_warnings_mark());
-    charactron_advance(ctx, (int)width);
-    page->drawn += width;
-    *committed = after;
-    if (cp == '\n')
-        return page->drawn != 0 ? layout_newline(page) : 0;
-    if (ctx->cells_left < 2)
-        return layout_newline(page);
-    layout_blank_cell(ctx);
+    }
+    run->row = run->stream_row;
+    run->left = run->stream_left;
+    run->drawn = 1;
+    glyph_restart(run, scan);
     return 0;
 }
 
-/* The first two bytes of a three-byte sequence as the blocks table reads
- * them. */
-static inline Uint16 layout_lead_pair(const Uint8 *bytes) {
-    Uint16 pair;
-    memcpy(&pair, bytes, sizeof pair);
-    return SDL_SwapLE16(pair);
-}
-
-/* The long word's steps for one more character of the pending word, of
- * cells cells and ending at at. */
-static inline void layout_stream_take(LayoutStream *stream, const Charactron *ctx, Sint32 cells,
-                                      Uint32 at, int astral) {
-    if (stream->left < cells) {
-        if (stream->lines < stream->room) {
-            stream->lines++;
-            stream->left = ctx->columns;
-        } else {
-            stream->full = 1;
-            stream->stopped_left = stream->left;
-            stream->stopped_placed = stream->placed;
-            stream->stopped_end = at;
-            stream->stopped_mark = astral ? utf8_warnings_mark() : 0;
-            stream->left = LAYOUT_STREAM_STOPPED;
-        }
+/* glyph_take and, when the word grows wider than a line, glyph_flush, for
+ * the character at a line end: whether the steps' line ends there and
+ * whether the word is put there change from line to line, so both are
+ * chosen by values rather than branches, save where the page fills or
+ * characters above U+FFFF need their warnings again. Returns -1 when the
+ * page filled up inside the word. */
+static inline int glyph_take_line_end(GlyphRun *run, const Uint8 *bytes, Sint32 cells, Uint32 end) {
+    const int wraps = run->stream_left < cells;
+    if (wraps & (run->stream_row >= run->last_row)) {
+        glyph_take(run, cells, end);
+        return run->width > run->columns ? glyph_flush(run, bytes, end) : 0;
     }
-    stream->left -= cells;
-    stream->placed = at;
+    run->stream_row += wraps;
+    run->stream_left = (wraps ? run->columns : run->stream_left) - cells;
+    run->width += cells;
+    run->placed = end;
+    const int flush = run->width > run->columns;
+    if (flush & ((run->astral != 0) | run->full))
+        return glyph_flush(run, bytes, end);
+    run->row = flush ? run->stream_row : run->row;
+    run->left = flush ? run->stream_left : run->left;
+    run->drawn |= flush;
+    run->committed = flush ? end : run->committed;
+    run->width = flush ? 0 : run->width;
+    return 0;
 }
 
-/* One character of the block run, of cells cells, at *at: 1 when the
- * pending word has just grown wider than a line, -1 in front of a character
- * from a mixed block, otherwise 0. */
-static inline int layout_block_char(Sint32 cells, Uint32 *at, const Charactron *ctx, Sint32 *width,
-                                    LayoutStream *stream, int astral) {
-    if (cells == WIDTH_CLASS_MIXED)
+/* The separator steps for the pending word, whose run only counts its
+ * cells, ended at word_end by a space or a line feed that ends at after.
+ * Returns -1 when the page is full; the page ends at committed. */
+static inline int glyph_separator(GlyphRun *run, const Uint8 *bytes, Uint32 word_end, Uint32 after,
+                                  Sint32 cp) {
+    if (run->left < run->width && glyph_newline(&run->row, &run->left, run) < 0)
         return -1;
-    *at += 3;
-    *width += cells;
-    layout_stream_take(stream, ctx, cells, *at, astral);
-    return *width > ctx->columns;
+    if (run->astral)
+        layout_warn_again(bytes, run->committed, word_end, run->astral_mark, utf8_warnings_mark());
+    run->left -= run->width;
+    run->drawn |= run->width != 0;
+    run->committed = after;
+    if (cp == '\n') {
+        if (run->drawn && glyph_newline(&run->row, &run->left, run) < 0)
+            return -1;
+    } else if (run->left < 2) {
+        if (glyph_newline(&run->row, &run->left, run) < 0)
+            return -1;
+    } else {
+        run->left -= 1;
+    }
+    glyph_restart(run, after);
+    return 0;
 }
 
-/* Characters of three bytes from code point blocks of one width class
- * (most of CJK), four at a time while they fit in the word's line and on the
- * stream's line, one at a time across a line end: the same steps as for each
- * in turn (fast_paths_test holds it equal to layout_page_steps). Returns 1
- * when the pending word has just grown wider than a line,
- * *scan then just past the character that made it so; 0 in front of any
- * other character. */
-static inline int layout_block_run(const Uint8 *bytes, Uint32 *scan, Uint32 limit,
-                                   const Uint8 *blocks, const Charactron *ctx, Sint32 *width,
-                                   LayoutStream *stream, int astral) {
-    const Sint32 columns = ctx->columns;
+/* The smaller of what the pending word's line and the steps' line have
+ * left: a character of no more cells goes on without a line end. */
+static inline Sint32 glyph_room(const GlyphRun *run) {
+    Sint32 word = run->columns - run->width;
+    return word < run->stream_left ? word : run->stream_left;
+}
+
+/* The width class of the character 1110xxxx 10xxxxxx 10xxxxxx at bytes. */
+static inline Sint32 glyph_class3(const Uint8 *classes, const Uint8 *bytes) {
+    return classes[(bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu)];
+}
+
+/* Characters of three bytes (most of CJK), four at a time from code point
+ * blocks of one width class while they fit in the word's line and on the
+ * steps' line, one at a time across a line end or from a block of mixed
+ * classes; the word flushed whenever it grows wider than a line: the same
+ * steps as for each in turn (fast_paths_test holds it equal to
+ * layout_page_steps). Returns 0 in front of any other character, -1 when
+ * the page filled up inside the word (*scan then where it stopped). */
+static inline int glyph_block_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
+                                  const Uint8 *classes) {
+    const Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
     Uint32 at = *scan;
+    Sint32 room = glyph_room(run), taken = 0;
     while (limit - at >= 14) {
         /* Bytes 0..7 and 6..13, first byte lowest: 1110xxxx 10xxxxxx 10xxxxxx
          * twice in the low six bytes of each. */
@@ -160,58 +201,270 @@ static inline int layout_block_run(const Uint8 *bytes, Uint32 *scan, Uint32 limi
         memcpy(&back, bytes + at + 6, sizeof back);
         front = SDL_SwapLE64(front);
         back = SDL_SwapLE64(back);
-        if ((front & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull ||
-            (back & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull)
+        if (((front ^ 0x8080E08080E0ull) | (back ^ 0x8080E08080E0ull)) & 0xC0C0F0C0C0F0ull)
             break;
-        Sint32 c0 = blocks[layout_lead_pair(bytes + at)];
-        Sint32 c1 = blocks[layout_lead_pair(bytes + at + 3)];
-        Sint32 c2 = blocks[layout_lead_pair(bytes + at + 6)];
-        Sint32 c3 = blocks[layout_lead_pair(bytes + at + 9)];
+        Sint32 c0 = blocks[(Uint16)front], c1 = blocks[(Uint16)(front >> 24)];
+        Sint32 c2 = blocks[(Uint16)back], c3 = blocks[(Uint16)(back >> 24)];
         /* A mixed block makes the sum more than a line holds. */
         Sint32 cells = c0 + c1 + c2 + c3;
-        if (*width + cells <= columns && stream->left >= cells) {
-            *width += cells;
-            stream->left -= cells;
+        if (cells <= room) {
+            room -= cells;
+            taken += cells;
             at += 12;
-            stream->placed = at;
             continue;
         }
-        /* One at a time across the line end. */
-        int ends = layout_block_char(c0, &at, ctx, width, stream, astral);
-        if (ends == 0)
-            ends = layout_block_char(c1, &at, ctx, width, stream, astral);
-        if (ends == 0)
-            ends = layout_block_char(c2, &at, ctx, width, stream, astral);
-        if (ends == 0)
-            ends = layout_block_char(c3, &at, ctx, width, stream, astral);
-        if (ends != 0) {
-            *scan = at;
-            return ends > 0;
+        /* Across the line end, or at a mixed block: the characters before
+         * the one that does not go on go as the others, since their sums
+         * grow one by one, that one through the steps, and the rest of the
+         * four are read again. */
+        const Sint32 p1 = c0, p2 = p1 + c1, p3 = p2 + c2;
+        /* All of it by masks (0 or -1) that the sums make: which of the
+         * four comes next changes from line to line. */
+        const Sint32 f1 = -(Sint32)(p1 <= room), f2 = -(Sint32)(p2 <= room),
+                     f3 = -(Sint32)(p3 <= room);
+        const Uint32 fits = (Uint32) - (f1 + f2 + f3);
+        taken += (c0 & f1) + (c1 & f2) + (c2 & f3);
+        Sint32 next = c0 + ((c1 - c0) & f1) + ((c2 - c1) & f2) + ((c3 - c2) & f3);
+        at += 3 * fits;
+        run->width += taken;
+        run->stream_left -= taken;
+        run->placed = taken > 0 ? at : run->placed;
+        taken = 0;
+        if (next == WIDTH_CLASS_MIXED) {
+            next = glyph_class3(classes, bytes + at);
+            if (next == WIDTH_CLASS_OTHER) {
+                *scan = at;
+                return 0;
+            }
         }
+        at += 3;
+        if (glyph_take_line_end(run, bytes, next, at) < 0) {
+            *scan = at;
+            return -1;
+        }
+        room = glyph_room(run);
     }
+    run->width += taken;
+    run->stream_left -= taken;
+    if (taken > 0)
+        run->placed = at;
     *scan = at;
     return 0;
 }
 
-/* The pending word has grown wider than a line at scan: it is put where the
- * stream has followed it, and a new word begins. Returns -1 when the page
- * filled up inside it. */
-static inline int layout_flush_long_word(LayoutPage *page, LayoutStream *stream, Sint32 *width,
-                                         Uint32 scan, int *astral, Uint64 astral_mark) {
-    if (*astral)
-        layout_warn_again(page->bytes, page->committed, stream->full ? stream->stopped_end : scan,
-                          astral_mark, stream->full ? stream->stopped_mark : utf8_warnings_mark());
-    if (layout_stream_cursor(page, stream) < 0) {
-        page->committed = stream->stopped_placed;
-        return -1;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define GLYPH_MIXED_AVX2 1
+#define GLYPH_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt")))
+
+/* For 16 positions whose bytes and the two after each are b0, b1 and b2 (16-bit
+ * lanes), the code point of a character of one to three bytes beginning
+ * there; whatever the bytes, a value below 0x10000. */
+GLYPH_AVX2 static inline __m256i glyph_points16(__m256i b0, __m256i b1, __m256i b2) {
+    const __m256i low6 = _mm256_set1_epi16(0x3F);
+    __m256i two =
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x1F)), 6),
+                        _mm256_and_si256(b1, low6));
+    __m256i three = _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x0F)), 12),
+                        _mm256_slli_epi16(_mm256_and_si256(b1, low6), 6)),
+        _mm256_and_si256(b2, low6));
+    __m256i is2 =
+        _mm256_cmpeq_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0xE0)), _mm256_set1_epi16(0xC0));
+    __m256i is3 =
+        _mm256_cmpeq_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0xF0)), _mm256_set1_epi16(0xE0));
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(b0, two, is2), three, is3);
+}
+
+/* The width class table at the 8 code points in points (16-bit): one
+ * gather, each class in the low byte of its lane. */
+GLYPH_AVX2 static inline __m256i glyph_classes8(const Uint8 *classes, __m128i points) {
+    __m256i got = _mm256_i32gather_epi32((const int *)classes, _mm256_cvtepu16_epi32(points), 1);
+    return _mm256_and_si256(got, _mm256_set1_epi32(0xFF));
+}
+
+/* The classes of 32 code points, 16 in each of low and high, as bytes in
+ * order: four gathers packed together. */
+GLYPH_AVX2 static inline __m256i glyph_classes32(const Uint8 *classes, __m256i low, __m256i high) {
+    __m256i q0 = glyph_classes8(classes, _mm256_castsi256_si128(low));
+    __m256i q1 = glyph_classes8(classes, _mm256_extracti128_si256(low, 1));
+    __m256i q2 = glyph_classes8(classes, _mm256_castsi256_si128(high));
+    __m256i q3 = glyph_classes8(classes, _mm256_extracti128_si256(high, 1));
+    /* Packed within lanes: q0's first four, q1's, q2's, q3's, then their
+     * last four; the dwords put back in order. */
+    __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(q0, q1), _mm256_packus_epi32(q2, q3));
+    return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+/* The scanner's warnings for the characters above U+FFFF that begin at the
+ * bits of fours in the 32 bytes at at, in order. */
+GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes, Uint32 at,
+                                               Uint32 fours) {
+    if (fours == 0)
+        return;
+    Uint32 values[8];
+    int count = 0;
+    while (fours) {
+        Uint32 word;
+        memcpy(&word, bytes + at + _tzcnt_u32(fours), sizeof word);
+        /* 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx, first byte lowest. */
+        values[count++] = _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
+        fours &= fours - 1;
     }
-    page->drawn += 1; /* only whether anything is drawn matters */
-    page->committed = scan;
-    *width = 0;
-    *astral = 0;
-    layout_stream_start(stream, page->ctx, scan);
+    if (run->astral == 0)
+        run->astral_mark = utf8_warnings_mark();
+    run->astral += count;
+    utf8_warn_each(values, count);
+}
+
+/* While the characters ahead are well-formed sequences of any length whose
+ * classes are 1 or 2 (characters above U+FFFF taking U+FFFD's, with their
+ * warnings), 32 bytes at a time: the sequences found by masks of their
+ * bytes, their classes gathered from the table, and the word and the long
+ * word's steps followed by sums of their cells, so that only where a line
+ * ends or the word grows wider than a line is a character taken through
+ * glyph_take and glyph_flush: the same steps as for each in turn
+ * (fast_paths_test holds it equal to layout_page_steps). Stops in front of
+ * anything else; returns -1 when the page filled up inside the word. */
+GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
+                                      const Uint8 *classes) {
+    const Sint32 columns = run->columns;
+    const Sint32 four_cells = classes[FONT_REPLACEMENT];
+    const __m256i zero = _mm256_setzero_si256();
+    Uint32 at = *scan;
+    while (limit - at >= 40) {
+        const Uint8 *from = bytes + at;
+        const __m256i v0 = _mm256_loadu_si256((const __m256i *)from);
+        const __m256i v1 = _mm256_loadu_si256((const __m256i *)(from + 1));
+        const __m256i v2 = _mm256_loadu_si256((const __m256i *)(from + 2));
+        /* Bits 7 to 3 of each byte, as masks of the 32. */
+        const Uint32 b7 = (Uint32)_mm256_movemask_epi8(v0);
+        const Uint32 b6 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 1));
+        const Uint32 b5 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 2));
+        const Uint32 b4 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 3));
+        const Uint32 b3 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 4));
+        const Uint32 continuing = b7 & ~b6, twos = b7 & b6 & ~b5, threes = b7 & b6 & b5 & ~b4;
+        Uint32 fours = b7 & b6 & b5 & b4 & ~b3, bad = b7 & b6 & b5 & b4 & b3;
+        /* F0 8x xx xx: an overlong form of a smaller value, which the
+         * scanner returns as it is, without a warning. */
+        const __m256i f0 = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8((char)0xF0));
+        const __m256i low_second = _mm256_cmpeq_epi8(
+            _mm256_and_si256(v1, _mm256_set1_epi8((char)0xF0)), _mm256_set1_epi8((char)0x80));
+        bad |= (Uint32)_mm256_movemask_epi8(_mm256_and_si256(f0, low_second));
+        if (four_cells == WIDTH_CLASS_OTHER)
+            bad |= fours;
+        const Uint32 leads = ~b7 | twos | threes | fours;
+        /* Four characters of three bytes: the block run's, which takes
+         * such text faster. */
+        if ((leads & 0xFFF) == 0x249 && (threes & 0x249) == 0x249)
+            break;
+        /* Each lead byte wants its continuation bytes after it and no
+         * others: the first byte where that fails, or a byte no sequence
+         * has, ends the well-formed run (a sequence reaching past the 32
+         * bytes wants bytes beyond them). */
+        const Uint64 wanted = (Uint64)(twos | threes | fours) << 1 | (Uint64)(threes | fours) << 2 |
+                              (Uint64)fours << 3;
+        const Uint64 wrong = (wanted ^ continuing) | bad;
+        Uint32 end = (Uint32)_tzcnt_u64(wrong | 1ull << 32);
+        int stops = (wrong & 0xFFFFFFFFull) != 0;
+        Uint32 begun = leads & (Uint32)((1ull << end) - 1);
+        if (begun == 0)
+            break;
+        /* The last sequence begun must end before the run does. */
+        const Uint32 last = 31 - _lzcnt_u32(begun);
+        const Uint32 last_size =
+            1 + (twos >> last & 1) + 2 * (threes >> last & 1) + 3 * (fours >> last & 1);
+        end = last + last_size <= end ? end : last;
+
+        /* The cells each lead byte begins, 0 elsewhere. */
+        const __m256i p_low = glyph_points16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v0)),
+                                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v1)),
+                                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v2)));
+        const __m256i p_high =
+            glyph_points16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v0, 1)),
+                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v1, 1)),
+                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v2, 1)));
+        __m256i cv = glyph_classes32(classes, p_low, p_high);
+        const __m256i high5 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xF8));
+        cv = _mm256_blendv_epi8(cv, _mm256_set1_epi8((char)four_cells),
+                                _mm256_cmpeq_epi8(high5, _mm256_set1_epi8((char)0xF0)));
+        const __m256i high2 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xC0));
+        cv = _mm256_andnot_si256(_mm256_cmpeq_epi8(high2, _mm256_set1_epi8((char)0x80)), cv);
+        Uint8 cells[32];
+        _mm256_storeu_si256((__m256i *)cells, cv);
+        /* A lead of no class (separators, controls, characters sized
+         * otherwise) is left to the steps. */
+        const Uint32 within = end >= 32 ? ~0u : (1u << end) - 1;
+        const Uint32 others =
+            (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(cv, zero)) & leads & within;
+        if (others) {
+            end = _tzcnt_u32(others);
+            stops = 1;
+        }
+        if (end == 0)
+            break;
+        const Uint32 taken = end >= 32 ? ~0u : (1u << end) - 1;
+
+        /* Sums of cells up to and with each byte. */
+        __m256i sums = _mm256_add_epi8(cv, _mm256_slli_si256(cv, 1));
+        sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 2));
+        sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 4));
+        sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 8));
+        const __m256i carry =
+            _mm256_shuffle_epi8(_mm256_permute2x128_si256(sums, sums, 0x08), _mm256_set1_epi8(15));
+        sums = _mm256_add_epi8(sums, carry);
+        Uint8 sum[32];
+        _mm256_storeu_si256((__m256i *)sum, sums);
+
+        /* The characters that go on as they are, up to the first that ends
+         * the steps' line or makes the word wider; that one through the
+         * steps; and so on. */
+        Uint32 pending = leads & taken;
+        fours &= taken;
+        Sint32 base = 0;
+        for (;;) {
+            const Sint32 room =
+                columns - run->width < run->stream_left ? columns - run->width : run->stream_left;
+            const Uint32 over = (Uint32)_mm256_movemask_epi8(_mm256_cmpgt_epi8(
+                                    sums, _mm256_set1_epi8((char)(base + room)))) &
+                                pending;
+            if (over == 0) {
+                const Sint32 rest = sum[end - 1] - base;
+                run->width += rest;
+                run->stream_left -= rest;
+                if (pending)
+                    run->placed = at + end;
+                glyph_warn_fours(run, bytes, at, fours & pending);
+                break;
+            }
+            const Uint32 k = _tzcnt_u32(over);
+            const Uint32 before = pending & ((1u << k) - 1);
+            const Sint32 cells_k = cells[k];
+            const Sint32 upto = sum[k] - cells_k - base;
+            glyph_warn_fours(run, bytes, at, fours & (before | 1u << k));
+            run->width += upto;
+            run->stream_left -= upto;
+            if (before)
+                run->placed = at + k;
+            const Uint32 size_k =
+                1 + (twos >> k & 1) + 2 * (threes >> k & 1) + 3 * (fours >> k & 1);
+            const Uint32 after = at + k + size_k;
+            glyph_take(run, cells_k, after);
+            if (run->width > columns && glyph_flush(run, bytes, after) < 0) {
+                *scan = after;
+                return -1;
+            }
+            pending &= ~((2u << k) - 1);
+            base = sum[k];
+        }
+        at += end;
+        if (stops)
+            break;
+    }
+    *scan = at;
     return 0;
 }
+#endif
 
 /* While measuring, a stretch of characters that take the same cells by every
  * way of sizing them (width class 1 or 2), with the zero-width tabs and
@@ -225,24 +478,42 @@ static inline int layout_flush_long_word(LayoutPage *page, LayoutStream *stream,
 int layout_glyph_words(LayoutPage *page) {
     const Uint8 *bytes = page->bytes;
     const Uint8 *classes = page->classes;
-    const Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
     const Uint32 limit = page->limit;
     Charactron *ctx = page->ctx;
-    const Sint32 columns = ctx->columns;
+    const Sint32 entry_row = ctx->row, entry_left = ctx->cells_left;
+    GlyphRun run;
+    run.row = entry_row;
+    run.left = entry_left;
+    run.last_row = ctx->rows - 1;
+    run.columns = ctx->columns;
+    run.drawn = page->drawn != 0;
+    run.full = 0;
+    run.stopped_left = 0;
+    run.stopped_placed = run.stopped_end = page->scan;
+    run.stopped_mark = 0;
+    run.astral_mark = 0;
+    glyph_restart(&run, page->scan);
     Uint32 scan = page->scan;
-    Sint32 width = 0;
-    int astral = 0;         /* characters above U+FFFF in the pending word */
-    Uint64 astral_mark = 0; /* the warnings written from the first of them */
-    LayoutStream stream;
-    layout_stream_start(&stream, ctx, scan);
-    page->committed = scan;
+    int result = 0;
+#if GLYPH_MIXED_AVX2
+    /* With the masks of AVX2 or AVX-512, whose processors have BMI2 too. */
+    const int mixed = page->masks->cells;
+#endif
     while (limit - scan >= 4) {
         if ((bytes[scan] & 0xF0) == 0xE0 &&
-            layout_block_run(bytes, &scan, limit, blocks, ctx, &width, &stream, astral)) {
-            if (layout_flush_long_word(page, &stream, &width, scan, &astral, astral_mark) < 0)
-                return -1;
-            continue;
+            glyph_block_run(&run, bytes, &scan, limit, classes) < 0) {
+            result = -1;
+            break;
         }
+#if GLYPH_MIXED_AVX2
+        /* Begun at a character of two or four bytes: CJK, of three, is the
+         * block run's. */
+        if (mixed && bytes[scan] >= 0xC0 && (bytes[scan] & 0xF0) != 0xE0 &&
+            glyph_mixed_run(&run, bytes, &scan, limit, classes) < 0) {
+            result = -1;
+            break;
+        }
+#endif
         if (limit - scan < 4)
             break;
         /* The next bytes as one word, first byte lowest. */
@@ -266,8 +537,8 @@ int layout_glyph_words(LayoutPage *page) {
              * an overlong form of a smaller value is left to the scanner. */
             if (cp <= 0xFFFF || classes[FONT_REPLACEMENT] == WIDTH_CLASS_OTHER)
                 break;
-            if (astral++ == 0)
-                astral_mark = utf8_warnings_mark();
+            if (run.astral++ == 0)
+                run.astral_mark = utf8_warnings_mark();
             utf8_warn(cp);
             size = 4;
             cp = FONT_REPLACEMENT;
@@ -279,13 +550,11 @@ int layout_glyph_words(LayoutPage *page) {
             if (page->reflow && (cp == '\t' || cp == '\n' || cp == '\r'))
                 cp = (Uint32)layout_reflowed(page, scan + size, (Sint32)cp);
             if (cp == ' ' || cp == '\n') {
-                if (layout_glyph_separator(page, width, &page->committed, scan, scan + size,
-                                           (Sint32)cp, astral, astral_mark) < 0)
-                    return -1;
+                if (glyph_separator(&run, bytes, scan, scan + size, (Sint32)cp) < 0) {
+                    result = -1;
+                    break;
+                }
                 scan += size;
-                width = 0;
-                astral = 0;
-                layout_stream_start(&stream, ctx, scan);
                 continue;
             }
             if (cp != '\t' && cp != '\r')
@@ -294,15 +563,27 @@ int layout_glyph_words(LayoutPage *page) {
             continue;
         }
         scan += size;
-        width += cells;
-        layout_stream_take(&stream, ctx, cells, scan, astral);
-        if (width > columns &&
-            layout_flush_long_word(page, &stream, &width, scan, &astral, astral_mark) < 0)
-            return -1;
+        glyph_take(&run, cells, scan);
+        if (run.width > run.columns && glyph_flush(&run, bytes, scan) < 0) {
+            result = -1;
+            break;
+        }
     }
+    /* The cursor where the pending word began, or where the page ended. */
+    const int step = 2 * ctx->direction + 1;
+    if (run.row != entry_row)
+        ctx->column = (Sint16)(page->start_column + (run.columns - run.left) * step);
+    else
+        ctx->column = (Sint16)(ctx->column + (entry_left - run.left) * step);
+    ctx->row = (Sint16)run.row;
+    ctx->cells_left = (Sint8)run.left;
+    page->drawn = run.drawn;
+    page->committed = run.committed;
+    if (result < 0)
+        return -1;
     page->scan = scan;
     page->word_end = scan;
-    page->width = width;
+    page->width = run.width;
     if (page->committed != scan)
         page->plain = 0;
     return 0;

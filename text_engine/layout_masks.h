@@ -17,6 +17,9 @@ enum { LAYOUT_MASKS_BLOCKS = 32, LAYOUT_MASKS_AHEAD = 8 };
  * break read as a space are spaces, and a soft break is no line feed). */
 typedef struct LayoutMasks {
     PlainMasks64 sort; /* plain_masks_chosen when the record was started */
+    int cells;         /* lines with bytes of no cell are read from their cells (BMI2) */
+    int short_lines;   /* the last lines were short: several are taken to a load */
+    int ended;         /* the last page laid out with the record reached the limit */
     const Uint8 *bytes;
     Uint32 limit;
     Uint32 base;

@@ -12,6 +12,7 @@
 #include "text_engine/text_run_ascii.h"
 #include "text_engine/utf8_runs.h"
 #include "text_engine/utf8_warnings.h"
+#include "text_engine/vector_kinds.h"
 #include "text_engine/width_class.h"
 
 #include <string.h>
@@ -143,26 +144,52 @@ static inline int layout_paired(const Uint8 *bytes, int line_feed) {
 /* What became of a line taken whole. */
 enum { LAYOUT_LINE_TAKEN = 0, LAYOUT_LINE_FULL = -1, LAYOUT_LINE_NOT_PLAIN = 1 };
 
+/* first when which is 1, else second, chosen without a branch: which end a
+ * line has changes from line to line, and a branch on it would miss on
+ * about every third. The empty asm keeps the compiler from working out
+ * first only when it is chosen, behind such a branch. */
+static inline Uint32 layout_either(int which, Uint32 first, Uint32 second) {
+    __asm__ volatile("" : "+r"(first));
+    return which ? first : second;
+}
+
+/* How a line taken whole ends: the cell that ends it (the next line begins
+ * after it), whether that cell is a line feed (layout_plain_line leaves that
+ * to its caller, which has the masks), the cells the line uses on
+ * its last row when the newline comes, and the rows it fills before that
+ * row (a word wider than a line at its start fills them). */
+typedef struct LayoutLineEnd {
+    Uint32 last;
+    int feed;
+    Uint32 cells;
+    Uint32 rows;
+} LayoutLineEnd;
+
+/* W / (columns + 1) for W below 64 is (W * layout_line_eleventh(columns))
+ * >> 16: the error of the product stays below what the quotient needs. */
+static inline Uint32 layout_line_eleventh(Uint32 columns) {
+    return 65536 / (columns + 1) + 1;
+}
+
 /* A whole line of plain text (printable ASCII, spaces and line feeds, each
- * byte one cell) from scan, with the cursor at the start of an empty line.
- * The separator steps then end the line at the first of
+ * one cell) from the masks' first cell, with the cursor at the start of an
+ * empty line. The separator steps then end the line at the first of
  *   - a line feed: the next line starts after it;
  *   - a space in the last cell or just after it (fewer than 2 cells left):
  *     the next line starts after the space;
  *   - a word reaching past the last cell: the next line starts with it, if
  *     it is no wider than a line;
  * and every word before that fits. Only the cells up to that point count, so
- * the line is read from masks of its bytes: the cells it uses go to *cells
- * and the bytes it takes, with what ends it, to *taken; the newline is the
- * caller's. A line with other bytes, or one word wider than the line, is left
- * to the word-by-word steps. *drawn is the page's drawn. A tab or carriage
- * return just before a line feed reads as the line feed (layout_masks_pair),
- * whose two bytes it takes: the word it ends counts it no cell, and the
- * steps put it with the word and consume the line feed after it; bytes are
- * the line's, or null when the masks have no such pairs. */
-static inline int layout_plain_line(const Uint8 *bytes, Uint32 columns, Uint64 words, Uint64 spaces,
-                                    Uint64 line_feeds, Sint32 *drawn, Uint32 *cells,
-                                    Uint32 *taken) {
+ * the line is read from masks of its cells: what ends it goes to *end; the
+ * newline is the caller's. A line with other bytes, or one word wider than
+ * the line, is left to the word-by-word steps (or to layout_long_line). *drawn
+ * is the page's drawn. A tab or carriage return just before a line feed
+ * reads as the line feed (layout_masks_pair): the caller takes its two bytes
+ * when the line ends there, the word it ends counts it no cell, and the
+ * steps put it with the word and consume the line feed after it. */
+static inline __attribute__((always_inline)) int
+layout_plain_line_end(Uint32 columns, Uint64 words, Uint64 spaces, Uint64 line_feeds, Sint32 *drawn,
+                      LayoutLineEnd *end) {
     /* columns is at most 62: the mask holds the line and one byte. */
     const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
     if (((words | spaces | line_feeds) & line) != line)
@@ -189,8 +216,73 @@ static inline int layout_plain_line(const Uint8 *bytes, Uint32 columns, Uint64 w
     const int at_stop = stops != 0;
     if (!(at_stop | wraps))
         return LAYOUT_LINE_NOT_PLAIN;
-    const Uint32 at = at_stop ? stop : last;  /* the byte that ends the line */
-    const Uint32 end = at + (Uint32)!at_stop; /* cells used when the newline comes */
+    const Uint32 at = layout_either(at_stop, stop, last); /* the byte that ends the line */
+    const Uint32 cells = at + (Uint32)!at_stop;           /* cells used when the newline comes */
+
+    /* Only whether anything is drawn matters, not how much: on a page with
+     * nothing drawn yet, the words put before the newline; a line feed with
+     * none before it does nothing there. */
+    if (*drawn == 0) {
+        Uint64 put = words & ((1ull << cells) - 1);
+        if (put == 0 && (line_feeds >> cells & 1))
+            return LAYOUT_LINE_NOT_PLAIN;
+        *drawn = put != 0;
+    }
+
+    end->last = at;
+    end->cells = cells;
+    end->rows = 0;
+    return LAYOUT_LINE_TAKEN;
+}
+
+/* A whole line of plain text (printable ASCII, spaces and line feeds, each
+ * byte one cell) from scan, with the cursor at the start of an empty line.
+ * The separator steps then end the line at the first of
+ *   - a line feed: the next line starts after it;
+ *   - a space in the last cell or just after it (fewer than 2 cells left):
+ *     the next line starts after the space;
+ *   - a word reaching past the last cell: the next line starts with it, if
+ *     it is no wider than a line;
+ * and every word before that fits. Only the cells up to that point count, so
+ * the line is read from masks of its bytes: the cells it uses go to *cells
+ * and the bytes it takes, with what ends it, to *taken; the newline is the
+ * caller's. A line with other bytes, or one word wider than the line, is left
+ * to the word-by-word steps. *drawn is the page's drawn. A tab or carriage
+ * return just before a line feed reads as the line feed (layout_masks_pair),
+ * whose two bytes it takes: the word it ends counts it no cell, and the
+ * steps put it with the word and consume the line feed after it; bytes are
+ * the line's, or null when the masks have no such pairs. */
+static inline __attribute__((always_inline)) int
+layout_plain_line(const Uint8 *bytes, Uint32 columns, Uint64 words, Uint64 spaces,
+                  Uint64 line_feeds, Sint32 *drawn, Uint32 *cells, Uint32 *taken) {
+    /* columns is at most 62: the mask holds the line and one byte. */
+    const Uint64 line = (2ull << columns) - 1; /* the line's cells and the byte after them */
+    if (((words | spaces | line_feeds) & line) != line)
+        return LAYOUT_LINE_NOT_PLAIN;
+
+    /* Which end it is changes from line to line, so each is worked out and
+     * the one that applies chosen without a branch. The first two ends each
+     * take the byte that makes them: stop is the first of them (bit 63 lies
+     * beyond the line). */
+    const Uint64 stops = (line_feeds | (spaces & 3ull << (columns - 1))) & line;
+    const Uint32 stop = (Uint32)__builtin_ctzll(stops | 1ull << 63);
+    /* The third: the words reach over the line's last byte, and the line
+     * ends with the last space before it, at last. The word after that space
+     * is the word reaching over, which must end at a space or a line feed,
+     * reach bytes beyond the line's, and be no wider than a line (a wider one
+     * is put from where the cursor stands, and other bytes may carry the word
+     * on). The shifted words have their top bits clear, so reach is at most
+     * 63 - columns. */
+    const Uint64 before = spaces & (line >> 1);
+    const Uint32 last = 63 - (Uint32)__builtin_clzll(before | 1);
+    const Uint32 reach = (Uint32)__builtin_ctzll(~(words >> (columns + 1)));
+    const int ended = (int)((spaces | line_feeds) >> (columns + 1) >> reach & 1);
+    const int wraps = (before != 0) & (reach <= last) & ended;
+    const int at_stop = stops != 0;
+    if (!(at_stop | wraps))
+        return LAYOUT_LINE_NOT_PLAIN;
+    const Uint32 at = layout_either(at_stop, stop, last); /* the byte that ends the line */
+    const Uint32 end = at + (Uint32)!at_stop;             /* cells used when the newline comes */
 
     /* Only whether anything is drawn matters, not how much: on a page with
      * nothing drawn yet, the words put before the newline; a line feed with
@@ -207,8 +299,38 @@ static inline int layout_plain_line(const Uint8 *bytes, Uint32 columns, Uint64 w
     return LAYOUT_LINE_TAKEN;
 }
 
+/* The line that layout_plain_line leaves when a word wider than a line
+ * fills it from its first cell, ended by a line feed: the long word's steps
+ * put it chunk by chunk of columns + 1 cells, wrapping at each line end (the
+ * k-th chunk ends k cells into row k), and the rest of r cells goes with the
+ * line feed after them, or on a row of its own when it does not fit there. */
+static inline __attribute__((always_inline)) int layout_long_line(Uint32 columns, Uint32 eleventh,
+                                                                  Uint64 words, Uint64 line_feeds,
+                                                                  Sint32 *drawn,
+                                                                  LayoutLineEnd *end) {
+    const Uint64 line = (2ull << columns) - 1;
+    if ((words & line) != line || ~words == 0)
+        return LAYOUT_LINE_NOT_PLAIN;
+    const Uint32 width = (Uint32)__builtin_ctzll(~words);
+    const Uint32 chunks = width * eleventh >> 16;
+    if (!(line_feeds >> width & 1) || chunks > columns)
+        return LAYOUT_LINE_NOT_PLAIN;
+    const Uint32 rest = width - chunks * (columns + 1);
+    const Uint32 apart = columns - chunks < rest;
+    *drawn = 1;
+    end->last = width;
+    end->feed = 1;
+    end->cells = apart ? rest : chunks + rest;
+    end->rows = chunks + apart;
+    return LAYOUT_LINE_TAKEN;
+}
+
 void layout_masks_start(LayoutMasks *masks) {
     masks->sort = plain_masks_chosen();
+    /* With the masks of AVX2 or AVX-512, whose processors have BMI2. */
+    masks->cells = plain_masks_which(masks->sort) >= PLAIN_MASKS_AVX2 && vectors_bmi2();
+    masks->short_lines = 0;
+    masks->ended = 0;
     masks->bytes = NULL;
     masks->limit = 0;
     masks->base = 0;
@@ -404,14 +526,217 @@ static inline int layout_masks_at(LayoutMasks *masks, Uint32 scan, Uint32 limit,
     return 1;
 }
 
+/* The zeros of the 64 bytes from scan as layout_masks_at gives the other
+ * rows, just after it has. */
+static inline Uint64 layout_masks_zeros_at(const LayoutMasks *masks, Uint32 scan) {
+    const Uint32 off = scan - masks->base;
+    return layout_mask_load(masks->zeros, off / 8) >> off % 8;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LAYOUT_CELLS_BMI2 1
+
+/* The masks of the cells of the bytes from at, the bytes that take no cell
+ * (the zeros) left out: two aligned words of each row, 128 bytes from the
+ * word that holds at, squeezed together. The cells past the bytes read as
+ * none of the three kinds. The bytes of the masks must be sorted 128 bytes
+ * past at (not layout_masks_short, which sorting near the limit may leave). */
+typedef struct LayoutCells {
+    Uint64 words, spaces, line_feeds;
+    Uint64 keep_low, keep_high; /* the bytes of each word that are cells */
+    Uint32 low;                 /* cells of the first word */
+    Uint32 shift;               /* at less the first word's first byte */
+} LayoutCells;
+
+__attribute__((target("bmi2,popcnt"))) static inline Uint64
+layout_cells_row(const Uint64 *row, Uint32 word, const LayoutCells *cells) {
+    Uint64 low = _pext_u64(layout_mask_load(row, word), cells->keep_low);
+    Uint64 high = _pext_u64(layout_mask_load(row, word + 8), cells->keep_high);
+    return cells->low < 64 ? low | high << cells->low : low;
+}
+
+__attribute__((target("bmi2,popcnt"))) static inline void
+layout_cells_at(const LayoutMasks *masks, Uint32 at, LayoutCells *cells) {
+    const Uint32 off = at - masks->base, word = off / 8;
+    cells->shift = off % 8;
+    cells->keep_low = ~layout_mask_load(masks->zeros, word) & ~0ull << cells->shift;
+    cells->keep_high = ~layout_mask_load(masks->zeros, word + 8);
+    cells->low = (Uint32)__builtin_popcountll(cells->keep_low);
+    cells->words = layout_cells_row(masks->rows[BYTE_MASKS_WORDS], word, cells);
+    cells->spaces = layout_cells_row(masks->rows[BYTE_MASKS_SPACES], word, cells);
+    cells->line_feeds = layout_cells_row(masks->rows[BYTE_MASKS_LINE_FEEDS], word, cells);
+}
+
+/* The bytes from at up to and with the byte of cell cell. */
+__attribute__((target("bmi2,popcnt"))) static inline Uint32
+layout_cells_bytes(const LayoutCells *cells, Uint32 cell) {
+    Uint32 byte = cell < cells->low
+                      ? (Uint32)__builtin_ctzll(_pdep_u64(1ull << cell, cells->keep_low))
+                      : 64 + (Uint32)__builtin_ctzll(
+                                 _pdep_u64(1ull << (cell - cells->low), cells->keep_high));
+    return byte + 1 - cells->shift;
+}
+
+/* layout_plain_line over the cells of the bytes from at, for a line that
+ * holds bytes of no cell: the bytes it takes go to *taken. */
+__attribute__((target("bmi2,popcnt"))) static inline int
+layout_cells_line(const LayoutMasks *masks, Uint32 at, Uint32 columns, Uint32 eleventh,
+                  Sint32 *drawn, LayoutLineEnd *end, Uint32 *taken) {
+    LayoutCells cells;
+    layout_cells_at(masks, at, &cells);
+    /* A word wider than the line is told at once from a line that is not. */
+    int result = layout_long_line(columns, eleventh, cells.words, cells.line_feeds, drawn, end);
+    if (result != LAYOUT_LINE_TAKEN)
+        result =
+            layout_plain_line_end(columns, cells.words, cells.spaces, cells.line_feeds, drawn, end);
+    if (result == LAYOUT_LINE_TAKEN) {
+        end->feed = (int)(cells.line_feeds >> end->last & 1);
+        *taken = layout_cells_bytes(&cells, end->last);
+    }
+    return result;
+}
+#endif
+
+/* Short lines, as many as the masks loaded at *at hold: a line feed with
+ * fewer than columns cells before it, all of them words and spaces, ends a
+ * line that holds every word before it, whatever the spaces (none is in the
+ * last cell, where it would end the line). The masks
+ * move past each line taken; the cells shifted in read as none of the three
+ * kinds, so that a line not wholly in the load is left to the caller.
+ * Returns the lines taken, or with *full set the line whose newline was
+ * refused, the cursor at *full_cells. */
+static inline __attribute__((always_inline)) Uint32
+layout_short_lines(const Uint8 *bytes, Uint32 *at, Uint64 words, Uint64 spaces, Uint64 line_feeds,
+                   Uint32 columns, Sint32 *drawn, Sint32 *row, Sint32 last_row, int *full,
+                   Uint32 *full_cells, const int paired) {
+    Uint32 lines = 0;
+    for (;;) {
+        const Uint32 stop = (Uint32)__builtin_ctzll(line_feeds | 1ull << 63);
+        const Uint64 before = (1ull << stop) - 1;
+        if (stop + 1 > columns || ((words | spaces) & before) != before)
+            return lines;
+        if (*drawn == 0) {
+            /* A line feed with nothing before it does nothing here. */
+            if ((words & before) == 0)
+                return lines;
+            *drawn = 1;
+        }
+        const Uint32 size = stop + 1 + (paired && layout_paired(bytes + *at + stop, 1));
+        *at += size;
+        lines++;
+        if (*row >= last_row) {
+            *full = 1;
+            *full_cells = stop;
+            return lines;
+        }
+        *row += 1;
+        words >>= size;
+        spaces >>= size;
+        line_feeds >>= size;
+    }
+}
+
+/* The rows of a run of whole lines, kept apart from the grid until they
+ * stop: at is where the next line begins, full_cells the cursor's cells
+ * when a newline was refused. */
+typedef struct LayoutLines {
+    Uint32 at;
+    Sint32 row;
+    Sint32 last_row;
+    Sint32 drawn;
+    Uint32 full_cells;
+} LayoutLines;
+
+#if LAYOUT_CELLS_BMI2
+/* Lines with bytes of no cell one after another, each read from the masks
+ * of its cells (layout_cells_line) and taken whole as the lines of
+ * layout_plain_lines are; kept out of their loop, whose registers it would
+ * take. Returns the lines taken, with *full set when the last one's newline
+ * was refused. */
+__attribute__((target("bmi2,popcnt"), noinline)) static Uint32
+layout_cells_lines(const LayoutPage *page, LayoutMasks *masks, Uint32 columns, LayoutLines *lines,
+                   int *full) {
+    const Uint32 eleventh = layout_line_eleventh(columns);
+    Uint32 taken_lines = 0;
+    for (;;) {
+        /* Near the limit the masks may still stop short of the 128 bytes. */
+        if (layout_masks_short(masks, lines->at) &&
+            (!layout_masks_sort(masks, lines->at, page->limit) ||
+             layout_masks_short(masks, lines->at)))
+            return taken_lines;
+        LayoutLineEnd end;
+        Uint32 taken;
+        Sint32 drawn = lines->drawn;
+        if (layout_cells_line(masks, lines->at, columns, eleventh, &drawn, &end, &taken) !=
+                LAYOUT_LINE_TAKEN ||
+            lines->row + (Sint32)end.rows > lines->last_row) {
+            return taken_lines;
+        }
+        lines->drawn = drawn;
+        lines->at +=
+            taken + (masks->paired && layout_paired(page->bytes + lines->at + taken - 1, end.feed));
+        lines->row += (Sint32)end.rows;
+        taken_lines++;
+        if (lines->row >= lines->last_row) {
+            *full = 1;
+            lines->full_cells = end.cells;
+            return taken_lines;
+        }
+        lines->row++;
+    }
+}
+#endif
+
+/* The line at lines->at that the masks of its bytes do not take whole: a
+ * word wider than a line at its start may, and with BMI2 the masks of its
+ * cells, and of the lines after it, when it has bytes of no cell (bytes of
+ * no cell read as none of the kinds in the masks of the bytes, so that what
+ * those take is taken rightly). Kept out of the lines' loop, whose
+ * registers it would take. Returns LAYOUT_LINE_TAKEN when lines were taken,
+ * LAYOUT_LINE_FULL when the last one's newline was refused, or
+ * LAYOUT_LINE_NOT_PLAIN. */
+static __attribute__((noinline)) int layout_lines_aside(const LayoutPage *page, LayoutMasks *masks,
+                                                        Uint32 columns, Uint64 words,
+                                                        Uint64 line_feeds, LayoutLines *lines) {
+    LayoutLineEnd end;
+    Sint32 drawn = lines->drawn;
+    if (layout_long_line(columns, layout_line_eleventh(columns), words, line_feeds, &drawn, &end) ==
+            LAYOUT_LINE_TAKEN &&
+        lines->row + (Sint32)end.rows <= lines->last_row) {
+        lines->drawn = drawn;
+        lines->at +=
+            end.last + 1 + (masks->paired && layout_paired(page->bytes + lines->at + end.last, 1));
+        lines->row += (Sint32)end.rows;
+        if (lines->row >= lines->last_row) {
+            lines->full_cells = end.cells;
+            return LAYOUT_LINE_FULL;
+        }
+        lines->row++;
+        return LAYOUT_LINE_TAKEN;
+    }
+    /* A long word that would fill the page is left to the steps, which find
+     * where. */
+#if LAYOUT_CELLS_BMI2
+    if (masks->cells && !layout_masks_short(masks, lines->at) &&
+        layout_masks_zeros_at(masks, lines->at) != 0) {
+        int full = 0;
+        if (layout_cells_lines(page, masks, columns, lines, &full) > 0)
+            return full ? LAYOUT_LINE_FULL : LAYOUT_LINE_TAKEN;
+    }
+#endif
+    return LAYOUT_LINE_NOT_PLAIN;
+}
+
 /* Whole lines of plain text one after another from the start of a line, the
  * row kept apart from the grid until they stop: at a line that is not plain
  * (LAYOUT_LINE_NOT_PLAIN, the cursor at its start), at a newline refused
  * (LAYOUT_LINE_FULL, the cursor where the line left it), or with too few
- * bytes left for the masks (LAYOUT_LINE_NOT_PLAIN too). */
+ * bytes left for the masks (LAYOUT_LINE_NOT_PLAIN too); what the masks of
+ * the bytes do not take goes to layout_lines_aside. */
 static inline __attribute__((always_inline)) int
 layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Uint32 columns,
-                          const int paired) {
+                          const int paired, const int shorts) {
     Charactron *ctx = page->ctx;
     const Uint32 limit = page->limit;
     const Sint32 last_row = ctx->rows - 1;
@@ -423,15 +748,28 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
     Uint32 full_cells = 0;
     for (;;) {
         Uint64 words, spaces, line_feeds;
-        Uint32 cells, taken;
         /* Sorting more blocks may have found the first pair. */
         if (layout_masks_short(masks, at) &&
             (!layout_masks_sort(masks, at, limit) || (!paired && masks->paired)))
             break;
         layout_masks_load(masks, at, &words, &spaces, &line_feeds);
+        Uint32 cells, taken;
         if (layout_plain_line(paired ? page->bytes + at : NULL, columns, words, spaces, line_feeds,
-                              &drawn, &cells, &taken) != LAYOUT_LINE_TAKEN)
+                              &drawn, &cells, &taken) != LAYOUT_LINE_TAKEN) {
+            LayoutLines lines = {at, row, last_row, drawn, 0};
+            int aside = layout_lines_aside(page, masks, columns, words, line_feeds, &lines);
+            at = lines.at;
+            row = lines.row;
+            drawn = lines.drawn;
+            if (aside == LAYOUT_LINE_FULL) {
+                result = LAYOUT_LINE_FULL;
+                full_cells = lines.full_cells;
+                break;
+            }
+            if (aside == LAYOUT_LINE_TAKEN)
+                continue;
             break;
+        }
         at += taken;
         if (row >= last_row) {
             result = LAYOUT_LINE_FULL;
@@ -439,6 +777,19 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
             break;
         }
         row++;
+        /* Short lines may follow in what is loaded, after one (not blank).
+         * Such a line ends at a line feed on most grids; on the others the
+         * short lines find none. */
+        if (shorts && taken - 2 <= 14) {
+            int full = 0;
+            layout_short_lines(page->bytes, &at, words >> taken, spaces >> taken,
+                               line_feeds >> taken, columns, &drawn, &row, last_row, &full,
+                               &full_cells, paired);
+            if (full) {
+                result = LAYOUT_LINE_FULL;
+                break;
+            }
+        }
     }
     *scan = at;
     page->drawn = drawn;
@@ -456,19 +807,26 @@ layout_plain_lines_paired(LayoutPage *page, LayoutMasks *masks, Uint32 *scan, Ui
 }
 
 /* Text with tabs or carriage returns before its line feeds is read with a
- * loop of its own, so that the rest reads none of their bytes. */
-static inline int layout_plain_lines(LayoutPage *page, LayoutMasks *masks, Uint32 *scan,
-                                     Uint32 columns) {
-    if (masks->paired)
-        return layout_plain_lines_paired(page, masks, scan, columns, 1);
-    return layout_plain_lines_paired(page, masks, scan, columns, 0);
-}
-
-/* The zeros of the 64 bytes from scan as layout_masks_at gives the other
- * rows, just after it has. */
-static inline Uint64 layout_masks_zeros_at(const LayoutMasks *masks, Uint32 scan) {
-    const Uint32 off = scan - masks->base;
-    return layout_mask_load(masks->zeros, off / 8) >> off % 8;
+ * loop of its own, so that the rest reads none of their bytes. Apart from
+ * the words' loop, whose registers the lines' would share. */
+static __attribute__((noinline)) int layout_plain_lines(LayoutPage *page, LayoutMasks *masks,
+                                                        Uint32 *scan, Uint32 columns) {
+    const Uint32 from = *scan;
+    const Sint32 row = page->ctx->row;
+    int result;
+    if (masks->short_lines)
+        result = masks->paired ? layout_plain_lines_paired(page, masks, scan, columns, 1, 1)
+                               : layout_plain_lines_paired(page, masks, scan, columns, 0, 1);
+    else
+        result = masks->paired ? layout_plain_lines_paired(page, masks, scan, columns, 1, 0)
+                               : layout_plain_lines_paired(page, masks, scan, columns, 0, 0);
+    /* Lines of fewer than 16 bytes on average send the next lines to the
+     * loop that takes several of them to a load; prose keeps its loop free
+     * of the test. */
+    const Sint32 rows = page->ctx->row - row;
+    if (rows >= 2)
+        masks->short_lines = *scan - from < 16 * (Uint32)rows;
+    return result;
 }
 
 /* Moves the cursor over count cells put one by one from where it stands,
@@ -802,6 +1160,7 @@ int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
     page.scan = (Uint32)*start;
     page.reflow = breaks;
     layout_masks_keep(masks, &page);
+    masks->ended = 0;
     page.committed = page.scan;
     page.word_end = page.scan;
     page.width = 0;
@@ -845,6 +1204,7 @@ int layout_page_masked(Charactron *ctx, const SDL_MemSpan *span, const Sint32 *s
         Sint32 cp = utf8_next_inline(page.bytes, &scan, page.limit);
         page.scan = scan;
         if (cp < 0) {
+            masks->ended = 1;
             layout_end_of_text(&page);
             break;
         }

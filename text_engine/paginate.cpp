@@ -7,6 +7,7 @@
  */
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_record.h"
@@ -57,7 +58,7 @@ static int paginate_record(PageTable *table, Sint32 start) {
     return 0;
 }
 
-static Sint32 *paginate_finish(PageTable *table) {
+static Sint32 *paginate_table(PageTable *table) {
     if (table->count == 0) {
         free(table->pages);
         return NULL;
@@ -78,41 +79,113 @@ Sint32 *paginate_polled(Charactron *ctx, const SDL_MemSpan *span, PaginatePoll p
     return paginate_reflow(ctx, span, NULL, poll, arg);
 }
 
+/* A text still being written is laid out again from a page that reached
+ * the end of what was written once twice as much lies after the page's
+ * start (and at least this much more), so that a long page is not read
+ * again for every few bytes that come. */
+#define PAGINATE_WAIT_LEAST (64 << 10)
+
+struct PaginateSteps {
+    Charactron *ctx;
+    Uint32 flags; /* the grid's, put back at the finish */
+    const ReflowBreaks *breaks;
+    PaginatePoll poll;
+    void *arg;
+    PageTable table;
+    Sint32 start; /* where the next page begins */
+    Sint32 released;
+    Sint32 polled;
+    Sint32 wait; /* no page is laid out before this much is written */
+    int failed;  /* memory ran out or poll abandoned it */
+    int done;    /* the last page is recorded */
+    LayoutMasks masks;
+};
+
+static void paginate_begin(PaginateSteps *steps, Charactron *ctx, const ReflowBreaks *breaks,
+                           PaginatePoll poll, void *arg) {
+    memset(steps, 0, sizeof *steps);
+    steps->ctx = ctx;
+    steps->flags = ctx->flags;
+    ctx->flags &= ~CHARACTRON_DRAW;
+    steps->breaks = breaks;
+    steps->poll = poll;
+    steps->arg = arg;
+    layout_masks_start(&steps->masks);
+    layout_runs_forget();
+}
+
+PaginateSteps *paginate_start(Charactron *ctx, PaginatePoll poll, void *arg) {
+    PaginateSteps *steps = (PaginateSteps *)malloc(sizeof *steps);
+    if (steps != NULL)
+        paginate_begin(steps, ctx, NULL, poll, arg);
+    return steps;
+}
+
+static void paginate_fail(PaginateSteps *steps) {
+    free(steps->table.pages);
+    steps->table.pages = NULL;
+    steps->table.count = 0;
+    steps->failed = 1;
+}
+
+/* The pages of the text's first written->length bytes; with last, the
+ * whole text. A page that reached the end of what is written is recorded
+ * only when that is the end of the text. */
+int paginate_step(PaginateSteps *steps, const SDL_MemSpan *written, int last) {
+    if (steps->failed)
+        return -1;
+    if (steps->done || (!last && written->length < steps->wait))
+        return 0;
+    while (steps->start < written->length) {
+        Sint32 start = steps->start, end = written->length;
+        layout_page_masked(steps->ctx, written, &start, &end, steps->breaks, &steps->masks);
+        if (!last && steps->masks.ended) {
+            Sint32 more = written->length - start;
+            steps->wait =
+                written->length + (more > PAGINATE_WAIT_LEAST ? more : PAGINATE_WAIT_LEAST);
+            return 0;
+        }
+        if (end <= start)
+            break;
+        if (paginate_record(&steps->table, start) < 0) {
+            steps->failed = 1;
+            return -1;
+        }
+        steps->start = end;
+        if (end - steps->released >= PAGINATE_RELEASE_STEP)
+            steps->released = span_release_pages(written, steps->released, end);
+        if (steps->poll && end - steps->polled >= PAGINATE_POLL_STEP) {
+            steps->polled = end;
+            if (steps->poll(steps->arg, end, written->length)) {
+                paginate_fail(steps);
+                return -1;
+            }
+        }
+    }
+    steps->done = last;
+    return 0;
+}
+
+static Sint32 *paginate_end(PaginateSteps *steps) {
+    steps->ctx->flags = steps->flags;
+    if (steps->failed)
+        return NULL;
+    return paginate_table(&steps->table);
+}
+
+Sint32 *paginate_finish(PaginateSteps *steps) {
+    Sint32 *pages = paginate_end(steps);
+    free(steps);
+    return pages;
+}
+
 /* An abandoned pagination frees what it built and returns null, as when
  * memory runs out; the poll's caller knows which of the two it was. */
 Sint32 *paginate_reflow(Charactron *ctx, const SDL_MemSpan *span, const ReflowBreaks *breaks,
                         PaginatePoll poll, void *arg) {
-    Uint32 flags = ctx->flags;
-    ctx->flags &= ~CHARACTRON_DRAW;
-    PageTable table = {NULL, 0, 0};
-    Sint32 start = 0;
-    Sint32 released = 0;
-    Sint32 polled = 0;
-    LayoutMasks masks;
-    layout_masks_start(&masks);
-    layout_runs_forget();
-
-    while (start < span->length) {
-        Sint32 end = span->length;
-        layout_page_masked(ctx, span, &start, &end, breaks, &masks);
-        if (end <= start)
-            break;
-        if (paginate_record(&table, start) < 0)
-            break;
-        start = end;
-        if (start - released >= PAGINATE_RELEASE_STEP)
-            released = span_release_pages(span, released, start);
-        if (poll && start - polled >= PAGINATE_POLL_STEP) {
-            polled = start;
-            if (poll(arg, start, span->length)) {
-                free(table.pages);
-                table.pages = NULL;
-                table.count = 0;
-                break;
-            }
-        }
-    }
-
-    ctx->flags = flags;
-    return paginate_finish(&table);
+    PaginateSteps steps;
+    paginate_begin(&steps, ctx, breaks, poll, arg);
+    if (span->length > 0)
+        paginate_step(&steps, span, 1);
+    return paginate_end(&steps);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/cpu.h"
 #include "text_engine/utf8_runs.h"
+#include "text_engine/vector_kinds.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -189,11 +190,30 @@ PlainMasks64 plain_masks_variant(int which) {
     }
 }
 
+int plain_masks_which(PlainMasks64 masks) {
+    if (masks == plain_masks_portable)
+        return PLAIN_MASKS_PORTABLE;
+#if PLAIN_MASKS_X86
+    if (masks == plain_masks_sse2)
+        return PLAIN_MASKS_SSE2;
+    if (masks == plain_masks_avx2)
+        return PLAIN_MASKS_AVX2;
+    if (masks == plain_masks_avx512)
+        return PLAIN_MASKS_AVX512;
+#endif
+    return -1;
+}
+
 static PlainMasks64 plain_masks_current;
 
+/* The variants number as the kinds of vectors do. */
+static_assert((int)PLAIN_MASKS_SSE2 == (int)VECTORS_128 &&
+                  (int)PLAIN_MASKS_AVX2 == (int)VECTORS_256 &&
+                  (int)PLAIN_MASKS_AVX512 == (int)VECTORS_512,
+              "one number for a variant and its kind of vectors");
 PlainMasks64 plain_masks_chosen(void) {
     if (plain_masks_current == NULL)
-        for (int which = PLAIN_MASKS_VARIANTS - 1; which >= 0 && !plain_masks_current; which--)
+        for (int which = vectors_allowed(); which >= 0 && !plain_masks_current; which--)
             plain_masks_current = plain_masks_variant(which);
     return plain_masks_current;
 }

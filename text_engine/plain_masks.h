@@ -31,7 +31,10 @@ enum {
 /* The variant, or null when this processor cannot run it. */
 PlainMasks64 plain_masks_variant(int which);
 
-/* The widest variant this processor runs. */
+/* Which variant masks is (PLAIN_MASKS_PORTABLE...), or -1. */
+int plain_masks_which(PlainMasks64 masks);
+
+/* The widest variant this processor runs and vectors_allowed allows. */
 PlainMasks64 plain_masks_chosen(void);
 
 /* Makes plain_masks_chosen give this variant from now on (null: choose

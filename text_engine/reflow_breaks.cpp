@@ -336,15 +336,15 @@ static int reflow_decide(const ReflowBreaks *breaks, const ReflowFit *fit, int e
                          const ReflowLine *next) {
     const Sint32 wrap = breaks->wrap;
     const Sint32 short_by = wrap > fit->width ? wrap - fit->width : 0;
-    const Sint32 far =
+    const Sint32 far_short =
         REFLOW_FAR * breaks->variation > wrap / 4 ? REFLOW_FAR * breaks->variation : wrap / 4;
     int hard;
     if (breaks->indented) {
-        hard = short_by > far;
+        hard = short_by > far_short;
     } else {
         /* A sentence that goes on in lower case after a line that ends not
          * far short goes on, whatever the variation. */
-        const int goes_on = next->goes_on && !ends_sentence && short_by <= far;
+        const int goes_on = next->goes_on && !ends_sentence && short_by <= far_short;
         hard = fit->fit <= wrap && !goes_on &&
                (short_by > breaks->variation ||
                 (breaks->unmarked && ends_sentence && next->begins_sentence));

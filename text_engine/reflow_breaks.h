@@ -68,9 +68,9 @@ static inline int reflow_plain_break_quick(const Uint8 *bytes, Uint32 length,
     const Sint32 width = at - start <= REFLOW_WIDEST ? (Sint32)(at - start) : REFLOW_WIDEST + 1;
     const Sint32 short_by = wrap > width ? wrap - width : 0;
     if (breaks->indented) {
-        const Sint32 far =
+        const Sint32 far_short =
             REFLOW_FAR * breaks->variation > wrap / 4 ? REFLOW_FAR * breaks->variation : wrap / 4;
-        return short_by > far ? REFLOW_HARD : REFLOW_SPACE;
+        return short_by > far_short ? REFLOW_HARD : REFLOW_SPACE;
     }
     if (short_by <= breaks->variation && !breaks->unmarked)
         return REFLOW_SPACE;

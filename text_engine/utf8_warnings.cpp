@@ -29,73 +29,65 @@ static void utf8_warnings_flush(void) {
     utf8_warnings_used = 0;
 }
 
-void utf8_warnings_hold(void) {
-    utf8_warnings_held++;
-}
-
 void utf8_warnings_release(void) {
     if (utf8_warnings_held > 0 && --utf8_warnings_held == 0)
         utf8_warnings_flush();
 }
 
-/* The digits and newline of recent values, direct-mapped by the low bits:
- * such characters come in runs of few values. Values the scanner decodes
- * are at most 0x1FFFFF, 7 digits. */
-#define UTF8_WARNING_CACHE 64
+/* The four digits of every number below 10,000, leading zeros kept, as
+ * they are stored; and of every number from 1 to 999 the digits without
+ * leading zeros, their count in the top byte. Made the first time a warning
+ * are held. */
+static Uint32 utf8_warning_fours[10000];
+static Uint32 utf8_warning_heads[1000];
 
-typedef struct Utf8WarningDigits {
-    Uint32 value;
-    Uint32 size;  /* digits and the newline */
-    char text[8]; /* digits, newline */
-} Utf8WarningDigits;
-
-static Utf8WarningDigits utf8_warning_cache[UTF8_WARNING_CACHE];
-
-/* "00" to "99": the digits of a value are written two at a time. */
-static const char UTF8_DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324"
-                                       "25262728293031323334353637383940414243444546474849"
-                                       "50515253545556575859606162636465666768697071727374"
-                                       "75767778798081828384858687888990919293949596979899";
-
-static const Utf8WarningDigits *utf8_warning_digits(Uint32 value) {
-    Utf8WarningDigits *entry = &utf8_warning_cache[value % UTF8_WARNING_CACHE];
-    if (entry->size != 0 && entry->value == value)
-        return entry;
-    /* The digits up to the middle of a buffer, the newline last, all copied
-     * out as 8 bytes. */
-    char text[24] = {0};
-    int at = 15;
-    text[at] = '\n';
-    Uint32 rest = value;
-    while (rest >= 100) {
-        Uint32 pair = rest % 100;
-        rest /= 100;
-        at -= 2;
-        memcpy(text + at, UTF8_DIGIT_PAIRS + 2 * pair, 2);
+static void utf8_warning_tables_make(void) {
+    for (Uint32 n = 0; n < 10000; n++) {
+        char digits[4] = {(char)('0' + n / 1000), (char)('0' + n / 100 % 10),
+                          (char)('0' + n / 10 % 10), (char)('0' + n % 10)};
+        memcpy(&utf8_warning_fours[n], digits, sizeof digits);
+        utf8_warning_fours[n] = SDL_SwapLE32(utf8_warning_fours[n]);
     }
-    if (rest >= 10) {
-        at -= 2;
-        memcpy(text + at, UTF8_DIGIT_PAIRS + 2 * rest, 2);
-    } else {
-        text[--at] = (char)('0' + rest);
+    for (Uint32 n = 1; n < 1000; n++) {
+        Uint32 count = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+        utf8_warning_heads[n] = utf8_warning_fours[n] >> 8 * (4 - count) | count << 24;
     }
-    entry->value = value;
-    entry->size = (Uint32)(16 - at);
-    memcpy(entry->text, text + at, sizeof entry->text);
-    return entry;
 }
 
-/* utf8_warn for a value whose digits are not cached, or with no room left,
- * or not held. */
-static void utf8_warn_slowly(Uint32 value) {
+void utf8_warnings_hold(void) {
+    if (utf8_warning_fours[0] == 0)
+        utf8_warning_tables_make();
+    utf8_warnings_held++;
+}
+
+/* The digits of a value below 10,000,000 and the newline after them, first
+ * byte lowest, and their count: the digits above the last four and then
+ * those four, or below 10,000 the four with their leading zeros shifted out
+ * (a zero keeps its last digit). */
+static inline Uint64 utf8_warning_digits(Uint32 value, Uint32 *size) {
+    Uint32 high = value / 10000;
+    Uint64 low = utf8_warning_fours[value - high * 10000];
+    if (high == 0) {
+        Uint32 zeros = (Uint32)__builtin_ctzll((low - 0x30303030u) | 1u << 24) / 8;
+        *size = 4 - zeros + 1;
+        return low >> 8 * zeros | (Uint64)'\n' << 8 * (4 - zeros);
+    }
+    Uint32 head = utf8_warning_heads[high], count = head >> 24;
+    *size = count + 5;
+    return (head & 0xFFFFFF) | (low | (Uint64)'\n' << 32) << 8 * count;
+}
+
+/* utf8_warn for a value with no room left, or not held, or silenced: kept
+ * out of line, so that the common way needs no frame of its own. */
+static __attribute__((noinline)) void utf8_warn_slowly(Uint32 value) {
+    if (utf8_warnings_silent)
+        return;
     if (!utf8_warnings_held || value > 9999999) {
         utf8_warnings_flush();
         fprintf(stderr, "WARNING octet=%d\n", (int)value);
         return;
     }
-    if (utf8_warnings_used + UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer)
-        utf8_warnings_flush();
-    utf8_warning_digits(value);
+    utf8_warnings_flush();
     utf8_warn(value);
 }
 
@@ -110,18 +102,43 @@ void utf8_warnings_unsilence(void) {
 
 /* The line that "WARNING octet=%d\n" makes of the value. */
 void utf8_warn(Uint32 value) {
-    if (utf8_warnings_silent)
-        return;
-    const Utf8WarningDigits *digits = &utf8_warning_cache[value % UTF8_WARNING_CACHE];
-    if (!utf8_warnings_held || digits->value != value || digits->size == 0 ||
+    if (utf8_warnings_silent || !utf8_warnings_held || value > 9999999 ||
         utf8_warnings_used + UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer) {
         utf8_warn_slowly(value);
         return;
     }
     char *line = utf8_warnings_buffer + utf8_warnings_used;
+    Uint32 size;
+    Uint64 digits = SDL_SwapLE64(utf8_warning_digits(value, &size));
     memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
-    memcpy(line + UTF8_WARNING_PREFIX_SIZE, digits->text, sizeof digits->text);
-    utf8_warnings_used += UTF8_WARNING_PREFIX_SIZE + digits->size;
+    memcpy(line + UTF8_WARNING_PREFIX_SIZE, &digits, sizeof digits);
+    utf8_warnings_used += UTF8_WARNING_PREFIX_SIZE + size;
+}
+
+/* The lines of a few values together, their room in the buffer made sure of
+ * once: each has five to seven digits, the last four of them from the table
+ * of fours and the rest from the heads. */
+void utf8_warn_each(const Uint32 *values, int count) {
+    if (utf8_warnings_silent || !utf8_warnings_held ||
+        utf8_warnings_used + (size_t)count * UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer) {
+        for (int i = 0; i < count; i++)
+            utf8_warn(values[i]);
+        return;
+    }
+    char *line = utf8_warnings_buffer + utf8_warnings_used;
+    for (int i = 0; i < count; i++) {
+        Uint32 high = values[i] / 10000;
+        Uint32 head = utf8_warning_heads[high], digits = head >> 24;
+        Uint64 text =
+            (head & 0xFFFFFF) | ((Uint64)utf8_warning_fours[values[i] - high * 10000] | (Uint64)'\n'
+                                                                                            << 32)
+                                    << 8 * digits;
+        text = SDL_SwapLE64(text);
+        memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
+        memcpy(line + UTF8_WARNING_PREFIX_SIZE, &text, sizeof text);
+        line += UTF8_WARNING_PREFIX_SIZE + digits + 5;
+    }
+    utf8_warnings_used = (size_t)(line - utf8_warnings_buffer);
 }
 
 Uint64 utf8_warnings_mark(void) {

@@ -14,6 +14,10 @@ void utf8_warnings_release(void);
 
 void utf8_warn(Uint32 value);
 
+/* utf8_warn for each of count values in turn, each above 0xFFFF and at
+ * most 0x1FFFFF, as the scanner decodes them. */
+void utf8_warn_each(const Uint32 *values, int count);
+
 /* Silences the warnings until the matching unsilence (they nest): for passes
  * that read a text through the scanner for something other than its layout,
  * whose decoding the layout's own warnings do not include. */

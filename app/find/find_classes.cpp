@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include "platform/cpu.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define FIND_CLASSES_X86 1
@@ -98,17 +100,14 @@ __attribute__((target("avx2"))) static Uint64 find_block_avx2(const Uint8 *bytes
 #endif
 
 FindBlock find_block_variant(int which) {
-#if FIND_CLASSES_X86
-    __builtin_cpu_init();
-#endif
     switch (which) {
     case FIND_BLOCK_PORTABLE:
         return find_block_portable;
 #if FIND_CLASSES_X86
     case FIND_BLOCK_SSSE3:
-        return __builtin_cpu_supports("ssse3") ? find_block_ssse3 : NULL;
+        return cpu_has_ssse3() ? find_block_ssse3 : NULL;
     case FIND_BLOCK_AVX2:
-        return __builtin_cpu_supports("avx2") ? find_block_avx2 : NULL;
+        return cpu_has_avx2() ? find_block_avx2 : NULL;
 #endif
     default:
         return NULL;

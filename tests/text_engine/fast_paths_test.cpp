@@ -551,12 +551,113 @@ std::string punctuated_text(unsigned seed, size_t paragraphs) {
     return book;
 }
 
-const TextCase TEXTS[] = {{"mixed", mixed_text, 400},
-                          {"prose", prose_text, 300},
-                          {"cjk", cjk_text, 12},
-                          {"degenerate", degenerate_text, 60},
-                          {"foreign", foreign_text, 400},
-                          {"wrapped", wrapped_text, 3},
+
+// Lines as the whole-line paths take them: lines of one short word, alone or
+// in runs, prose with a tab for every space, words wider than a line at a line's start
+// (around each multiple of a line and one cell, with bytes of no cell in them
+// or not), English with every third byte one that begins no sequence, blank
+// lines, each ended by LF, CR LF, tab LF or space LF.
+std::string lines_text(unsigned seed, size_t lines) {
+    static const char *const ENDS[] = {"\n", "\n", "\n", "\r\n", "\t\n", " \n"};
+    static const char STRAYS[] = {'\x80', '\xBF', '\xFF', '\xC3', '\xA9'};
+    static const int LONG[] = {3,  11, 12, 17, 18, 44, 45, 46, 47,
+                               61, 62, 63, 64, 90, 91, 92, 93, 126};
+    std::mt19937 random(seed);
+    std::string text;
+    for (size_t i = 0; i < lines; ++i) {
+        std::string line;
+        switch (random() % 7) {
+        case 0:
+        case 1: // one short word
+            line.append(1 + random() % 10, (char)('a' + random() % 26));
+            break;
+        case 6: // a run of short lines, as a list or a poem has them
+            for (int k = 20 + random() % 40; k > 0; --k) {
+                line.append(1 + random() % 12, (char)('a' + random() % 26));
+                if (random() % 4 == 0)
+                    line += random() % 2 ? " x" : " ";
+                line += ENDS[random() % 6];
+            }
+            line.pop_back();
+            break;
+        case 2: // a tab for every space
+            for (int words = 1 + random() % 12; words > 0; --words) {
+                line.append(1 + random() % 9, (char)('a' + random() % 26));
+                if (words > 1)
+                    line += random() % 8 ? "\t" : " ";
+            }
+            break;
+        case 3: // a long word, with bytes of no cell in it or not
+            for (int k = LONG[random() % 18]; k > 0; --k) {
+                line += (char)('a' + random() % 26);
+                if (random() % 3 == 0 && random() % 4 == 0)
+                    line += random() % 2 ? '\t' : STRAYS[random() % 5];
+            }
+            break;
+        case 4: // every third byte a stray
+            for (int words = 1 + random() % 12; words > 0; --words) {
+                line.append(1 + random() % 9, (char)('a' + random() % 26));
+                line += ' ';
+            }
+            for (size_t k = 2; k < line.size(); k += 3)
+                line[k] = STRAYS[random() % 5];
+            break;
+        default: // blank
+            break;
+        }
+        text += line + ENDS[random() % 6];
+    }
+    return text;
+}
+
+// Characters of every length over all planes, each length as likely, as a
+// book in no script has them: now and then a space or a line feed, a tab, a
+// dropped character, an overlong form, a control, a malformed byte.
+std::string random_utf8_text(unsigned seed, size_t characters) {
+    static const char *const ODD[] = {
+        " ",    "\n",   "\t",   "\xC2\xA0",     "\x01", "\xE2\x80\x8B", "\xF0\x80\x80\x80",
+        "\xF8", "\x80", "\xC3", "\xEF\xBF\xBD", "  "};
+    std::mt19937 random(seed);
+    std::string text;
+    for (size_t i = 0; i < characters; ++i) {
+        if (random() % 40 == 0) {
+            text += ODD[random() % 12];
+            continue;
+        }
+        Uint32 cp;
+        switch (random() % 4) {
+        case 0:
+            cp = 0x21 + random() % 94;
+            break;
+        case 1:
+            cp = 0x80 + random() % 0x780;
+            break;
+        case 2:
+            do
+                cp = 0x800 + random() % 0xF800;
+            while (cp >= 0xD800 && cp <= 0xDFFF);
+            break;
+        default:
+            cp = 0x10000 + random() % 0x100000;
+        }
+        char utf8[4];
+        int size = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        if (size == 1)
+            utf8[0] = (char)cp;
+        else {
+            for (int k = size - 1; k > 0; --k, cp >>= 6)
+                utf8[k] = (char)(0x80 | (cp & 0x3F));
+            utf8[0] = (char)((0xF00 >> size) | cp);
+        }
+        text.append(utf8, (size_t)size);
+    }
+    return text;
+}
+
+const TextCase TEXTS[] = {{"mixed", mixed_text, 400},     {"prose", prose_text, 300},
+                          {"cjk", cjk_text, 12},          {"degenerate", degenerate_text, 60},
+                          {"foreign", foreign_text, 400}, {"wrapped", wrapped_text, 3},
+                          {"lines", lines_text, 300},     {"random_utf8", random_utf8_text, 1500},
                           {"punctuated", punctuated_text, 40}};
 
 // How the pages are read: as designed, with reflow at the wrap width the

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <ostream>
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,33 @@ const std::vector<Fixture> &fixtures() {
 }
 
 // The table and how each page lays out again; failures name the first bad page.
+// The same table paginated in steps, as a text being written is: the bytes
+// written so far grow by a few bytes (cutting sequences, runs and words) or
+// by many, each way in turn.
+void check_pages_in_steps(Charactron *ctx, const SDL_MemSpan &span, const Sint32 *table) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "steps of seed " << seed);
+        std::mt19937 random(seed);
+        PaginateSteps *steps = paginate_start(ctx, nullptr, nullptr);
+        ASSERT_NE(steps, nullptr);
+        SDL_MemSpan written = span;
+        written.length = 0;
+        while (written.length < span.length) {
+            Sint32 grow = seed == 1   ? 1 + (Sint32)(random() % 7)
+                          : seed == 2 ? 1 + (Sint32)(random() % 4096)
+                                      : 1 + (Sint32)(random() % (1 + span.length / 3));
+            written.length = std::min(span.length, written.length + grow);
+            ASSERT_EQ(paginate_step(steps, &written, 0), 0);
+        }
+        ASSERT_EQ(paginate_step(steps, &span, 1), 0);
+        Sint32 *stepped = paginate_finish(steps);
+        ASSERT_NE(stepped, nullptr);
+        EXPECT_EQ(std::vector<Sint32>(stepped, stepped + stepped[0] + 1),
+                  std::vector<Sint32>(table, table + table[0] + 1));
+        free(stepped);
+    }
+}
+
 void check_page_table(Charactron *ctx, const std::string &text, bool reflow) {
     SDL_MemSpan span = span_over(text);
     ReflowBreaks *breaks = reflow ? reflow_measure(ctx, &span, nullptr, nullptr) : nullptr;
@@ -119,6 +148,8 @@ void check_page_table(Charactron *ctx, const std::string &text, bool reflow) {
     Uint32 pos = (Uint32)last_end;
     ASSERT_EQ(utf8_next(span.data, &pos, (Uint32)span.length), -1)
         << "text after the last page, at " << last_end << " of " << span.length;
+    if (!reflow)
+        check_pages_in_steps(ctx, span, table);
     free(table);
     reflow_free(breaks);
 }

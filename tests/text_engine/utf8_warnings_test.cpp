@@ -23,9 +23,11 @@ TEST(Utf8Warnings, NotHeldEachLineIsWrittenAtOnce) {
 }
 
 TEST(Utf8Warnings, HeldLinesComeOutAtTheOutermostReleaseInOrder) {
-    // Values of every length, and pairs that share a slot of the digit cache.
-    const Uint32 values[] = {0x10000, 0x1F600, 0x1F640,  0x1F600, 99999,   100000,
-                             999999,  1000000, 0x1FFFFF, 0x10040, 0x10000, 7};
+    // Values of every length and each side of each power of ten, up to the
+    // longest a line in the buffer takes (the scanner's largest is 0x1FFFFF).
+    const Uint32 values[] = {0x10000, 0x1F600,  0x1F640, 0x1F600, 99999, 100000,  999999,
+                             1000000, 0x1FFFFF, 0x10040, 0x10000, 7,     0,       9,
+                             10,      99,       100,     9999,    10000, 9999999, 1010101};
     std::string expected;
     testing::internal::CaptureStderr();
     utf8_warnings_hold();
@@ -38,6 +40,25 @@ TEST(Utf8Warnings, HeldLinesComeOutAtTheOutermostReleaseInOrder) {
     fputs("|", stderr); // nothing may come out before this
     utf8_warnings_release();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "|" + expected);
+}
+
+// A few values at once, of five, six and seven digits, over and over until
+// the buffer has to be written out between them.
+TEST(Utf8Warnings, ValuesTogetherComeOutAsOneByOne) {
+    const Uint32 values[] = {0x10000, 99999, 100000, 0x1F600, 999999, 1000000, 0x1FFFFF, 0x10FFFF};
+    std::string expected;
+    testing::internal::CaptureStderr();
+    utf8_warnings_hold();
+    for (int round = 0; round < 2000; ++round) {
+        int count = 1 + round % 8;
+        utf8_warn_each(values + 8 - count, count);
+        for (int i = 8 - count; i < 8; ++i)
+            expected += line_of(values[i]);
+    }
+    utf8_warnings_release();
+    utf8_warn_each(values, 2); // not held: at once
+    expected += line_of(values[0]) + line_of(values[1]);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
 }
 
 TEST(Utf8Warnings, MoreLinesThanTheBufferHoldsComeOutWhole) {
