@@ -214,13 +214,13 @@ class ChaptersLoop : public AppWindow {
         AppWindow::SetUp();
         if (HasFatalFailure())
             return;
-        set_environment("XDG_STATE_HOME", state.path.c_str());
+        set_environment(SYSTEM_STATE_HOME, state.path.c_str());
         program.contents = contents_screen_open;
         program.window.line.enabled = 1; /* -status on: the status line's words kept */
         path = dir.file("book.txt", chapter_book());
     }
     void TearDown() override {
-        set_environment("XDG_STATE_HOME", nullptr);
+        set_environment(SYSTEM_STATE_HOME, nullptr);
         AppWindow::TearDown();
     }
     BookScreen *open(int resume) {

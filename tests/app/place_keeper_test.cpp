@@ -208,7 +208,7 @@ TEST(PlaceKeeper, APlaceIsReplacedOnlyByWhereTheReaderReadTo) {
 TEST(PlaceKeeper, ProgressGoesWithItsPlaceAndMarksAreSaved) {
     TempDir dir;
     std::string book = dir.file("book.txt", "a book");
-    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
     auto saved = [&]() {
         Place place;
         PlaceTold held;
@@ -256,7 +256,7 @@ TEST(PlaceKeeper, ProgressGoesWithItsPlaceAndMarksAreSaved) {
     keeper_marked(&keeper, 61000);
     keeper_leave(&keeper, 100, PLACE_REFLOW_UNSET);
     EXPECT_EQ(saved(), "100 5% CHAPTER I []") << "saved on leaving";
-    set_environment("XDG_STATE_HOME", nullptr);
+    set_environment(SYSTEM_STATE_HOME, nullptr);
 }
 
 /* A book rewritten in place while its page waits to be kept keeps its old
