@@ -19,9 +19,9 @@
 
 /* The file's key names are SDL's, which it knows once video is up; the
  * window's size must be known before the mode is set. */
-static void lectov_settings(Program *program, int argc, char **argv) {
+static void lectov_settings(Program *program, int argc, char **argv, SettingsTold *told) {
     settings_default(&program->settings);
-    settings_read(&program->settings);
+    settings_read(&program->settings, told);
     command_line_window(&program->settings, argc, argv);
     window_recall(&program->settings);
     book_use_chapter_patterns(program->settings.chapters);
@@ -36,13 +36,27 @@ static void lectov_colours(Program *program) {
         charactron_setcolor(program->ctx, 0, program->settings.paper);
 }
 
+/* The file's first message on the page for a while, with how many there
+ * were: the standard error of a program started from a menu is nowhere. */
+static void lectov_tell_file(Program *program, const SettingsTold *told) {
+    char notice[SETTINGS_TOLD + 64];
+    if (told->count == 0)
+        return;
+    if (told->count == 1)
+        snprintf(notice, sizeof notice, "%s", told->first);
+    else
+        snprintf(notice, sizeof notice, "%s (1 of %d messages)", told->first, told->count);
+    window_notice(&program->window, notice, SDL_GetTicks());
+}
+
 int lectov_start(Program *program, int argc, char **argv) {
+    SettingsTold told;
     memset(program, 0, sizeof *program);
     if (video_start() < 0) {
         fprintf(stderr, "Couldn't init SDL: %s\n", SDL_GetError());
         return -1;
     }
-    lectov_settings(program, argc, argv);
+    lectov_settings(program, argc, argv, &told);
     gamepads_open(&program->pads);
     SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     /* Some window systems take the icon only before the window exists. */
@@ -59,15 +73,14 @@ int lectov_start(Program *program, int argc, char **argv) {
         return -1;
     }
     lectov_colours(program);
+    lectov_tell_file(program, &told);
     program->contents = contents_screen_open;
     return 0;
 }
 
 /* The arguments still to walk. */
 typedef struct Arguments {
-    int argc;
-    char **argv;
-    int next;
+    CommandLine walk;
     int named; /* a book or a folder was named */
 } Arguments;
 
@@ -81,22 +94,23 @@ static Screen *lectov_visit(Program *program, const char *path) {
 }
 
 /* The next book or folder shown, the options before it read (a bad value
- * is told and changes nothing; the window's were read at start-up); 0 when
+ * is told and changes nothing; the window's were read at start-up, and
+ * unknown options told before the first); 0 when
  * the arguments are used up, or a quit signal came. With neither a book
  * nor a folder named, the library shows where the reader was last, in the
  * colours the options set. */
 static int lectov_next(Program *program, void *arg) {
     Arguments *args = (Arguments *)arg;
-    while (args->next < args->argc) {
-        int i = args->next;
-        const SettingRow *row = command_line_option(args->argc, args->argv, i);
-        args->next += command_line_width(row);
-        if (row && row->scope == SETTING_BOOKS) {
-            if (command_line_read(&program->settings, args->argc, args->argv, i) == 0)
+    char **argv = args->walk.argv;
+    const SettingRow *row;
+    int i;
+    for (int kind; (kind = command_line_next(&args->walk, &i, &row)) >= 0;) {
+        if (kind == ARGUMENT_OPTION && row->scope == SETTING_BOOKS) {
+            if (command_line_read(&program->settings, args->walk.argc, argv, i) == 0)
                 lectov_colours(program);
-        } else if (!row) {
+        } else if (kind == ARGUMENT_BOOK) {
             args->named = 1;
-            Screen *screen = lectov_visit(program, args->argv[i]);
+            Screen *screen = lectov_visit(program, argv[i]);
             if (screen && screens_open(program, screen) == 0)
                 return 1;
         }
@@ -111,7 +125,10 @@ static int lectov_next(Program *program, void *arg) {
 }
 
 void lectov_arguments(Program *program, int argc, char **argv) {
-    Arguments args = {argc, argv, 1, 0};
+    Arguments args;
+    command_line_check(argc, argv);
+    command_line_begin(&args.walk, argc, argv);
+    args.named = 0;
     screens_run(program, lectov_next, &args);
 }
 
@@ -140,6 +157,7 @@ int lectov_main(int argc, char **argv) {
         return 0;
     }
     os_quit_catch();
+    os_window_text_locale();
     int started = lectov_start(&program, argc, argv) == 0;
     if (started) {
         lectov_arguments(&program, argc, argv);

@@ -29,9 +29,9 @@
  * line), the gamepads, the window and the engine. 0; -1 after a start-up
  * failure, told, with SDL shut down again. */
 int lectov_start(Program *program, int argc, char **argv);
-/* The arguments in turn, through the loop: options read as they come, each
- * book or folder named shown until it is left; with none named, the
- * library. */
+/* The arguments in turn, through the loop, after what they get wrong is
+ * told (command_line_check): options read as they come, each book or folder
+ * named shown until it is left; with none named, the library. */
 void lectov_arguments(Program *program, int argc, char **argv);
 void lectov_finish(Program *program);
 /* main() is lectov_main(). */

@@ -225,4 +225,11 @@ void os_converter_close(OsConverter *converter);
  * changing the program's own locale; Windows from the ANSI code page). */
 int os_locale_encoding(char *out, size_t size);
 
+/* The user's locale for the character types alone, for the window system's
+ * text: Xlib writes a window's title only in characters the program's
+ * locale has, and the C locale has none past Latin-1, so that a title of
+ * "红楼梦.txt" or with a dash in it would lose them. Windows takes the title
+ * as UTF-16, and nothing changes there. */
+void os_window_text_locale(void);
+
 #endif

@@ -52,3 +52,7 @@ int os_locale_encoding(char *out, size_t size) {
     }
     return 0;
 }
+
+void os_window_text_locale(void) {
+    setlocale(LC_CTYPE, "");
+}

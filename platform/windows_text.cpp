@@ -455,3 +455,5 @@ int os_locale_encoding(char *out, size_t size) {
     }
     return 0;
 }
+
+void os_window_text_locale(void) {}

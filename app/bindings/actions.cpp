@@ -24,7 +24,8 @@ static const ActionInfo action_infos[ACTION_COUNT] = {
      "go to a page: type its number or 50%, then Enter"},
     {"resume", SCREEN_BOOK, "back where you left", "return to where the book was left last time"},
     {"reflow", SCREEN_BOOK, "reflow paragraphs", "reflow paragraphs, or lay out lines as they are"},
-    {"help", SCREEN_BOOK, "this help", "a page of help, until the next key or button"},
+    {"help", SCREEN_BOOK, "this help",
+     "help, its pages turned as a book's; any other key or button returns"},
     {"fullscreen", SCREEN_ANY, "full screen", "full screen, or back to the window"},
     {"font-larger", SCREEN_ANY, "larger text", "larger text: Unifont's own cells, a size up"},
     {"font-smaller", SCREEN_ANY, "smaller text", "smaller text, a size down"},
@@ -65,5 +66,5 @@ int action_named(const char *name) {
 }
 
 int screen_types(int screen) {
-    return screen == SCREEN_PROMPT || screen == SCREEN_LIBRARY || screen == SCREEN_CONTENTS;
+    return screen == SCREEN_PROMPT;
 }

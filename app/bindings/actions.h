@@ -84,7 +84,9 @@ const ActionInfo *action_info(int action);
 int action_named(const char *name);
 
 /* 1 for a screen where a key that types a character, and that the screen
- * binds to nothing itself, is text for it rather than a key of every screen. */
+ * binds to nothing itself, is text for it rather than a key of every screen
+ * (the prompts). In the library a character selects only when no row binds
+ * it, its own or every screen's: "bind x quit" quits there too. */
 int screen_types(int screen);
 
 #endif

@@ -203,7 +203,24 @@ static int binding_same_input(const Binding *a, const Binding *b) {
            a->modifiers == b->modifiers;
 }
 
+/* An input bound on every screen is taken from the rows of each screen, so
+ * that the last binding of an input is the one that holds wherever it is
+ * read; the help page's rows are for any input, and keep. */
+static void bindings_take_everywhere(Bindings *table, const Binding *row) {
+    int kept = 0;
+    for (int i = 0; i < table->count; i++) {
+        const Binding *old = &table->rows[i];
+        int same = old->kind == row->kind && old->code == row->code &&
+                   old->modifiers == row->modifiers && old->screen != SCREEN_ANY;
+        if (!same)
+            table->rows[kept++] = *old;
+    }
+    table->count = kept;
+}
+
 int bindings_set(Bindings *table, Binding row) {
+    if (row.screen == SCREEN_ANY)
+        bindings_take_everywhere(table, &row);
     for (int i = 0; i < table->count; i++) {
         if (binding_same_input(&table->rows[i], &row)) {
             table->rows[i] = row;
@@ -241,7 +258,7 @@ static int input_types(const Input *input) {
 
 /* An input with Ctrl finds a row of every screen for it with Ctrl (Ctrl+0)
  * before the screen's row for it without (0, go to). */
-int bindings_find(const Bindings *table, int screen, const Input *input) {
+static int bindings_lookup(const Bindings *table, int screen, const Input *input) {
     int action = bindings_row(table, screen, input->kind, input->code, input->modifiers);
     if (action == ACTION_NONE && input->modifiers)
         action = bindings_row(table, SCREEN_ANY, input->kind, input->code, input->modifiers);
@@ -249,6 +266,18 @@ int bindings_find(const Bindings *table, int screen, const Input *input) {
         action = bindings_row(table, screen, input->kind, input->code, 0);
     if (action == ACTION_NONE && !(screen_types(screen) && input_types(input)))
         action = bindings_held(table, SCREEN_ANY, input);
+    return action;
+}
+
+/* A key of the keypad that no row binds is the character it types. */
+int bindings_find(const Bindings *table, int screen, const Input *input) {
+    int action = bindings_lookup(table, screen, input);
+    if (action == ACTION_NONE && input->kind == INPUT_KEY && input->code >= SDLK_KP0 &&
+        input->code <= SDLK_KP_EQUALS && input->character > 0x20 && input->character < 0x7F) {
+        Input typed = *input;
+        typed.code = (int)input->character;
+        action = bindings_lookup(table, screen, &typed);
+    }
     if (action == ACTION_NONE)
         action = bindings_row(table, screen, input->kind, INPUT_ANY, 0);
     return action;
@@ -302,11 +331,17 @@ static int binding_parse_key(const char *text, Binding *row) {
     return -1;
 }
 
+/* With Ctrl a letter is read by its key, which types no character then:
+ * ctrl+B is the key B, as ctrl+b is. */
 int binding_parse_input(const char *text, Binding *row) {
     row->modifiers = 0;
     if (strncasecmp(text, "ctrl+", 5) == 0 && text[5] != '\0') {
         row->modifiers = INPUT_CTRL;
-        return binding_parse_key(text + 5, row);
+        if (binding_parse_key(text + 5, row) != 0)
+            return -1;
+        if (row->code >= 'A' && row->code <= 'Z')
+            row->code = (Sint16)(row->code - 'A' + 'a');
+        return 0;
     }
     if (strncmp(text, "joy-", 4) == 0)
         return binding_parse_pad(text, row);

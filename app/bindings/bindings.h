@@ -10,7 +10,13 @@
  *
  * A key's code is the character it types when that is printable ASCII
  * ('?', 'N', '/'), else its SDL symbol (SDLK_F1, SDLK_PAGEDOWN): the ASCII
- * symbols of SDL are their characters, so 'n' is SDLK_n. */
+ * symbols of SDL are their characters, so 'n' is SDLK_n. The keypad's keys
+ * are their symbols (SDLK_KP5), and read as the character they type where
+ * no row binds them.
+ *
+ * The last binding of an input holds: a row replaces the one for its input
+ * on its screen, and a row of every screen (full screen, quit) takes its
+ * input from every screen's own rows. */
 #ifndef APP_BINDINGS_H
 #define APP_BINDINGS_H
 
@@ -68,7 +74,8 @@ typedef struct Input {
 
 void bindings_default(Bindings *table);
 /* The row replaces the one for the same input on the same screen, or is
- * added; -1 when the table is full. */
+ * added; a row of every screen (SCREEN_ANY) also takes the input out of each
+ * screen's rows. -1 when the table is full. */
 int bindings_set(Bindings *table, Binding row);
 /* The row of a bind in the file: on the screen of its action (and a move in
  * a list on the contents too); -1 when the table is full. */
@@ -77,8 +84,9 @@ int bindings_bind(Bindings *table, Binding row);
 /* The action of an input on a screen: the screen's row for it with its
  * modifiers, else the row of every screen with them, else the screen's row
  * without them; then the rows of every screen (not for a character on a
- * screen that types); then the screen's row for any input of the kind.
- * ACTION_NONE when no row holds it. */
+ * screen that types); an unbound key of the keypad as the character it
+ * types; then the screen's row for any input of the kind. ACTION_NONE when
+ * no row holds it. */
 int bindings_find(const Bindings *table, int screen, const Input *input);
 
 /* The input as a configuration file names it: SDL's name of a key

@@ -15,11 +15,15 @@ Uint32 input_character(const SDL_keysym *key) {
     return key->sym < 128 ? (Uint32)key->sym : 0;
 }
 
+/* A key of the keypad is its own key, whatever it types, so that a binding
+ * of "[5]" holds; unbound, it does what its character does (bindings_find). */
 static void input_key(const SDL_keysym *key, Input *input) {
     input->kind = INPUT_KEY;
     input->character = input_character(key);
-    input->code =
-        input->character > 0x20 && input->character < 0x7F ? (int)input->character : (int)key->sym;
+    int keypad = key->sym >= SDLK_KP0 && key->sym <= SDLK_KP_EQUALS;
+    input->code = input->character > 0x20 && input->character < 0x7F && !keypad
+                      ? (int)input->character
+                      : (int)key->sym;
 }
 
 /* The stylus taps, the mouse clicks: the left third of the frame turns

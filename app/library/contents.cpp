@@ -9,8 +9,11 @@
 #include "app/reading/chapter_moves.h"
 #include "app/find/book_search.h"
 
-/* The words of a mark's page that its name shows at most, in bytes. */
-#define CONTENTS_WORDS 160
+/* The words of a mark's page that its name shows, at most, in bytes (with
+ * "* page 1234: " and two indents, a row of the designed grid), and the
+ * bytes looked through for them. */
+#define CONTENTS_WORDS 28
+#define CONTENTS_LOOK 1024
 #define CONTENTS_NAME (CHAPTER_TITLE_MOST + 1)
 
 void contents_free(Contents *contents) {
@@ -30,29 +33,30 @@ static size_t contents_char_start(const char *text, size_t at) {
 void contents_mark_name(const SDL_MemSpan *text, Sint32 offset, Sint32 page, char *out,
                         size_t size) {
     const char *bytes = (const char *)text->data;
-    Sint32 end = offset + CONTENTS_WORDS < text->length ? offset + CONTENTS_WORDS : text->length;
-    int used = snprintf(out, size, "* page %ld: ", (long)page);
-    size_t at = used > 0 && (size_t)used < size ? (size_t)used : 0;
+    char words[CONTENTS_WORDS + 2];
+    size_t used = 0;
     int blank = 1;
-    for (Sint32 i = offset; i < end && at + 2 < size; i++) {
+    /* The words folded, one character past the most kept, to tell whether
+     * the last one is whole; at most a few lines of blanks looked through. */
+    Sint32 end = text->length - offset > CONTENTS_LOOK ? offset + CONTENTS_LOOK : text->length;
+    for (Sint32 i = offset; i < end && used < CONTENTS_WORDS + 1; i++) {
         unsigned char c = (unsigned char)bytes[i];
         int is_blank = c <= 0x20 || c == 0x7F;
-        if (is_blank && blank)
-            continue;
-        out[at++] = is_blank ? ' ' : (char)c;
+        if (!(is_blank && blank))
+            words[used++] = is_blank ? ' ' : (char)c;
         blank = is_blank;
     }
-    /* The last character may be cut short at the end of the words taken. */
-    if (at > 0 && ((unsigned char)out[at - 1] & 0x80)) {
-        size_t start = contents_char_start(out, at - 1);
-        unsigned char lead = (unsigned char)out[start];
-        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (start + length > at)
-            at = start;
+    if (used > CONTENTS_WORDS) {
+        /* Cut after the last whole word, or inside a first word too long. */
+        size_t cut = CONTENTS_WORDS;
+        while (cut > 0 && words[cut] != ' ')
+            cut--;
+        used = cut > 0 ? cut : contents_char_start(words, CONTENTS_WORDS);
     }
-    while (at > 0 && out[at - 1] == ' ')
-        at--;
-    out[at] = '\0';
+    while (used > 0 && words[used - 1] == ' ')
+        used--;
+    words[used] = '\0';
+    snprintf(out, size, used ? "* page %ld: %s" : "* page %ld:", (long)page, words);
 }
 
 static int contents_add(Contents *contents, Sint32 *room, const char *name, Sint32 offset,
@@ -108,18 +112,24 @@ int contents_build(Contents *contents, const Chapters *chapters, const SDL_MemSp
     return 0;
 }
 
-/* The name cut to cells beside an ellipsis; bytes that are not UTF-8 as
- * U+FFFD, as in the library. */
-static void contents_put_name(Charactron *ctx, const char *name, int cells) {
-    int cut;
-    size_t kept = library_fit(ctx, name, cells, &cut);
-    const char *at = name;
-    while (at < name + kept) {
+/* The bytes from at to end; those that are not UTF-8 as U+FFFD. */
+static void contents_put_bytes(Charactron *ctx, const char *at, const char *end) {
+    while (at < end) {
         Uint32 c = library_next_char(&at);
         charactron_putc(ctx, c >= LIBRARY_STRAY ? 0xFFFD : (Sint32)c);
     }
-    if (cut)
-        charactron_putc(ctx, LIBRARY_ELLIPSIS);
+}
+
+/* The name within cells, cut in the middle beside an ellipsis as the
+ * library cuts its names. */
+static void contents_put_name(Charactron *ctx, const char *name, int cells) {
+    size_t head, tail;
+    int cut = library_fit(ctx, name, cells, &head, &tail);
+    contents_put_bytes(ctx, name, name + head);
+    if (!cut)
+        return;
+    charactron_putc(ctx, LIBRARY_ELLIPSIS);
+    contents_put_bytes(ctx, name + tail, name + strlen(name));
 }
 
 static void contents_put_row(Charactron *ctx, const char *name, int indent) {

@@ -5,12 +5,13 @@
  *   row  name in the list               offset  indent  drawn
  *   0    BOOK ONE: 1805                   1024       0  "BOOK ONE: 1805"
  *   1    CHAPTER I                        1040       2  "  CHAPTER I"
- *   2    * page 12: Well, Prince, so     30510       4  "    * page 12: Well, Prince, so…"
+ *   2    * page 12: Well, Prince, so     30510       4  "    * page 12: Well, Prince, so"
  *   3    CHAPTER II                      41200       2  "  CHAPTER II"
  *
  * The names are the titles as the book has them, and for a mark "* page N:"
- * with the first words of its page, so that typing selects by them (a '*'
- * steps through the marks). A mark is indented one level below the chapter
+ * with the first whole words of its page, as many as a row of the designed
+ * grid holds beside it, so that typing selects by them (a '*' steps through
+ * the marks). A mark is indented one level below the chapter
  * it is in. A heading and a mark at one offset list the heading first. */
 #ifndef APP_CONTENTS_H
 #define APP_CONTENTS_H
@@ -42,14 +43,14 @@ int contents_build(Contents *contents, const Chapters *chapters, const SDL_MemSp
                    const Sint32 *pages, const PlaceMarks *marks, Sint32 page);
 void contents_free(Contents *contents);
 
-/* The name of the mark at offset on page: "* page 12: " and the words the
- * page starts with, its white space folded to single spaces. */
+/* The name of the mark at offset on page: "* page 12: " and the whole words
+ * the page starts with, its white space folded to single spaces. */
 void contents_mark_name(const SDL_MemSpan *text, Sint32 offset, Sint32 page, char *out,
                         size_t size);
 
 /* The rows on the canvas, a screen from the list's top, the selected one in
- * inverted colours, each name cut with an ellipsis to the row beside its
- * indent. */
+ * inverted colours, each name cut in the middle with an ellipsis to the row
+ * beside its indent, as the library cuts its names. */
 void contents_draw(Charactron *ctx, const Contents *contents);
 
 /* "Contents: TITLE [k/N]", the selected row's name; "Contents: [0/0]". */

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include "app/bindings/key_guide.h"
 #include "app/library/library_screen.h"
 #include "app/screens/help_screen.h"
 #include "app/screens/screen_loop.h"
@@ -77,9 +78,10 @@ static void contents_act(Screen *screen, Program *program, int action, const Inp
         if (input->kind != INPUT_POINTER || contents_press(contents, program, input->y))
             contents_go(contents);
         break;
-    case ACTION_HELP:
-        help_open(program, screen, SCREEN_CONTENTS, "contents ", input, "Contents [help]");
-        break;
+    case ACTION_HELP: {
+        GuideScreen guide = guide_contents();
+        help_open(program, screen, &guide, input, "Contents");
+    } break;
     case ACTION_BACK_TO_PAGE:
         screen->done = 1;
         break;

@@ -115,15 +115,17 @@ int library_type(LibraryList *list, LibraryTyping *typing, Uint32 c, Uint32 now,
 /* The cells the grid gives character c, as charactron_putc counts them. */
 int library_cells(const Charactron *ctx, Uint32 c);
 #define LIBRARY_ELLIPSIS 0x2026
-/* How many bytes of name a row of cells cells shows: all of them when the
- * name fits; else as many whole characters as fit beside the ellipsis "…",
- * and *cut is set. */
-size_t library_fit(const Charactron *ctx, const char *name, int cells, int *cut);
+/* What of name a row of cells cells shows: all of it, 0; or 1 when it is
+ * cut, its first *head bytes and the bytes from *tail on, whole characters
+ * either side of the ellipsis "…", the end taking a third of the row. */
+int library_fit(const Charactron *ctx, const char *name, int cells, size_t *head, size_t *tail);
 
 /* ---- Recent books ---------------------------------------------------- */
 
 /* The books with a saved place, newest first, those that still exist: the
- * base name as listed, the absolute path as opened. list is emptied first. */
+ * base name as listed, the absolute path as opened. Books of one name show
+ * as much of their folders as tells each from the others, "n.txt (A/Travel)"
+ * beside "n.txt (B/Travel)". list is emptied first. */
 int library_list_recent(LibraryList *list);
 
 /* ---- The library ----------------------------------------------------- */
@@ -145,7 +147,8 @@ typedef struct Library {
 } Library;
 
 /* The folder shown first is named (a folder), else that of the book read
- * last, with the book selected, else the current folder. A folder that
+ * last, with the book selected, else the current folder; a folder opens
+ * with its first book selected (else its first folder). A folder that
  * cannot be read is shown with "../" alone and the reason in the caption;
  * -1 only when there is no folder to show at all. */
 int library_begin(Library *library, const char *named, int rows);
@@ -166,11 +169,14 @@ int library_up(Library *library);
  * in the list shown. */
 void library_back_from(Library *library, const char *path);
 
-/* The list shown on the canvas, a screen from its top. */
-void library_draw(Charactron *ctx, Library *library);
+/* The list shown on the canvas, a screen from its top; an empty list says
+ * so ("No books here: .txt files and folders are listed"), followed by
+ * other, what reaches the other list ("Tab: the folder"), when it is not
+ * null or empty. */
+void library_draw(Charactron *ctx, Library *library, const char *other);
 
-/* The caption: "Library: NAME [k/N]" or "Recent: NAME [k/N]", then the
- * problem, if any. */
+/* The caption: "Library: FOLDER — NAME [k/N]" (the folder's own name, "/"
+ * for the root) or "Recent: NAME [k/N]", then the problem, if any. */
 void library_caption(const Library *library, char *out, size_t size);
 
 /* Whether path names a folder (one that cannot be read included), which

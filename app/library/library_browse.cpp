@@ -3,6 +3,7 @@
 #include "app/library/library.h"
 
 #include <errno.h>
+#include <initializer_list>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,9 +29,19 @@ static void library_tell_more(const LibraryList *list, const char *folder) {
                 LIBRARY_ENTRIES_MAX, LIBRARY_ENTRIES_MAX);
 }
 
+/* Where a folder opens: at its first book, else its first folder, else its
+ * way up, so that Enter reads what the reader came for. */
+static Sint32 library_first_entry(const LibraryList *list) {
+    for (int kind : {LIBRARY_BOOK, LIBRARY_FOLDER})
+        for (Sint32 i = 0; i < list->count; i++)
+            if (list->entries[i].kind == kind)
+                return i;
+    return 0;
+}
+
 /* The folder listed in place of the one shown, the entry named select
- * selected (the first when there is none); the shelf stays as it was when
- * the folder cannot be read. */
+ * selected (its first book when there is none); the shelf stays as it was
+ * when the folder cannot be read. */
 static int library_show_folder(Library *library, const char *folder, const char *select) {
     LibraryList list;
 
@@ -51,7 +62,8 @@ static int library_show_folder(Library *library, const char *folder, const char 
     memmove(library->folder, folder, strlen(folder) + 1);
     library->folder_error = 0;
     Sint32 at = select ? library_find(&list, select) : -1;
-    library_select(&library->shelf, at < 0 ? 0 : at, library->rows);
+    library_select(&library->shelf, at < 0 ? library_first_entry(&library->shelf) : at,
+                   library->rows);
     return 0;
 }
 
@@ -232,10 +244,14 @@ void library_caption(const Library *library, char *out, size_t size) {
     const char *title = library->shown == LIBRARY_RECENT ? "Recent" : "Library";
     size_t used;
 
+    char folder[OS_PATH_MAX + 8] = "";
+    if (list == &library->shelf)
+        snprintf(folder, sizeof folder, "%s \xE2\x80\x94 ",
+                 base_name(library->folder)[0] ? base_name(library->folder) : library->folder);
     if (list->count == 0)
-        snprintf(out, size, "%s: [0/0]", title);
+        snprintf(out, size, "%s: %s[0/0]", title, folder);
     else
-        snprintf(out, size, "%s: %s [%ld/%ld]", title, library_name(list, list->selected),
+        snprintf(out, size, "%s: %s%s [%ld/%ld]", title, folder, library_name(list, list->selected),
                  (long)list->selected + 1, (long)list->count);
     used = strlen(out);
     if (list == &library->shelf && list->more)

@@ -7,6 +7,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
+#include "app/bindings/key_guide.h"
 #include "app/reading/book_flow.h"
 #include "app/screens/help_screen.h"
 #include "app/screens/screen_loop.h"
@@ -112,13 +115,17 @@ static int library_do(LibraryScreen *screen, Program *program, int action, const
     case ACTION_SWITCH_LIST:
         library_switch(library);
         break;
-    case ACTION_HELP:
-        help_open(program, &screen->screen, SCREEN_LIBRARY, "library ", input, "Library [help]");
-        break;
+    case ACTION_HELP: {
+        GuideScreen guide = guide_library();
+        help_open(program, &screen->screen, &guide, input, "Library");
+    } break;
     case ACTION_LEAVE:
     case ACTION_LEAVE_LIBRARY:
         screen->screen.done = 1;
         break;
+    case ACTION_FULLSCREEN:
+    case ACTION_QUIT:
+        break; /* the loop's; a character bound to them selects nothing */
     default:
         if (input->kind == INPUT_KEY && library_typable(input->character))
             library_type(list, &library->typing, input->character, SDL_GetTicks(), rows);
@@ -136,10 +143,21 @@ static void library_act(Screen *screen, Program *program, int action, const Inpu
         library_read(library, program);
 }
 
+/* What an empty list tells of the other list: its keys, as bound. */
+static std::string library_other_list(const Program *program, const Library *library) {
+    std::string keys = guide_inputs(&program->settings.bindings, SCREEN_LIBRARY, GUIDE_KEYS,
+                                    ACTION_SWITCH_LIST, ACTION_NONE);
+    if (keys.empty())
+        return "";
+    return keys +
+           (library->shown == LIBRARY_RECENT ? ": the folder." : ": the books read recently.");
+}
+
 static void library_show(Screen *screen, Program *program) {
     LibraryScreen *library = (LibraryScreen *)screen;
     char caption[1024];
-    library_draw(program->ctx, &library->library);
+    library_draw(program->ctx, &library->library,
+                 library_other_list(program, &library->library).c_str());
     library_caption(&library->library, caption, sizeof caption);
     window_caption_page(&program->window, program->ctx, caption);
 }

@@ -80,7 +80,7 @@ static void visit_begin_reading(VisitOpening *opening) {
     Sint32 page = page_of_offset(book_screen_pages(book), opening->had);
     if (page != book->view.page) {
         snprintf(said, sizeof said, "r: back to page %ld", (long)page);
-        book_screen_notice(book, said, BOOK_BACK_NOTICE_MS);
+        book_screen_notice(book, said);
     }
 }
 

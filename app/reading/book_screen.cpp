@@ -113,31 +113,33 @@ static void book_find(BookScreen *book, int direction) {
 
 /* ---- Chapters, marks and notices ------------------------------------ */
 
-void book_screen_notice(BookScreen *book, const char *text, Uint32 ms) {
+void book_screen_notice(BookScreen *book, const char *text) {
     snprintf(book->notice, sizeof book->notice, "%s", text);
-    book->notice_ms = ms;
     book->notice_shown = 0;
 }
 
-/* The notice's time ends with it; its line is no longer held. */
-static void book_notice_end(BookScreen *book, Program *program) {
-    if (!book->notice[0])
-        return;
-    book->notice[0] = '\0';
-    status_line_hold(&program->window.line, 0, 0);
+/* 1 while the window's notice is the book's. */
+static int book_notice_shown(const BookScreen *book, const Program *program) {
+    return book->notice[0] && book->notice_shown &&
+           strcmp(program->window.line.notice, book->notice) == 0;
 }
 
-/* The notice of the frame about to be shown: its time starts with its first
- * frame, and once it is up the notice goes. */
-static const char *book_notice_now(BookScreen *book, Program *program, Uint32 now) {
+/* The reader's next input ends the book's notice. */
+static void book_notice_end(BookScreen *book, Program *program) {
+    if (book_notice_shown(book, program))
+        window_notice(&program->window, "", SDL_GetTicks());
+    book->notice[0] = '\0';
+}
+
+/* The notice is the window's from the first frame after it was given, for
+ * the window's time; a notice of another since is left as it is. */
+static void book_notice_now(BookScreen *book, Program *program, Uint32 now) {
     if (book->notice[0] && !book->notice_shown) {
         book->notice_shown = 1;
-        book->notice_at = now;
-        status_line_hold(&program->window.line, now, book->notice_ms);
-    } else if (book->notice[0] && now - book->notice_at >= book->notice_ms) {
-        book_notice_end(book, program);
+        window_notice(&program->window, book->notice, now);
+    } else if (book->notice[0] && !book_notice_shown(book, program)) {
+        book->notice[0] = '\0';
     }
-    return book->notice;
 }
 
 void book_screen_go(BookScreen *book, Sint32 page) {
@@ -162,11 +164,11 @@ static void book_mark(BookScreen *book) {
         break;
     default:
         snprintf(said, sizeof said, "%d marks already: take one off first", PLACE_MARKS_MAX);
-        book_screen_notice(book, said, STATUS_LINE_MS);
+        book_screen_notice(book, said);
         return;
     }
     keeper_marked(&book->keeper, SDL_GetTicks());
-    book_screen_notice(book, said, STATUS_LINE_MS);
+    book_screen_notice(book, said);
 }
 
 /* The title of the chapter the page shown is in, "" before the first and
@@ -226,6 +228,16 @@ typedef struct BookInput {
     const Input *input;
 } BookInput;
 
+/* Whether the book was opened from the library, which leaving it returns
+ * to: the screen under it on the stack is the library's. */
+static int book_over_library(const Program *program, const Screen *screen) {
+    const ScreenStack *stack = &program->screens;
+    for (int i = 1; i < stack->count; i++)
+        if (stack->screens[i] == screen)
+            return stack->screens[i - 1]->rows == SCREEN_LIBRARY;
+    return 0;
+}
+
 /* Every key press shows the page again, as in the viewer; other inputs only
  * when they do something, or end the words of a failed find. */
 static void book_act_read(BookScreen *book, Program *program, void *arg) {
@@ -233,7 +245,6 @@ static void book_act_read(BookScreen *book, Program *program, void *arg) {
     const Input *input = in->input;
     Screen *screen = &book->screen;
     Sint32 from = book->view.page;
-    char caption[BOOK_CAPTION];
 
     if (input->kind == INPUT_KEY || book->not_found || book->marked || book->notice[0])
         screen->redraw = 1;
@@ -285,10 +296,11 @@ static void book_act_read(BookScreen *book, Program *program, void *arg) {
         if (book->layout)
             book_screen_relay(book, program, !book->layout->reflow);
         break;
-    case ACTION_HELP:
-        snprintf(caption, sizeof caption, "%s [help]", book->name);
-        help_open(program, screen, SCREEN_BOOK, "", input, caption);
+    case ACTION_HELP: {
+        GuideScreen guide = guide_book(book_over_library(program, screen));
+        help_open(program, screen, &guide, input, book->name);
         break;
+    }
     case ACTION_LEAVE:
         screen->done = 1;
         return;
@@ -307,14 +319,12 @@ void book_screen_act(Screen *screen, Program *program, int action, const Input *
 }
 
 /* The status line's words: the caption, how far the book is read and the
- * chapter there ("book.txt [12/340] 3% CHAPTER II"), and the notice. */
-static void book_status(const char *caption, int percent, const char *chapter, const char *notice,
-                        char *out, size_t size) {
+ * chapter there ("book.txt [12/340] 3% CHAPTER II"). */
+static void book_status(const char *caption, int percent, const char *chapter, char *out,
+                        size_t size) {
     int used = snprintf(out, size, "%s %d%%", caption, percent);
     if (chapter[0] && used >= 0 && (size_t)used < size)
-        used += snprintf(out + used, size - (size_t)used, " %s", chapter);
-    if (notice[0] && used >= 0 && (size_t)used < size)
-        snprintf(out + used, size - (size_t)used, " %s", notice);
+        snprintf(out + used, size - (size_t)used, " %s", chapter);
 }
 
 /* arg: the caption of a prompt over the page, or null for the page's own.
@@ -327,14 +337,13 @@ static void book_show_read(BookScreen *book, Program *program, void *arg) {
 
     book_chapter_title(book, chapter, sizeof chapter);
     if (!caption) {
-        const char *notice = book_notice_now(book, program, SDL_GetTicks());
+        book_notice_now(book, program, SDL_GetTicks());
         view_caption(&book->view, book->name, own, sizeof own);
-        size_t used = strlen(own);
-        if (book->not_found)
-            used += (size_t)snprintf(own + used, sizeof own - used, " not found: %s", book->last);
-        book_status(own, percent, chapter, notice, status, sizeof status);
-        if (notice[0] && program->window.line.never && used < sizeof own)
-            snprintf(own + used, sizeof own - used, " %s", notice);
+        if (book->not_found) {
+            size_t used = strlen(own);
+            snprintf(own + used, sizeof own - used, " not found: %s", book->last);
+        }
+        book_status(own, percent, chapter, status, sizeof status);
         caption = own;
     } else {
         snprintf(status, sizeof status, "%s", caption);

@@ -24,8 +24,6 @@
 
 #define BOOK_FIND_TEXT 256
 #define BOOK_NOTICE 96
-/* How long "r: back to page N" stays in the status line. */
-#define BOOK_BACK_NOTICE_MS 4000
 
 typedef struct BookScreen {
     Screen screen;
@@ -46,10 +44,8 @@ typedef struct BookScreen {
     Sint32 anchor;             /* the first character of the page shown before the grid
                                 * changed, while the page shown holds it; or -1 */
     const Chapters *chapters;  /* the book's headings; null for a text in memory */
-    char notice[BOOK_NOTICE];  /* in the status line a while ("r: back to page 1236"), */
-    Uint32 notice_ms;          /* this long from its first frame, */
-    Uint32 notice_at;          /* which came then, */
-    int notice_shown;          /* or has yet to; the reader's next input ends it */
+    char notice[BOOK_NOTICE];  /* over the page a while ("r: back to page 1236"), */
+    int notice_shown;          /* from its first frame on; the reader's next input ends it */
 } BookScreen;
 
 /* Work that reads the book's bytes, done by book_screen_read. */
@@ -68,15 +64,14 @@ void book_screen_guard(BookScreen *book, Book *opened);
  * fault guard when they are a file's; a fault leaves the book. */
 void book_screen_read(BookScreen *book, Program *program, BookWork work, void *arg);
 
-/* text said in the status line for ms from the next frame, even where a
- * title bar shows the caption (window/status_line.h), until the reader's
- * next input; with -status off, in the caption instead. */
-void book_screen_notice(BookScreen *book, const char *text, Uint32 ms);
+/* text over the page's last rows from the next frame, for the window's
+ * notice time (window.h's window_notice: in every setting of -status),
+ * until the reader's next input. */
+void book_screen_notice(BookScreen *book, const char *text);
 /* The reader goes to page (the contents' choice): a move, unless it is the
  * page shown. */
 void book_screen_go(BookScreen *book, Sint32 page);
-/* The screen is taken off the stack: what it holds of the window (a
- * notice's line) is let go. */
+/* The screen is taken off the stack: its notice goes with it. */
 void book_screen_leaving(BookScreen *book, Program *program);
 
 /* The page table in use. */

@@ -38,6 +38,8 @@ static void prompt_show(Screen *screen, Program *program) {
     PromptScreen *prompt = (PromptScreen *)screen;
     char caption[PROMPT_CAPTION];
     snprintf(caption, sizeof caption, "%s%s", prompt->calls->label, prompt->typed);
+    /* What is typed shows on the page as well as in the title bar. */
+    window_hold_caption(&program->window, 1);
     prompt->calls->show(screen->under, program, caption);
 }
 
@@ -69,7 +71,8 @@ static void prompt_act(Screen *screen, Program *program, int action, const Input
         screen->redraw = 1;
 }
 
-static void prompt_leave(Screen *screen, Program *) {
+static void prompt_leave(Screen *screen, Program *program) {
+    window_hold_caption(&program->window, 0);
     free(screen);
 }
 

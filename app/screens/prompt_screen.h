@@ -1,5 +1,6 @@
 /* A prompt over a screen: a line of text typed into the caption over what
- * that screen shows (find's text, a page to go to), then accepted into it
+ * that screen shows (find's text, a page to go to), the caption drawn over
+ * the page's last row too while the prompt is open, then accepted into it
  * with Enter or closed with Escape; closing the window from it leaves the
  * screen under it too. What may be typed, what the screen does with the
  * text and how it shows itself under the caption are its opener's. */

@@ -43,15 +43,85 @@ const SettingRow *command_line_option(int argc, char **argv, int i) {
     return row && i + command_line_width(row) <= argc ? row : NULL;
 }
 
+void command_line_begin(CommandLine *walk, int argc, char **argv) {
+    walk->argc = argc;
+    walk->argv = argv;
+    walk->next = 1;
+    walk->ended = 0;
+}
+
+/* "-" alone names a book, as it names a file to other programs. */
+static int command_line_dashed(const char *argument) {
+    return argument[0] == '-' && argument[1] != '\0';
+}
+
+int command_line_next(CommandLine *walk, int *at, const SettingRow **row) {
+    if (walk->next >= walk->argc)
+        return -1;
+    int i = walk->next;
+    *at = i;
+    *row = walk->ended ? NULL : command_line_option(walk->argc, walk->argv, i);
+    walk->next += command_line_width(*row);
+    if (*row)
+        return ARGUMENT_OPTION;
+    if (walk->ended || !command_line_dashed(walk->argv[i]))
+        return ARGUMENT_BOOK;
+    /* An option with a value in last place has none, and names a book. */
+    if (setting_option(walk->argv[i]))
+        return ARGUMENT_BOOK;
+    if (strcmp(walk->argv[i], "--") == 0) {
+        walk->ended = 1;
+        return ARGUMENT_END;
+    }
+    return ARGUMENT_UNKNOWN;
+}
+
 /* Walked as the argument loop walks it, so that the value of an option is
  * never taken for a request. */
 int command_line_request(int argc, char **argv) {
-    for (int i = 1; i < argc; i += command_line_width(command_line_option(argc, argv, i))) {
-        const SettingRow *row = command_line_option(argc, argv, i);
-        if (row && row->scope == SETTING_REQUEST)
+    CommandLine walk;
+    const SettingRow *row;
+    int i;
+    command_line_begin(&walk, argc, argv);
+    for (int kind; (kind = command_line_next(&walk, &i, &row)) >= 0;)
+        if (kind == ARGUMENT_OPTION && row->scope == SETTING_REQUEST)
             return row->low;
-    }
     return REQUEST_NONE;
+}
+
+/* The option at i with its value, as it was given. */
+static void command_line_tell_trailing(char **argv, int i, const SettingRow *row) {
+    if (row->value)
+        fprintf(stderr, "%s %s after the last book: no book follows it\n", argv[i], argv[i + 1]);
+    else
+        fprintf(stderr, "%s after the last book: no book follows it\n", argv[i]);
+}
+
+int command_line_check(int argc, char **argv) {
+    CommandLine walk;
+    const SettingRow *row;
+    int i, told = 0, named = 0, trailing_from = 0;
+    command_line_begin(&walk, argc, argv);
+    for (int kind; (kind = command_line_next(&walk, &i, &row)) >= 0;) {
+        if (kind == ARGUMENT_UNKNOWN) {
+            fprintf(stderr, "Unknown option %s; lectov -h lists them\n", argv[i]);
+            told++;
+        } else if (kind == ARGUMENT_BOOK) {
+            named = 1;
+            trailing_from = walk.next;
+        }
+    }
+    if (!named)
+        return told;
+    command_line_begin(&walk, argc, argv);
+    walk.next = trailing_from;
+    for (int kind; (kind = command_line_next(&walk, &i, &row)) >= 0;) {
+        if (kind == ARGUMENT_OPTION && row->scope == SETTING_BOOKS) {
+            command_line_tell_trailing(argv, i, row);
+            told++;
+        }
+    }
+    return told;
 }
 
 int command_line_read(Settings *settings, int argc, char **argv, int i) {
@@ -62,14 +132,16 @@ int command_line_read(Settings *settings, int argc, char **argv, int i) {
     char *value = row->value ? argv[i + 1] : NULL;
     if (row->read(settings, row, argv[i], value, why, sizeof why) == 0)
         return 0;
-    fprintf(stderr, "Invalid %s \"%s\"\n", row->what, value);
+    fprintf(stderr, "Invalid %s \"%s\"\n%s\n", row->what, value, why);
     return -1;
 }
 
 void command_line_window(Settings *settings, int argc, char **argv) {
-    for (int i = 1; i < argc; i += command_line_width(command_line_option(argc, argv, i))) {
-        const SettingRow *row = command_line_option(argc, argv, i);
-        if (row && row->scope == SETTING_WINDOW)
+    CommandLine walk;
+    const SettingRow *row;
+    int i;
+    command_line_begin(&walk, argc, argv);
+    for (int kind; (kind = command_line_next(&walk, &i, &row)) >= 0;)
+        if (kind == ARGUMENT_OPTION && row->scope == SETTING_WINDOW)
             command_line_read(settings, argc, argv, i);
-    }
 }

@@ -1,12 +1,15 @@
 /* The table of settings (settings.h) and the readers of their values, each
  * one for the file and the command line alike. */
+#include <ctype.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 
 #include "app/settings/command_line.h"
 #include "app/settings/settings.h"
 #include "book/chapters.h"
+#include "platform/os.h"
 #include "text_engine/charactron.h"
 
 static int setting_why(char *why, size_t size, const char *text) {
@@ -20,6 +23,12 @@ static int setting_why_value(char *why, size_t size, const char *text, const cha
     return -1;
 }
 
+/* The setting as the reader wrote it: the option on the command line, the
+ * name in the file. */
+static const char *setting_who(const SettingRow *row, const char *option) {
+    return option ? option : row->name;
+}
+
 static void *setting_field(Settings *settings, size_t field) {
     return (char *)settings + field;
 }
@@ -29,12 +38,21 @@ static void setting_flag(Settings *settings, const SettingRow *row) {
         *(int *)setting_field(settings, row->flag) = 1;
 }
 
-/* Six hexadecimal digits into an SDL_Color; the flag says it was set. */
-static int setting_color(Settings *settings, const SettingRow *row, const char *, char *value,
+/* Six hexadecimal digits into an SDL_Color; the flag says it was set. The
+ * digits of a colour as web pages write it, "#ff0000", are told without
+ * their '#'. */
+static int setting_color(Settings *settings, const SettingRow *row, const char *option, char *value,
                          char *why, size_t size) {
     SDL_Color *color = (SDL_Color *)setting_field(settings, row->field);
-    if (!color_value_valid(value) || parse_color(value, color) != 0)
-        return setting_why_value(why, size, "\"%s\" is not six hexadecimal digits", value);
+    const char *who = setting_who(row, option);
+    if (value[0] == '#' && color_value_valid(value + 1)) {
+        snprintf(why, size, "%s takes the six digits without the '#': %s %s", who, who, value + 1);
+        return -1;
+    }
+    if (!color_value_valid(value) || parse_color(value, color) != 0) {
+        snprintf(why, size, "%s takes six hexadecimal digits, RRGGBB", who);
+        return -1;
+    }
     setting_flag(settings, row);
     return 0;
 }
@@ -51,32 +69,32 @@ static int setting_on_off(Settings *settings, const SettingRow *row, const char 
     }
     int on = settings_switch(value);
     if (on < 0)
-        return setting_why_value(why, size, "%s takes on or off", row->name);
+        return setting_why_value(why, size, "%s takes on or off", setting_who(row, option));
     *field = on;
     return 0;
 }
 
 /* on or off as STATUS_ON or STATUS_OFF. */
-static int setting_status(Settings *settings, const SettingRow *row, const char *, char *value,
-                          char *why, size_t size) {
+static int setting_status(Settings *settings, const SettingRow *row, const char *option,
+                          char *value, char *why, size_t size) {
     int on = settings_switch(value);
     if (on < 0)
-        return setting_why_value(why, size, "%s takes on or off", row->name);
+        return setting_why_value(why, size, "%s takes on or off", setting_who(row, option));
     *(int *)setting_field(settings, row->field) = on ? STATUS_ON : STATUS_OFF;
     return 0;
 }
 
 /* Decimal digits, without a leading zero, from low to high. */
-static int setting_number(Settings *settings, const SettingRow *row, const char *, char *value,
-                          char *why, size_t size) {
+static int setting_number(Settings *settings, const SettingRow *row, const char *option,
+                          char *value, char *why, size_t size) {
     long number = 0;
     size_t i = 0;
     for (; value[i] >= '0' && value[i] <= '9' && i < 9; i++)
         number = number * 10 + (value[i] - '0');
     if (i == 0 || value[i] != '\0' || (value[0] == '0' && i > 1) || number < row->low ||
         number > row->high) {
-        snprintf(why, size, "%s takes a whole number from %d to %d", row->name, row->low,
-                 row->high);
+        snprintf(why, size, "%s takes a whole number from %d to %d", setting_who(row, option),
+                 row->low, row->high);
         return -1;
     }
     *(int *)setting_field(settings, row->field) = (int)number;
@@ -93,23 +111,65 @@ static int setting_window_switch(Settings *settings, const SettingRow *row, cons
     return 0;
 }
 
-static int setting_size(Settings *settings, const SettingRow *row, const char *, char *value,
+static int setting_size(Settings *settings, const SettingRow *row, const char *option, char *value,
                         char *why, size_t size) {
     DisplayProfile *display = (DisplayProfile *)setting_field(settings, row->field);
-    if (display_profile_parse_window(value, display) != 0)
-        return setting_why_value(why, size, "\"%s\" is not a size WxH that the grid fits", value);
+    if (display_profile_parse_window(value, display) != 0) {
+        snprintf(why, size, "%s takes WxH in pixels, from %dx%d to %dx%d", setting_who(row, option),
+                 DISPLAY_MIN_SIDE, DISPLAY_MIN_SIDE, DISPLAY_MAX_WIDTH, DISPLAY_MAX_HEIGHT);
+        return -1;
+    }
     setting_flag(settings, row);
     return 0;
 }
 
-/* "auto" goes back to detecting the encoding of the books that follow. */
-static int setting_encoding(Settings *settings, const SettingRow *row, const char *, char *value,
-                            char *why, size_t size) {
+/* A name of printable ASCII with a letter or a digit in it: glibc's iconv
+ * takes a name that folds to nothing ("", "-", "\xff") for the locale's. */
+static int setting_encoding_name(const char *name) {
+    int alnum = 0;
+    for (const char *c = name; *c; c++) {
+        if (*c <= 0x20 || *c >= 0x7F)
+            return 0;
+        alnum = alnum || isalnum((unsigned char)*c);
+    }
+    return alnum;
+}
+
+/* "auto" goes back to detecting the encoding of the books that follow; a
+ * name the system's converter does not know would only fail every book. */
+static int setting_encoding(Settings *settings, const SettingRow *row, const char *option,
+                            char *value, char *why, size_t size) {
     char *encoding = (char *)setting_field(settings, row->field);
     if (value[0] == '\0' || strlen(value) >= SETTINGS_ENCODING)
         return setting_why(why, size, "the encoding's name is too long");
+    if (strcmp(value, "auto") != 0) {
+        OsConverter *converter = setting_encoding_name(value) ? os_converter_open(value) : NULL;
+        if (!converter) {
+            snprintf(why, size,
+                     "%s takes a name the system's converter knows (GBK, UTF-16LE, ...), "
+                     "not \"%s\"",
+                     setting_who(row, option), value);
+            return -1;
+        }
+        os_converter_close(converter);
+    }
     snprintf(encoding, SETTINGS_ENCODING, "%s", strcmp(value, "auto") == 0 ? "" : value);
     return 0;
+}
+
+/* Why a key named as SDL names it cannot be bound, or null: the inputs are
+ * read with Ctrl alone among the modifiers, and SDL tells a lock key only as
+ * it locks and as it unlocks, a press each. */
+static const char *setting_unbindable(const char *key, const Binding *row) {
+    static const char *const OTHER_MODIFIERS[] = {"shift+", "alt+", "meta+", "super+"};
+    for (const char *modifier : OTHER_MODIFIERS)
+        if (strncasecmp(key, modifier, strlen(modifier)) == 0)
+            return "only Ctrl is read with a key (ctrl+KEY); a key with Shift is named by what "
+                   "it types, as N or ?";
+    if (row && row->kind == INPUT_KEY &&
+        (row->code == SDLK_CAPSLOCK || row->code == SDLK_NUMLOCK || row->code == SDLK_SCROLLOCK))
+        return "a lock key is told only every other press, and cannot be bound";
+    return NULL;
 }
 
 /* KEY ACTION: the action's name is the last word, the key all before it. */
@@ -128,7 +188,13 @@ static int setting_bind(Settings *settings, const SettingRow *, const char *, ch
         return setting_why_value(why, size, "no action is named \"%s\"", action_name);
     Binding row;
     memset(&row, 0, sizeof row);
-    if (binding_parse_input(key, &row) != 0)
+    int parsed = binding_parse_input(key, &row);
+    const char *unbindable = setting_unbindable(key, parsed == 0 ? &row : NULL);
+    if (unbindable) {
+        snprintf(why, size, "%s: %s", key, unbindable);
+        return -1;
+    }
+    if (parsed != 0)
         return setting_why_value(why, size, "no key is named \"%s\"", key);
     row.action = (Uint8)action;
     if (bindings_bind(&settings->bindings, row) != 0)

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "platform/os.h"
+#include "text_engine/utf8_lead.h"
 
 #define SETTINGS_LINE 512
 #define SETTINGS_NAME "lectov.conf"
@@ -104,45 +105,125 @@ int settings_line(Settings *settings, const char *line, char *why, size_t size) 
     return settings_apply(settings, text, value, why, size);
 }
 
-void settings_text(Settings *settings, const char *text, size_t size, const char *name) {
+/* The length of the UTF-8 character at text, well formed (shortest form, no
+ * surrogate), and its value; 0 for a stray byte. */
+static size_t settings_character(const Uint8 *text, Uint32 *value) {
+    static const Uint32 SHORTEST[4] = {0, 0x80, 0x800, 0x10000};
+    int n = utf8_continuations(text[0]);
+    if (n < 0)
+        return 0;
+    Uint32 code = utf8_lead_bits(text[0], n);
+    for (int i = 1; i <= n; i++) {
+        if (!utf8_is_continuation(text[i]))
+            return 0;
+        code = code << 6 | (text[i] & 0x3F);
+    }
+    if (code < SHORTEST[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    *value = code;
+    return (size_t)n + 1;
+}
+
+void settings_escape(const char *text, char *out, size_t size) {
+    const Uint8 *at = (const Uint8 *)text;
+    size_t used = 0;
+    char piece[16];
+    while (*at && size > 0) {
+        Uint32 c = 0;
+        size_t length = settings_character(at, &c);
+        if (length == 0)
+            snprintf(piece, sizeof piece, "\\x%02x", at[0]);
+        else if (c < 0x20 || c == 0x7F)
+            snprintf(piece, sizeof piece, "\\x%02x", (unsigned)c);
+        else if ((c >= 0x80 && c < 0xA0) || c == 0xFEFF)
+            snprintf(piece, sizeof piece, "\\u%04x", (unsigned)c);
+        else
+            snprintf(piece, sizeof piece, "%.*s", (int)length, (const char *)at);
+        size_t piece_size = strlen(piece);
+        if (used + piece_size >= size)
+            break;
+        memcpy(out + used, piece, piece_size);
+        used += piece_size;
+        at += length ? length : 1;
+    }
+    if (size > 0)
+        out[used] = '\0';
+}
+
+/* One message of the file: on standard error, and counted, the first kept
+ * for the status line. */
+static void settings_tell(SettingsTold *told, const char *message) {
+    char shown[SETTINGS_TOLD];
+    settings_escape(message, shown, sizeof shown);
+    fprintf(stderr, "%s\n", shown);
+    if (!told)
+        return;
+    if (told->count++ == 0)
+        snprintf(told->first, sizeof told->first, "%s", shown);
+}
+
+/* A comment is one however long it is. */
+static int settings_comment(const char *line, size_t length) {
+    size_t i = 0;
+    while (i < length && (line[i] == ' ' || line[i] == '\t'))
+        i++;
+    return i < length && line[i] == '#';
+}
+
+void settings_text(Settings *settings, const char *text, size_t size, const char *name,
+                   SettingsTold *told) {
     char line[SETTINGS_LINE + 1];
     char why[SETTINGS_LINE + 64];
+    char message[SETTINGS_TOLD];
     size_t at = 0;
+    /* A byte-order mark that an editor put before the first line. */
+    if (size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+        at = 3;
     for (int number = 1; at < size; number++) {
         const char *end = (const char *)memchr(text + at, '\n', size - at);
         size_t length = end ? (size_t)(end - (text + at)) : size - at;
         const char *nul = (const char *)memchr(text + at, '\0', length);
+        message[0] = '\0';
         if (nul) {
-            fprintf(stderr, "%s:%d: the line holds a NUL byte\n", name, number);
+            snprintf(message, sizeof message, "%s:%d: the line holds a NUL byte", name, number);
         } else if (length > SETTINGS_LINE) {
-            fprintf(stderr, "%s:%d: the line is too long\n", name, number);
+            if (!settings_comment(text + at, length))
+                snprintf(message, sizeof message, "%s:%d: the line is too long", name, number);
         } else {
             memcpy(line, text + at, length);
             line[length] = '\0';
             if (settings_line(settings, line, why, sizeof why) != 0)
-                fprintf(stderr, "%s:%d: %s\n", name, number, why);
+                snprintf(message, sizeof message, "%s:%d: %s", name, number, why);
         }
+        if (message[0])
+            settings_tell(told, message);
         at += length + 1;
     }
 }
 
-void settings_read(Settings *settings) {
+void settings_read(Settings *settings, SettingsTold *told) {
     char path[OS_PATH_MAX];
+    char message[SETTINGS_TOLD];
     char *bytes;
     size_t size;
 
+    if (told)
+        memset(told, 0, sizeof *told);
     if (os_config_file(SETTINGS_NAME, path, sizeof path) != 0)
         return;
     if (os_read_file(path, SETTINGS_FILE_MAX, &bytes, &size) != 0) {
+        message[0] = '\0';
         if (errno == EFBIG)
-            fprintf(stderr, "%s: larger than %d bytes; not read\n", SETTINGS_NAME,
-                    SETTINGS_FILE_MAX);
+            snprintf(message, sizeof message, "%s: larger than %d bytes; not read", SETTINGS_NAME,
+                     SETTINGS_FILE_MAX);
         else if (errno == EINVAL)
-            fprintf(stderr, "%s: not a regular file; not read\n", SETTINGS_NAME);
+            snprintf(message, sizeof message, "%s: not a regular file; not read", SETTINGS_NAME);
         else if (errno != ENOENT)
-            fprintf(stderr, "%s: %s\n", SETTINGS_NAME, strerror(errno));
+            snprintf(message, sizeof message, "%s: %s", SETTINGS_NAME, strerror(errno));
+        if (message[0])
+            settings_tell(told, message);
         return;
     }
-    settings_text(settings, bytes, size, SETTINGS_NAME);
+    settings_text(settings, bytes, size, SETTINGS_NAME, told);
     free(bytes);
 }

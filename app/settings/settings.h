@@ -52,8 +52,9 @@ enum { STATUS_AUTO, STATUS_ON, STATUS_OFF };
 
 #define SETTINGS_SCALE_MAX 8
 #define SETTINGS_ENCODING 64
-/* A file of settings is a few lines; anything larger is not one. */
-#define SETTINGS_FILE_MAX (64 << 10)
+/* A file of settings is a few lines; one line too long for any setting is
+ * told as that line, and anything larger than this is not a file of them. */
+#define SETTINGS_FILE_MAX (16 << 20)
 
 typedef struct Settings {
     Bindings bindings;
@@ -123,12 +124,28 @@ void settings_default(Settings *settings);
  * names need video up (SDL_GetKeyName). */
 int settings_line(Settings *settings, const char *line, char *why, size_t size);
 
-/* Every line of text, each bad one told on standard error as
- * "NAME:LINE: what". */
-void settings_text(Settings *settings, const char *text, size_t size, const char *name);
+/* What reading the file told: how many messages, and the first of them, for
+ * the status line at start (someone who starts Lectov from a menu sees no
+ * standard error). */
+#define SETTINGS_TOLD 640
+typedef struct SettingsTold {
+    int count;
+    char first[SETTINGS_TOLD];
+} SettingsTold;
 
-/* The user's lectov.conf, when there is one. */
-void settings_read(Settings *settings);
+/* Every line of text after a UTF-8 byte-order mark, each bad one told on
+ * standard error as "NAME:LINE: what", the file's text in it with its
+ * control characters escaped; counted in told, which may be null. */
+void settings_text(Settings *settings, const char *text, size_t size, const char *name,
+                   SettingsTold *told);
+
+/* The user's lectov.conf, when there is one; told as settings_text does. */
+void settings_read(Settings *settings, SettingsTold *told);
+
+/* text with its control characters, a byte-order mark inside it and the
+ * bytes that are not UTF-8 escaped ("\x1b", "\u0085", "\ufeff", "\xff"),
+ * cut at a whole escape to fit size bytes with its NUL. */
+void settings_escape(const char *text, char *out, size_t size);
 
 /* "on" and "off" as 1 and 0; -1 for other text. */
 int settings_switch(const char *text);

@@ -27,7 +27,8 @@ static const char usage_head[] =
 /* After the options, around the settings file's name as the system places
  * it (OS_CONFIG_FILE_SHOWN). */
 static const char usage_settings[] =
-    "A book named like an option is given with its directory, as ./--help.\n"
+    "A book named like an option is given after --, which ends the options, or\n"
+    "with its directory, as ./--help; other words beginning with - are no book.\n"
     "Settings and keys of your own go in ";
 static const char usage_config[] = "\n"
                                    "(see lectov(1)); the command line wins over it.\n"

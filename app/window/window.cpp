@@ -94,7 +94,6 @@ static int window_mode(Window *window) {
     window->line.caption[0] = '\0';
     window->line.enabled =
         window->status == STATUS_ON || (window->status == STATUS_AUTO && !window_titled(window));
-    window->line.never = window->status == STATUS_OFF;
     return window_uses_offscreen(window) ? window_offscreen(window, video) : 0;
 }
 
@@ -244,6 +243,18 @@ void window_present(Window *window, Charactron *ctx) {
     SDL_Flip(video);
 }
 
+/* The status line's words (the caption, or more) and the notice over the
+ * page, where they are due; 1 when either is. */
+static int window_status(Window *window, Charactron *ctx, const char *caption, Uint32 now) {
+    int carried = status_line_update(&window->line, caption, now);
+    if (carried)
+        status_line_draw(ctx, caption);
+    const char *notice = status_line_notice_due(&window->line, now);
+    if (notice)
+        status_line_draw_notice(ctx, notice, carried);
+    return carried || notice;
+}
+
 void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
     window_caption_status(window, ctx, caption, caption);
 }
@@ -251,9 +262,16 @@ void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
 void window_caption_status(Window *window, Charactron *ctx, const char *caption,
                            const char *status) {
     set_caption("%s", caption);
-    if (status_line_update(&window->line, status, SDL_GetTicks()))
-        status_line_draw(ctx, status);
+    window_status(window, ctx, status, SDL_GetTicks());
     window_present(window, ctx);
+}
+
+void window_notice(Window *window, const char *text, Uint32 now) {
+    status_line_notice(&window->line, text, now);
+}
+
+void window_hold_caption(Window *window, int held) {
+    window->line.held = held;
 }
 
 void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint32 start,
@@ -266,14 +284,16 @@ void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint3
  * the next page starts from a clear, so only the flags and the cursor need
  * to be put back. */
 void window_show_caption(Window *window, Charactron *ctx, const char *caption) {
+    Uint32 now = SDL_GetTicks();
     set_caption("%s", caption);
-    if (!status_line_update(&window->line, caption, SDL_GetTicks()))
+    int carried = status_line_update(&window->line, caption, now);
+    if (!carried && !status_line_notice_due(&window->line, now))
         return;
     CharactronSaved saved;
     charactron_save(ctx, &saved);
     charactron_set_drawing(ctx, 1);
     charactron_clear(ctx);
-    status_line_draw(ctx, caption);
+    window_status(window, ctx, caption, now);
     window_present(window, ctx);
     charactron_restore(ctx, &saved);
 }

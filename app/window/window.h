@@ -91,12 +91,19 @@ void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint3
  * rows), captioned, presented and flipped. */
 void window_caption_page(Window *window, Charactron *ctx, const char *caption);
 /* The same with the status line's own words where it is drawn in the
- * window: the caption and more (a book's progress, a notice). */
+ * window: the caption and more (a book's progress, its chapter). */
 void window_caption_status(Window *window, Charactron *ctx, const char *caption,
                            const char *status);
 /* The caption alone; where the window draws captions, on an empty page.
  * Safe in the middle of a pagination's polls: the engine is put back. */
 void window_show_caption(Window *window, Charactron *ctx, const char *caption);
+/* text over the page's last rows for a few seconds, in every setting of
+ * -status: a message the reader would otherwise not see. */
+void window_notice(Window *window, const char *text, Uint32 now);
+/* While held (a prompt is open), every frame carries its caption in the
+ * window, in every setting of -status, so that what is typed shows on the
+ * page too. */
+void window_hold_caption(Window *window, int held);
 /* The canvas onto the window, with the borders, and the flip. */
 void window_present(Window *window, Charactron *ctx);
 

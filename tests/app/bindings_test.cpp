@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/bindings/bindings.h"
 
@@ -85,6 +87,11 @@ const FindCase FIND_CASES[] = {
     {"library wheel", SCREEN_LIBRARY, other(INPUT_WHEEL, WHEEL_DOWN), ACTION_SELECT_NEXT},
     {"library hat", SCREEN_LIBRARY, other(INPUT_JOY_HAT, SDL_HAT_LEFT), ACTION_PARENT_FOLDER},
     {"library start", SCREEN_LIBRARY, other(INPUT_JOY_BUTTON, 7), ACTION_HELP},
+    /* The keypad's keys, unbound, are the characters they type. */
+    {"keypad digit", SCREEN_BOOK, key(SDLK_KP5, 0, '5'), ACTION_GO_TO},
+    {"keypad digit typed", SCREEN_PROMPT, key(SDLK_KP5, 0, '5'), ACTION_NONE},
+    {"keypad without a character", SCREEN_BOOK, key(SDLK_KP5), ACTION_NONE},
+    {"keypad enter", SCREEN_PROMPT, key(SDLK_KP_ENTER, 0, 13), ACTION_ACCEPT},
     /* The font sizes, with Ctrl on every key that is plus on some keyboard;
      * Ctrl+0 finds every screen's row before the book's 0 without Ctrl. */
     {"ctrl plus", SCREEN_BOOK, key('+', INPUT_CTRL, '+'), ACTION_FONT_LARGER},
@@ -142,6 +149,105 @@ TEST(Bindings, ARowReplacesTheOneForItsInputOrIsAdded) {
         << "a full table still takes a row it replaces";
 }
 
+/* Rows bound in turn, as the file binds them (each on its action's screen),
+ * and what an input then does on each screen: the last binding of an input
+ * holds wherever it is read. */
+TEST(Bindings, TheLastBindingOfAnInputHolds) {
+    const struct {
+        const char *name;
+        std::vector<std::pair<Input, int>> binds; /* input, action */
+        Input input;
+        int book, library, prompt, help;
+    } cases[] = {
+        {"space quits",
+         {{key(SDLK_SPACE), ACTION_QUIT}},
+         key(SDLK_SPACE, 0, ' '),
+         ACTION_QUIT,
+         ACTION_QUIT,
+         ACTION_NONE,
+         ACTION_QUIT},
+        {"space goes full screen",
+         {{key(SDLK_SPACE), ACTION_FULLSCREEN}},
+         key(SDLK_SPACE, 0, ' '),
+         ACTION_FULLSCREEN,
+         ACTION_FULLSCREEN,
+         ACTION_NONE,
+         ACTION_FULLSCREEN},
+        {"x: next, previous, quit",
+         {{key('x'), ACTION_NEXT_PAGE}, {key('x'), ACTION_PREVIOUS_PAGE}, {key('x'), ACTION_QUIT}},
+         key('x', 0, 'x'),
+         ACTION_QUIT,
+         ACTION_QUIT,
+         ACTION_NONE,
+         ACTION_QUIT},
+        {"x: quit, then next",
+         {{key('x'), ACTION_QUIT}, {key('x'), ACTION_NEXT_PAGE}},
+         key('x', 0, 'x'),
+         ACTION_NEXT_PAGE,
+         ACTION_QUIT,
+         ACTION_NONE,
+         ACTION_QUIT},
+        {"ctrl+space quits, space still turns",
+         {{key(SDLK_SPACE, INPUT_CTRL), ACTION_QUIT}},
+         key(SDLK_SPACE, INPUT_CTRL),
+         ACTION_QUIT,
+         ACTION_QUIT,
+         ACTION_QUIT,
+         ACTION_QUIT},
+        {"tab quits the library too",
+         {{key(SDLK_TAB), ACTION_QUIT}},
+         key(SDLK_TAB, 0, 9),
+         ACTION_QUIT,
+         ACTION_QUIT,
+         ACTION_QUIT,
+         ACTION_QUIT},
+        {"escape goes full screen, the prompt's own too",
+         {{key(SDLK_ESCAPE), ACTION_FULLSCREEN}},
+         key(SDLK_ESCAPE, 0, 27),
+         ACTION_FULLSCREEN,
+         ACTION_FULLSCREEN,
+         ACTION_FULLSCREEN,
+         ACTION_FULLSCREEN},
+        {"a letter of the library's",
+         {{key('j'), ACTION_SELECT_NEXT}},
+         key('j', 0, 'j'),
+         ACTION_NONE,
+         ACTION_SELECT_NEXT,
+         ACTION_NONE,
+         ACTION_CLOSE},
+        {"keypad 5 bound",
+         {{key(SDLK_KP5), ACTION_LAST_PAGE}},
+         key(SDLK_KP5, 0, '5'),
+         ACTION_LAST_PAGE,
+         ACTION_NONE,
+         ACTION_NONE,
+         ACTION_CLOSE},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bindings table;
+        bindings_default(&table);
+        for (const auto &bind : c.binds) {
+            Binding row = {(Sint8)action_info(bind.second)->screen, (Uint8)bind.first.kind,
+                           (Sint16)bind.first.code, (Uint8)bind.first.modifiers,
+                           (Uint8)bind.second};
+            ASSERT_EQ(bindings_set(&table, row), 0);
+        }
+        EXPECT_EQ(bindings_find(&table, SCREEN_BOOK, &c.input), c.book);
+        EXPECT_EQ(bindings_find(&table, SCREEN_LIBRARY, &c.input), c.library);
+        EXPECT_EQ(bindings_find(&table, SCREEN_PROMPT, &c.input), c.prompt);
+        EXPECT_EQ(bindings_find(&table, SCREEN_HELP, &c.input), c.help);
+    }
+    Bindings table;
+    bindings_default(&table);
+    int rows = table.count;
+    ASSERT_EQ(bindings_set(&table, {SCREEN_ANY, INPUT_KEY, SDLK_SPACE, 0, ACTION_QUIT}), 0);
+    EXPECT_EQ(table.count, rows) << "the book's row for Space gave way to the new one";
+    Input space = key(SDLK_SPACE, INPUT_CTRL);
+    EXPECT_EQ(bindings_find(&table, SCREEN_BOOK, &space), ACTION_FORWARD_TEN)
+        << "Ctrl+Space is a row of its own";
+}
+
 /* Key names are SDL's, which it has once video is up. */
 class KeyNames : public ::testing::Test {
   protected:
@@ -168,6 +274,9 @@ TEST_F(KeyNames, TheFileNamesInputsAsSdlDoes) {
         {"N", 0, INPUT_KEY, 'N', 0},
         {"?", 0, INPUT_KEY, '?', 0},
         {"ctrl+q", 0, INPUT_KEY, 'q', INPUT_CTRL},
+        {"ctrl+B", 0, INPUT_KEY, 'b', INPUT_CTRL},
+        {"B", 0, INPUT_KEY, 'B', 0},
+        {"[5]", 0, INPUT_KEY, SDLK_KP5, 0},
         {"Ctrl+Left", 0, INPUT_KEY, SDLK_LEFT, INPUT_CTRL},
         {"joy-button 3", 0, INPUT_JOY_BUTTON, 3, 0},
         {"joy-button 255", 0, INPUT_JOY_BUTTON, 255, 0},

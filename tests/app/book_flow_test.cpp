@@ -356,7 +356,11 @@ TEST_F(MainFlow, AnOptionInLastPlaceOpensThatFile) {
 TEST_F(MainFlow, TheValueAfterAnOptionIsAlwaysAColour) {
     WorkingDir here(dir.path);
     run({"-fg", "-bg", "000000"});
-    EXPECT_EQ(errors.rfind("Invalid color \"-bg\"\n" + mmap_failure("000000"), 0), 0u) << errors;
+    EXPECT_EQ(errors.rfind("Invalid color \"-bg\"\n-fg takes six hexadecimal digits, RRGGBB\n" +
+                               mmap_failure("000000"),
+                           0),
+              0u)
+        << errors;
 }
 
 struct ColorCase {
@@ -368,7 +372,10 @@ struct ColorCase {
 };
 
 /* A value of anything but exactly six hexadecimal digits is reported and
- * applied to nothing, wherever it stands: the colour before it stays. */
+ * applied to nothing, wherever it stands: the colour before it stays. The
+ * line after the report says what the option takes. */
+#define TAKES_FG "-fg takes six hexadecimal digits, RRGGBB\n"
+#define TAKES_BG "-bg takes six hexadecimal digits, RRGGBB\n"
 const ColorCase COLOR_CASES[] = {
     {"defaults", {}, "", {0, 0, 0, 0}, {255, 255, 255, 0}},
     {"ink and paper",
@@ -379,42 +386,43 @@ const ColorCase COLOR_CASES[] = {
     {"a later option wins", {"-bg", "000000", "-bg", "ff8000"}, "", {0, 0, 0, 0}, {255, 128, 0, 0}},
     {"trailing characters",
      {"-bg", "000000", "-bg", "ff8000zz"},
-     "Invalid color \"ff8000zz\"\n",
+     "Invalid color \"ff8000zz\"\n" TAKES_BG,
      {0, 0, 0, 0},
      {0, 0, 0, 0}},
     {"invalid first paper",
      {"-bg", "zz"},
-     "Invalid color \"zz\"\n",
+     "Invalid color \"zz\"\n" TAKES_BG,
      {0, 0, 0, 0},
      {255, 255, 255, 0}},
     {"half scanned first ink",
      {"-fg", "12zz"},
-     "Invalid color \"12zz\"\n",
+     "Invalid color \"12zz\"\n" TAKES_FG,
      {0, 0, 0, 0},
      {255, 255, 255, 0}},
     {"invalid paper after a valid ink",
      {"-fg", "ff0000", "-bg", "xyz"},
-     "Invalid color \"xyz\"\n",
+     "Invalid color \"xyz\"\n" TAKES_BG,
      {255, 0, 0, 0},
      {255, 255, 255, 0}},
     {"short value after a colour",
      {"-bg", "102030", "-fg", "ab"},
-     "Invalid color \"ab\"\n",
+     "Invalid color \"ab\"\n" TAKES_FG,
      {0, 0, 0, 0},
      {0x10, 0x20, 0x30, 0}},
     {"signs and seven digits",
      {"-fg", "-1-1-1", "-bg", "1234567"},
-     "Invalid color \"-1-1-1\"\nInvalid color \"1234567\"\n",
+     "Invalid color \"-1-1-1\"\n" TAKES_FG "Invalid color \"1234567\"\n" TAKES_BG,
      {0, 0, 0, 0},
      {255, 255, 255, 0}},
     {"spaces between the fields",
      {"-fg", "12 34 56"},
-     "Invalid color \"12 34 56\"\n",
+     "Invalid color \"12 34 56\"\n" TAKES_FG,
      {0, 0, 0, 0},
      {255, 255, 255, 0}},
     {"invalid before, valid after",
      {"-fg", "12zz", "-bg", "00ff00", "-fg", "#0000ff"},
-     "Invalid color \"12zz\"\nInvalid color \"#0000ff\"\n",
+     "Invalid color \"12zz\"\n" TAKES_FG
+     "Invalid color \"#0000ff\"\n-fg takes the six digits without the '#': -fg 0000ff\n",
      {0, 0, 0, 0},
      {0, 255, 0, 0}},
 };
@@ -435,10 +443,12 @@ TEST_F(MainFlow, ColourOptions) {
     }
 }
 
+/* An option is its name byte for byte; another argument that begins with a
+ * dash is told as no option, and passed over. */
 TEST_F(MainFlow, OptionsAreMatchedExactly) {
     WorkingDir here(dir.path);
     run({"-FG", "ff0000"});
-    EXPECT_EQ(errors, missing_book("-FG") + missing_book("ff0000"));
+    EXPECT_EQ(errors, "Unknown option -FG; lectov -h lists them\n" + missing_book("ff0000"));
     EXPECT_EQ(ink().r, 0);
 }
 
@@ -454,7 +464,8 @@ TEST_F(MainFlow, ReflowAndEncodingOptions) {
     EXPECT_STREQ(program.settings.encoding, "GB18030");
     push_key(SDLK_ESCAPE);
     run({"-noreflow", "-encoding", std::string(SETTINGS_ENCODING, 'x'), "-fullscreen"});
-    EXPECT_EQ(errors, "Invalid encoding \"" + std::string(SETTINGS_ENCODING, 'x') + "\"\n");
+    EXPECT_EQ(errors, "Invalid encoding \"" + std::string(SETTINGS_ENCODING, 'x') +
+                          "\"\nthe encoding's name is too long\n");
     EXPECT_EQ(program.settings.reflow, 0);
     EXPECT_STREQ(program.settings.encoding, "GB18030");
     run({"-encoding"});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ TEST(CommandLineRequest, HelpAndVersion) {
         {{"-reflow", "-h"}, REQUEST_HELP},
         {{"-fullscreen", "-V"}, REQUEST_VERSION},
         {{"a.txt", "-size"}, REQUEST_NONE},
+        {{"--", "--help"}, REQUEST_NONE},
+        {{"--bogus", "-h"}, REQUEST_HELP},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;
@@ -94,6 +97,78 @@ TEST(CommandLineRequest, HelpAndVersion) {
         argv.push_back(nullptr);
         EXPECT_EQ(command_line_request((int)args.size(), argv.data()), c.request)
             << ::testing::PrintToString(c.args);
+    }
+}
+
+std::vector<char *> argv_of(std::vector<std::string> &args) {
+    args.insert(args.begin(), "lectov");
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    return argv;
+}
+
+/* Each argument as the walk meets it: options with their values, books,
+ * unknown options, and "--", after which everything names a book. */
+TEST(CommandLineWalk, EachArgumentsKind) {
+    const struct {
+        std::vector<std::string> args;
+        std::string kinds; /* O option, B book, U unknown, E end of the options */
+    } cases[] = {
+        {{}, ""},
+        {{"a.txt", "-fg", "000000", "b.txt"}, "BOB"},
+        {{"--scale", "2", "book"}, "UBB"},
+        {{"-FG", "ff0000"}, "UB"},
+        {{"-fg", "--bogus"}, "O"},
+        {{"-", "-x"}, "BU"},
+        {{"--", "-fg", "000000", "--", "-notes.txt"}, "EBBBB"},
+        {{"a.txt", "-bg"}, "BB"},
+        {{"-reflow", "--help", "-h"}, "OOO"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        std::vector<char *> argv = argv_of(args);
+        CommandLine walk;
+        command_line_begin(&walk, (int)args.size(), argv.data());
+        std::string kinds;
+        const SettingRow *row;
+        int at, kind;
+        while ((kind = command_line_next(&walk, &at, &row)) >= 0)
+            kinds += "BOUE"[kind];
+        EXPECT_EQ(kinds, c.kinds) << ::testing::PrintToString(c.args);
+    }
+}
+
+/* What is told before anything is shown: each unknown option, and each
+ * option for the books after the last book, which nothing then follows. */
+TEST(CommandLineCheck, UnknownAndTrailingOptions) {
+    const struct {
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {{"a.txt", "-bg", "000000", "b.txt"}, ""},
+        {{"-bg", "000000"}, ""},
+        {{"--scale", "2", "book"}, "Unknown option --scale; lectov -h lists them\n"},
+        {{"welcome.txt", "-bg", "000000"}, "-bg 000000 after the last book: no book follows it\n"},
+        {{"a.txt", "-reflow", "-scale", "2", "-encoding", "GBK"},
+         "-reflow after the last book: no book follows it\n"
+         "-encoding GBK after the last book: no book follows it\n"},
+        {{"-x", "folder", "-fg", "ffffff", "-y"},
+         "Unknown option -x; lectov -h lists them\nUnknown option -y; lectov -h lists them\n"
+         "-fg ffffff after the last book: no book follows it\n"},
+        {{"a.txt", "--", "-fg", "ffffff"}, ""},
+        {{"a.txt", "-fg"}, ""},
+        {{"a.txt", "-fullscreen", "-size", "320x240"}, ""},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        std::vector<char *> argv = argv_of(args);
+        ::testing::internal::CaptureStderr();
+        int told = command_line_check((int)args.size(), argv.data());
+        std::string text = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text, c.told) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(told, (int)std::count(text.begin(), text.end(), '\n'));
     }
 }
 

@@ -139,8 +139,7 @@ TEST(ContentsRows, ChaptersByLevelWithTheMarksWhereTheyFall) {
     EXPECT_EQ(contents.being_read, 7) << "CHAPTER III: the last heading on page 2";
     for (Sint32 i = 0; i < contents.list.count; i++)
         EXPECT_EQ(contents.rows[i].mark, rows_of(contents)[i].find('*') != std::string::npos);
-    std::string whole = library_name(&contents.list, 3);
-    EXPECT_EQ(whole.size(), strlen("* page 1: ") + 160) << whole;
+    EXPECT_STREQ(library_name(&contents.list, 3), "* page 1: It was a time of words, and");
     char caption[256];
     contents.list.selected = 2;
     contents_caption(&contents, caption, sizeof caption);
@@ -155,18 +154,23 @@ TEST(ContentsRows, ChaptersByLevelWithTheMarksWhereTheyFall) {
     chapters_free(&chapters);
 }
 
-/* A mark's words: its page's start, white space folded, cut within its
- * bound where a character starts. */
+/* A mark's words: its page's start, white space folded, as many whole
+ * words as its bound holds; a first word longer than that cut where a
+ * character starts. */
 TEST(ContentsRows, AMarkIsNamedByItsPageAndItsWords) {
+    std::string cjk;
+    for (int i = 0; i < 20; i++)
+        cjk += "\xE7\xAC\xAC"; /* three bytes a character, no spaces */
     struct {
         std::string text, name;
     } cases[] = {
         {"\n\n  It was\tthe\r\nbest  \n", "* page 7: It was the best"},
         {"   \n\t", "* page 7:"},
-        {std::string(200, 'x'), "* page 7: " + std::string(160, 'x')},
-        {std::string(159, 'x') + "\xE7\xAC\xAC" + "y", "* page 7: " + std::string(159, 'x')},
-        {std::string(157, 'x') + "\xE7\xAC\xAC" + "y",
-         "* page 7: " + std::string(157, 'x') + "\xE7\xAC\xAC"},
+        {"It was the best of times, it was the worst", "* page 7: It was the best of times, it"},
+        {"It was the best of times, itx was", "* page 7: It was the best of times,"},
+        {std::string(200, 'x'), "* page 7: " + std::string(28, 'x')},
+        {cjk + " next", "* page 7: " + cjk.substr(0, 27)},
+        {std::string(2000, ' ') + "far", "* page 7:"},
     };
     for (const auto &c : cases) {
         SDL_MemSpan span = {};
@@ -247,6 +251,10 @@ class ChaptersLoop : public AppWindow {
     std::string status() {
         return program.window.line.caption;
     }
+    /* The notice the frame shown carries. */
+    std::string notice() {
+        return program.window.line.notice_drawn ? program.window.line.notice : "";
+    }
 };
 
 /* ] three times from page 1 reaches the fourth chapter's page, c shows the
@@ -300,11 +308,10 @@ TEST_F(ChaptersLoop, AMarkIsListedAndSaved) {
     Sint32 page = page_of(book, 1) + 1;
     book->view.page = page;
     key(SDLK_m, 'm');
-    std::string said = "page " + std::to_string(page) + " marked";
-    EXPECT_EQ(status().substr(status().size() - said.size()), said);
+    EXPECT_EQ(notice(), "page " + std::to_string(page) + " marked");
     EXPECT_EQ(book->keeper.marks.count, 1);
     key(SDLK_HOME);
-    EXPECT_EQ(status().find("marked"), std::string::npos) << "the next key ends the notice";
+    EXPECT_EQ(notice(), "") << "the next key ends the notice";
     key(SDLK_c, 'c');
     EXPECT_EQ(window_title(), "Contents: CHAPTER I [1/7]");
     key(SDLK_ASTERISK, '*');
@@ -368,9 +375,9 @@ TEST_F(ChaptersLoop, AMarkHoldsInAnotherLayout) {
     EXPECT_EQ(book->keeper.marks.count, 0) << "the reflowed page holds it";
 }
 
-/* A book opened at page 1 with a place elsewhere says where r goes, in the
- * status line even where the window's caption is not drawn, until the next
- * key; opened to resume, it opens there and says nothing. */
+/* A book opened at page 1 with a place elsewhere says where r goes, over
+ * the page in every setting of -status, until the next key; opened to
+ * resume, it opens there and says nothing. */
 TEST_F(ChaptersLoop, APlaceElsewhereIsToldOrResumed) {
     BookScreen *book = open(0);
     ASSERT_NE(book, nullptr);
@@ -378,37 +385,30 @@ TEST_F(ChaptersLoop, APlaceElsewhereIsToldOrResumed) {
     Sint32 last = book->view.count;
     key(SDLK_ESCAPE, 27);
 
-    program.window.line.enabled = 0; /* as where a title bar shows the caption */
-    book = open(0);
-    ASSERT_NE(book, nullptr);
-    EXPECT_EQ(book->view.page, 1);
-    std::string said = " r: back to page " + std::to_string(last);
-    EXPECT_EQ(status().substr(status().size() - said.size()), said);
-    EXPECT_EQ(program.window.line.held, 1);
-    EXPECT_EQ(program.window.line.drawn, 1);
-    EXPECT_EQ(window_title(), "book.txt [1/" + std::to_string(last) + "]");
-    Uint32 now = SDL_GetTicks();
-    EXPECT_EQ(status_line_expired(&program.window.line, now + BOOK_BACK_NOTICE_MS - 100), 0);
-    EXPECT_EQ(status_line_expired(&program.window.line, now + BOOK_BACK_NOTICE_MS + 100), 1);
-    key(SDLK_r, 'r');
-    EXPECT_EQ(book->view.page, last);
-    EXPECT_EQ(program.window.line.held, 0);
-    EXPECT_EQ(program.window.line.drawn, 0);
-    key(SDLK_ESCAPE, 27);
+    for (int enabled : {0, 1}) {
+        program.window.line.enabled = enabled; /* 0: as where a title bar shows the caption */
+        book = open(0);
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(book->view.page, 1);
+        EXPECT_EQ(notice(), "r: back to page " + std::to_string(last));
+        EXPECT_EQ(window_title(), "book.txt [1/" + std::to_string(last) + "]");
+        Uint32 now = SDL_GetTicks();
+        EXPECT_EQ(status_line_expired(&program.window.line, now + STATUS_NOTICE_MS - 100),
+                  enabled &&
+                      now + STATUS_NOTICE_MS - 100 - program.window.line.changed >= STATUS_LINE_MS);
+        EXPECT_EQ(status_line_expired(&program.window.line, now + STATUS_NOTICE_MS + 100), 1);
+        key(SDLK_r, 'r');
+        EXPECT_EQ(book->view.page, last);
+        EXPECT_EQ(notice(), "");
+        key(SDLK_ESCAPE, 27);
+    }
 
     book = open(1);
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->view.page, last);
+    EXPECT_EQ(notice(), "");
     EXPECT_EQ(book->notice[0], '\0');
     key(SDLK_ESCAPE, 27);
-
-    /* With -status off the caption says it instead. */
-    program.window.line.never = 1;
-    book = open(0);
-    ASSERT_NE(book, nullptr);
-    EXPECT_EQ(window_title(), "book.txt [1/" + std::to_string(last) + "]" + said);
-    key(SDLK_SPACE, ' ');
-    EXPECT_EQ(window_title(), "book.txt [2/" + std::to_string(last) + "]");
 }
 
 /* The status line says how far the book is read and the chapter there; the

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -147,6 +148,14 @@ TEST(KeyGuide, TheReadmeAndTheManualListTheTable) {
         << want;
 }
 
+std::string all_pages(const Bindings &table, const GuideScreen &screen, int group, int columns,
+                      int rows) {
+    std::string text;
+    for (const std::string &page : guide_pages(&table, &screen, group, columns, rows))
+        text += page + "\n";
+    return text;
+}
+
 /* --help names the settings file where the system keeps it: the default of
  * XDG_CONFIG_HOME on POSIX, %APPDATA% on Windows. */
 TEST(KeyGuide, HelpNamesTheSettingsFileOfTheSystem) {
@@ -166,13 +175,13 @@ TEST(KeyGuide, HelpNamesTheSettingsFileOfTheSystem) {
  * has room for it), and no line of a help page is wider than the grid. */
 TEST(KeyGuide, HelpNamesEveryInput) {
     Bindings table = defaults();
+    GuideScreen book = guide_book(0);
     ::testing::internal::CaptureStdout();
     usage_print(REQUEST_HELP);
     std::string usage = ::testing::internal::GetCapturedStdout();
-    std::string keys = guide_help_page(&table, GUIDE_KEYS, 45, 24);
-    std::string pad = guide_help_page(&table, GUIDE_GAMEPAD, 45, 24);
-    std::string roomy = guide_help_page(&table, GUIDE_KEYS, 45, 60);
-    for (const std::string &line : lines_of(keys + "\n" + pad + "\n" + roomy))
+    std::string keys = all_pages(table, book, GUIDE_KEYS, 45, 24);
+    std::string pad = all_pages(table, book, GUIDE_GAMEPAD, 45, 24);
+    for (const std::string &line : lines_of(keys + "\n" + pad))
         EXPECT_LE(line.size(), 45u) << line;
     for (int i = 0; i < table.count; i++) {
         const Binding &row = table.rows[i];
@@ -191,57 +200,144 @@ TEST(KeyGuide, HelpNamesEveryInput) {
             continue;
         bool gamepad =
             row.kind == INPUT_JOY_BUTTON || row.kind == INPUT_JOY_HAT || row.kind == INPUT_JOY_AXIS;
-        bool pointer = row.kind == INPUT_POINTER || row.kind == INPUT_WHEEL;
-        EXPECT_NE((gamepad ? pad : pointer ? roomy : keys).find(shown), std::string::npos);
+        EXPECT_NE((gamepad ? pad : keys).find(shown), std::string::npos);
     }
 }
 
-/* The help page is one page of the grid: with room, all of it; when the page
- * is short the blank lines go first, then the pointer gives way to the keys.
- * At 45 x 24 every binding is on it, or when they are more than it holds,
- * every key. */
-TEST(KeyGuide, TheHelpPageFitsTheGrid) {
-    Bindings table = defaults();
-    std::vector<std::string> roomy = lines_of(guide_help_page(&table, GUIDE_KEYS, 45, 60));
-    EXPECT_EQ(roomy[0], "Lectov keys (any key returns)");
-    EXPECT_EQ(roomy[1], "");
-    size_t pointer = 0;
-    for (size_t i = 0; i < roomy.size(); i++)
-        if (roomy[i] == "Pointer or stylus:")
-            pointer = i;
-    ASSERT_GT(pointer, 0u);
-    EXPECT_EQ(roomy[pointer - 1], "");
-
-    std::vector<std::string> tight =
-        lines_of(guide_help_page(&table, GUIDE_KEYS, 45, (int)roomy.size() - 1));
-    EXPECT_EQ(tight.size(), roomy.size() - 2) << "both blank lines go";
-
-    std::vector<std::string> standard = lines_of(guide_help_page(&table, GUIDE_KEYS, 45, 24));
-    EXPECT_LE(standard.size(), 24u);
-    std::vector<std::string> filled;
-    for (const std::string &line : roomy)
-        if (!line.empty())
-            filled.push_back(line);
-    if (roomy.size() <= 24)
-        EXPECT_EQ(standard, roomy);
-    else if (filled.size() <= 24)
-        EXPECT_EQ(standard, filled) << "every binding at 45 x 24";
-    else
-        EXPECT_EQ(standard.size(), pointer - 2) << "every key at 45 x 24, without the pointer";
-
-    int short_page = (int)filled.size() - 1;
-    std::vector<std::string> small = lines_of(guide_help_page(&table, GUIDE_KEYS, 60, short_page));
-    EXPECT_LE(small.size(), (size_t)short_page);
-    EXPECT_EQ(small.size(), pointer - 2) << "the keys alone, without the pointer";
+/* The label column of a page: where each line's label starts, after the
+ * widest inputs and two blanks; -1 for a line of inputs alone. */
+int label_column(const std::string &line, const std::vector<std::string> &labels) {
+    for (const std::string &label : labels) {
+        size_t at = line.rfind(label);
+        if (at != std::string::npos && at + label.size() == line.size() && at >= 2 &&
+            line.compare(at - 2, 2, "  ") == 0)
+            return (int)at;
+    }
+    return -1;
 }
 
-/* Written from the table in use: a key bound in the file is on the page. */
+/* The help pages fit the grid they are shown on, every line and every page,
+ * and between them hold every action of the screen: one page when it fits,
+ * a blank line under the title when there is room; else pages, each titled
+ * with its number and ending with the input that turns to the next (the
+ * last back to the one before), no entry split over two. */
+TEST(KeyGuide, TheHelpPagesFitTheGrid) {
+    Bindings table = defaults();
+    GuideScreen book = guide_book(0), library = guide_library();
+    const struct {
+        int columns, rows;
+    } grids[] = {{45, 24}, {45, 60}, {60, 22}, {45, 12}, {30, 12}, {20, 6}, {127, 3}, {2, 1}};
+    for (const auto &grid : grids) {
+        for (const GuideScreen *screen : {&book, &library}) {
+            for (int group : {GUIDE_KEYS, GUIDE_GAMEPAD}) {
+                SCOPED_TRACE(std::to_string(grid.columns) + " x " + std::to_string(grid.rows) +
+                             (screen == &book ? " book" : " library") +
+                             (group == GUIDE_KEYS ? " keys" : " gamepad"));
+                std::vector<std::string> pages =
+                    guide_pages(&table, screen, group, grid.columns, grid.rows);
+                ASSERT_FALSE(pages.empty());
+                std::string text;
+                for (size_t k = 0; k < pages.size(); k++) {
+                    std::vector<std::string> lines = lines_of(pages[k]);
+                    EXPECT_LE((int)lines.size(), grid.rows);
+                    for (const std::string &line : lines)
+                        EXPECT_LE((int)line.size(), grid.columns) << line;
+                    if (pages.size() > 1 && grid.columns >= 30 && grid.rows >= 6) {
+                        std::string number =
+                            std::to_string(k + 1) + "/" + std::to_string(pages.size());
+                        EXPECT_NE(lines[0].find(number), std::string::npos) << lines[0];
+                        std::string want =
+                            k + 1 < pages.size()
+                                ? (group == GUIDE_KEYS ? "Space: page " : "button 0: page ") +
+                                      std::to_string(k + 2)
+                                : (group == GUIDE_KEYS ? "Backspace: page " : "button 1: page ") +
+                                      std::to_string(k);
+                        EXPECT_EQ(lines.back().rfind(want, 0), 0u) << lines.back();
+                        EXPECT_NE(lines[1], "") << "no blank line at the top of a page";
+                    }
+                    text += pages[k] + "\n";
+                }
+                if (grid.columns < 30 || grid.rows < 6)
+                    continue;
+                for (const GuideLine &line : guide_lines(&table, screen->screen, group)) {
+                    if (line.inputs == "closing the window")
+                        continue;
+                    EXPECT_NE(text.find(action_info(line.action)->label), std::string::npos)
+                        << action_info(line.action)->name;
+                }
+            }
+        }
+    }
+    ASSERT_EQ(guide_pages(&table, &book, GUIDE_KEYS, 45, 60).size(), 1u);
+    std::vector<std::string> roomy = lines_of(guide_pages(&table, &book, GUIDE_KEYS, 45, 60)[0]);
+    EXPECT_EQ(roomy[0], "Lectov keys (any key returns)");
+    EXPECT_EQ(roomy[1], "");
+    EXPECT_NE(std::find(roomy.begin(), roomy.end(), "Pointer or stylus:"), roomy.end());
+    int fewer = (int)roomy.size() - 1;
+    std::vector<std::string> tight = guide_pages(&table, &book, GUIDE_KEYS, 45, fewer);
+    ASSERT_EQ(tight.size(), 1u) << "the blank line under the title goes first";
+    EXPECT_EQ(lines_of(tight[0]).size(), roomy.size() - 1);
+    EXPECT_EQ(lines_of(tight[0])[1], roomy[2]);
+    EXPECT_GT(guide_pages(&table, &book, GUIDE_KEYS, 45, fewer - 1).size(), 1u)
+        << "then it takes pages";
+}
+
+/* However long the inputs bound grow, the labels keep a column of their own
+ * two blanks clear of them, the inputs going on over lines of their own; the
+ * pointer stays, on a page of its own if need be, its heading with it. */
+TEST(KeyGuide, TheKeyColumnKeepsClearOfTheLabels) {
+    Bindings table = defaults();
+    for (int key : {(int)'x', (int)'j', (int)'q', (int)'z', (int)SDLK_DOWN, (int)SDLK_INSERT})
+        ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, (Sint16)key, 0, ACTION_NEXT_PAGE}),
+                  0);
+    GuideScreen book = guide_book(0);
+    std::vector<std::string> labels;
+    for (const GuideLine &line : guide_lines(&table, SCREEN_BOOK, GUIDE_KEYS))
+        labels.push_back(action_info(line.action)->label);
+    for (const GuideLine &line : guide_lines(&table, SCREEN_BOOK, GUIDE_POINTER))
+        labels.push_back(action_info(line.action)->label);
+    std::vector<std::string> pages = guide_pages(&table, &book, GUIDE_KEYS, 45, 24);
+    ASSERT_GT(pages.size(), 1u);
+    int column = -1;
+    bool pointer = false;
+    for (const std::string &page : pages) {
+        std::vector<std::string> lines = lines_of(page);
+        for (size_t i = 1; i + 1 < lines.size(); i++) {
+            const std::string &line = lines[i];
+            if (line == "Pointer or stylus:") {
+                pointer = true;
+                ASSERT_LT(i + 2, lines.size()) << "the heading with its first entry";
+                continue;
+            }
+            if (line.empty())
+                continue;
+            int at = label_column(line, labels);
+            if (at < 0) {
+                EXPECT_EQ(line.rfind("  ", 0), 0u) << "inputs going on, indented: " << line;
+                continue;
+            }
+            if (column < 0)
+                column = at;
+            EXPECT_EQ(at, column) << line;
+        }
+    }
+    EXPECT_TRUE(pointer) << "the pointer's section is on a page";
+    std::string text;
+    for (const std::string &page : pages)
+        text += page;
+    EXPECT_NE(text.find("Space, Right, Page Down,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  x, j, q, z, Down,\n  Insert"), std::string::npos) << text;
+}
+
+/* Written from the table in use: a key bound in the file is on the page;
+ * each screen's page tells what it does its own way. */
 TEST(KeyGuide, TheHelpPageShowsTheBindingsInUse) {
     Bindings table = defaults();
+    GuideScreen book = guide_book(0), from_library = guide_book(1), library = guide_library();
     ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'm', 0, ACTION_FIND_AGAIN}), 0);
     ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_JOY_BUTTON, 3, 0, ACTION_FIND}), 0);
-    EXPECT_NE(guide_help_page(&table, GUIDE_KEYS, 45, 24).find("n, m"), std::string::npos);
-    EXPECT_NE(guide_help_page(&table, GUIDE_GAMEPAD, 45, 24).find("button 3"), std::string::npos);
+    EXPECT_NE(all_pages(table, book, GUIDE_KEYS, 45, 24).find("n, m"), std::string::npos);
+    EXPECT_NE(all_pages(table, book, GUIDE_GAMEPAD, 45, 24).find("button 3"), std::string::npos);
     std::string lines =
         guide_inputs(&table, SCREEN_BOOK, GUIDE_KEYS, ACTION_FORWARD_TEN, ACTION_NEXT_PAGE);
     EXPECT_EQ(lines, "Ctrl with those");
@@ -249,6 +345,26 @@ TEST(KeyGuide, TheHelpPageShowsTheBindingsInUse) {
     EXPECT_EQ(guide_inputs(&table, SCREEN_BOOK, GUIDE_KEYS, ACTION_FORWARD_TEN, ACTION_NEXT_PAGE),
               "Ctrl+Space, Ctrl+Right, Ctrl+Page Down")
         << "no longer the same keys with Ctrl";
+
+    std::string named = all_pages(table, book, GUIDE_KEYS, 45, 24);
+    std::string read = all_pages(table, from_library, GUIDE_KEYS, 45, 24);
+    EXPECT_NE(named.find("next book, or quit"), std::string::npos);
+    EXPECT_EQ(named.find("back to the library"), std::string::npos);
+    EXPECT_NE(read.find("back to the library"), std::string::npos) << "Escape goes back there";
+    EXPECT_EQ(read.find("next book, or quit"), std::string::npos);
+    std::string shelf = all_pages(table, library, GUIDE_KEYS, 45, 24);
+    EXPECT_EQ(shelf.rfind("Lectov library keys", 0), 0u) << shelf;
+    EXPECT_NE(shelf.find("letters typed"), std::string::npos) << "typing to select";
+    EXPECT_NE(shelf.find("F11"), std::string::npos) << "the rows of every screen";
+    EXPECT_EQ(all_pages(table, library, GUIDE_GAMEPAD, 45, 24).find("letters typed"),
+              std::string::npos);
+
+    /* A key bound to quit is told as quitting, and no longer turns pages. */
+    ASSERT_EQ(bindings_set(&table, {SCREEN_ANY, INPUT_KEY, SDLK_RIGHT, 0, ACTION_QUIT}), 0);
+    EXPECT_EQ(guide_inputs(&table, SCREEN_BOOK, GUIDE_KEYS, ACTION_QUIT, ACTION_NONE),
+              "Ctrl+Q, Right");
+    EXPECT_EQ(guide_inputs(&table, SCREEN_BOOK, GUIDE_KEYS, ACTION_NEXT_PAGE, ACTION_NONE),
+              "Page Down");
 }
 
 } // namespace

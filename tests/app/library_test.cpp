@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/library/library_screen.h"
+#include "app/screens/help_screen.h"
 #include "app/reading/book_flow.h"
 #include "app/screens/screen_loop.h"
 #include "app/bindings/key_guide.h"
@@ -420,29 +421,40 @@ std::string repeat(const std::string &unit, int count) {
     return out;
 }
 
-TEST_F(LibraryNames, CutByCellsBesideAnEllipsis) {
+/* A name too long for its row keeps both ends, whole characters either
+ * side of the ellipsis, the end a third of the row. */
+TEST_F(LibraryNames, CutInTheMiddleKeepingBothEnds) {
     ASSERT_EQ(ctx->columns, 45);
     const std::string wide = "\xE4\xB8\xAD"; /* U+4E2D, two cells */
     const struct {
         const char *name;
         std::string text;
-        size_t kept;
+        int cells;
+        size_t head, tail;
         int cut;
     } cases[] = {
-        {"fits exactly", std::string(45, 'a'), 45, 0},
-        {"one cell over", std::string(46, 'a'), 44, 1},
-        {"wide, fits exactly", std::string(43, 'a') + wide, 46, 0},
-        {"wide, one cell over", std::string(44, 'a') + wide, 44, 1},
-        {"wide characters only", repeat(wide, 23), 22 * 3, 1},
-        {"a wide character where the ellipsis goes", std::string(43, 'a') + wide + "b", 43, 1},
-        {"stray bytes take a cell each", std::string(44, 'a') + "\xE9\xE9", 44, 1},
-        {"empty", "", 0, 0},
+        {"fits exactly", std::string(45, 'a'), 45, 45, 45, 0},
+        {"one cell over", std::string(46, 'a'), 45, 30, 32, 1},
+        {"wide, fits exactly", std::string(43, 'a') + wide, 45, 46, 46, 0},
+        {"wide, one cell over", std::string(44, 'a') + wide, 45, 30, 32, 1},
+        {"wide characters only", repeat(wide, 23), 45, 15 * 3, 16 * 3, 1},
+        {"a wide character where the head ends", std::string(29, 'a') + wide + std::string(20, 'b'),
+         45, 29, 37, 1},
+        {"stray bytes take a cell each", std::string(44, 'a') + "\xE9\xE9", 45, 30, 32, 1},
+        {"empty", "", 45, 0, 0, 0},
+        {"a row of two cells", "abc", 2, 1, 3, 1},
     };
     for (const auto &c : cases) {
-        int cut = -1;
-        EXPECT_EQ(library_fit(ctx, c.text.c_str(), ctx->columns, &cut), c.kept) << c.name;
-        EXPECT_EQ(cut, c.cut) << c.name;
+        size_t head = 99, tail = 99;
+        EXPECT_EQ(library_fit(ctx, c.text.c_str(), c.cells, &head, &tail), c.cut) << c.name;
+        EXPECT_EQ(head, c.head) << c.name;
+        EXPECT_EQ(tail, c.tail) << c.name;
     }
+    std::string book = "Leo Tolstoy - War and Peace (Louise and Aylmer Maude).txt";
+    size_t head, tail;
+    ASSERT_EQ(library_fit(ctx, book.c_str(), 48, &head, &tail), 1);
+    EXPECT_EQ(book.substr(0, head) + "\xE2\x80\xA6" + book.substr(tail),
+              "Leo Tolstoy - War and Peace (Lou\xE2\x80\xA6lmer Maude).txt");
 }
 
 /* The cells of a row are the grid's: what charactron_putc takes, drawing or
@@ -520,6 +532,19 @@ TEST_F(LibraryRecent, BooksOfOneNameShowTheirFolders) {
     EXPECT_EQ(names(list),
               (std::vector<std::string>{"notes.txt (Work)", "a.txt", "notes.txt (Travel)"}));
     EXPECT_EQ(std::string(library_path(&list, 0)), work);
+    /* Folders of one name: as much of each folder as tells the books apart,
+     * and no more for the book whose own folder already does. */
+    for (const char *folder : {"A/Travel", "B/Travel", "C/Work"})
+        ASSERT_TRUE(std::filesystem::create_directories(dir.path + "/" + folder));
+    std::string first = dir.file("A/Travel/n.txt", "1"), second = dir.file("B/Travel/n.txt", "2");
+    std::string third = dir.file("C/Work/n.txt", "3");
+    for (const std::string &book : {first, second, third})
+        ASSERT_EQ(save_place(positions, book.c_str(), 1), 0);
+    ASSERT_EQ(library_list_recent(&list), 0);
+    std::vector<std::string> shown = names(list);
+    shown.resize(3);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"n.txt (Work)", "n.txt (B/Travel)", "n.txt (A/Travel)"}));
 }
 
 TEST_F(LibraryRecent, NoPlacesNoBooks) {
@@ -546,6 +571,11 @@ std::string caption_of(const Library &library) {
     char caption[1024];
     library_caption(&library, caption, sizeof caption);
     return caption;
+}
+
+/* The caption of a folder's list: its own name, a dash, the entry. */
+std::string shelf_caption(const std::string &folder, const std::string &entry) {
+    return "Library: " + folder.substr(folder.rfind('/') + 1) + " \xE2\x80\x94 " + entry;
 }
 
 /* A shelf of books and folders in a folder of its own, with the saved
@@ -589,7 +619,8 @@ TEST_F(LibraryBrowse, TheFolderNamedComesFirst) {
     EXPECT_EQ(std::string(library.folder), shelf);
     EXPECT_EQ(names(library.shelf),
               (std::vector<std::string>{"../", "other/", "sub/", "a.txt", "b.txt"}));
-    EXPECT_EQ(caption_of(library), "Library: ../ [1/5]");
+    EXPECT_EQ(caption_of(library), "Library: shelf \xE2\x80\x94 a.txt [4/5]")
+        << "the folder's first book";
 }
 
 TEST_F(LibraryBrowse, ElseTheFolderOfTheBookReadLastWithTheBookSelected) {
@@ -597,7 +628,7 @@ TEST_F(LibraryBrowse, ElseTheFolderOfTheBookReadLastWithTheBookSelected) {
     read_book(shelf + "/sub/c.txt", 5);
     ASSERT_EQ(library_begin(&library, NULL, 24), 0);
     EXPECT_EQ(std::string(library.folder), native(shelf + "/sub"));
-    EXPECT_EQ(caption_of(library), "Library: c.txt [3/3]");
+    EXPECT_EQ(caption_of(library), "Library: sub \xE2\x80\x94 c.txt [3/3]");
 }
 
 TEST_F(LibraryBrowse, ElseTheCurrentFolder) {
@@ -606,7 +637,7 @@ TEST_F(LibraryBrowse, ElseTheCurrentFolder) {
     unlink((shelf + "/sub/c.txt").c_str()); /* a book gone is not read last */
     ASSERT_EQ(library_begin(&library, NULL, 24), 0);
     EXPECT_EQ(std::string(library.folder), native(shelf + "/other"));
-    EXPECT_EQ(caption_of(library), "Library: ../ [1/1]");
+    EXPECT_EQ(caption_of(library), "Library: other \xE2\x80\x94 ../ [1/1]");
 }
 
 TEST_F(LibraryBrowse, IntoAFolderAndOutWithItSelected) {
@@ -616,14 +647,21 @@ TEST_F(LibraryBrowse, IntoAFolderAndOutWithItSelected) {
     ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED);
     EXPECT_EQ(std::string(library.folder), native(shelf + "/sub"));
     EXPECT_EQ(names(library.shelf), (std::vector<std::string>{"../", "deeper/", "c.txt"}));
-    EXPECT_EQ(caption_of(library), "Library: ../ [1/3]");
-    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED); /* "../" */
+    EXPECT_EQ(caption_of(library), "Library: sub \xE2\x80\x94 c.txt [3/3]");
+    select("../");
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED);
     EXPECT_EQ(std::string(library.folder), shelf);
-    EXPECT_EQ(caption_of(library), "Library: sub/ [3/5]");
+    EXPECT_EQ(caption_of(library), "Library: shelf \xE2\x80\x94 sub/ [3/5]");
     select("other/");
     ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED);
     ASSERT_EQ(library_up(&library), LIBRARY_MOVED);
-    EXPECT_EQ(caption_of(library), "Library: other/ [2/5]");
+    EXPECT_EQ(caption_of(library), "Library: shelf \xE2\x80\x94 other/ [2/5]");
+    select("sub/");
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED);
+    select("deeper/");
+    ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED);
+    EXPECT_EQ(caption_of(library), "Library: deeper \xE2\x80\x94 ../ [1/1]")
+        << "nothing but the way up";
 }
 
 TEST_F(LibraryBrowse, ABookIsChosenByItsPath) {
@@ -634,7 +672,8 @@ TEST_F(LibraryBrowse, ABookIsChosenByItsPath) {
     EXPECT_EQ(std::string(book), native(shelf + "/b.txt"));
     char tiny[8];
     EXPECT_EQ(library_open(&library, tiny, sizeof tiny), LIBRARY_STAYED);
-    EXPECT_EQ(caption_of(library), "Library: b.txt [5/5] can't open b.txt: File name too long");
+    EXPECT_EQ(caption_of(library),
+              "Library: shelf \xE2\x80\x94 b.txt [5/5] can't open b.txt: File name too long");
 }
 
 TEST_F(LibraryBrowse, TheRootHasNoWayUp) {
@@ -663,7 +702,7 @@ TEST_F(LibraryBrowse, RecentBooksNewestFirstOpenedByTheirPath) {
     ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_BOOK_CHOSEN);
     EXPECT_EQ(std::string(book), native(shelf + "/a.txt"));
     library_switch(&library);
-    EXPECT_EQ(caption_of(library), "Library: ../ [1/5]");
+    EXPECT_EQ(caption_of(library), "Library: shelf \xE2\x80\x94 a.txt [4/5]");
 }
 
 TEST_F(LibraryBrowse, BackFromABookItIsSelected) {
@@ -675,7 +714,7 @@ TEST_F(LibraryBrowse, BackFromABookItIsSelected) {
     read_book(book, 10);
     dir.file("shelf/a2.txt", "a book that came meanwhile");
     library_back_from(&library, book);
-    EXPECT_EQ(caption_of(library), "Library: b.txt [6/6]");
+    EXPECT_EQ(caption_of(library), "Library: shelf \xE2\x80\x94 b.txt [6/6]");
     library_switch(&library);
     EXPECT_EQ(caption_of(library), "Recent: b.txt [1/1]");
 
@@ -729,13 +768,18 @@ TEST_F(LibraryBrowse, AFolderThatCannotBeRead) {
         30);
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors, "Couldn't read folder " + locked + ": Permission denied\n" +
-                              std::to_string(LIBRARY_STAYED) + "\n" +
-                              "Library: locked/ [2/6] can't read locked/: Permission denied\n" +
-                              "Couldn't read folder " + locked + ": Permission denied\n" +
-                              "Library: ../ [1/1] can't read locked/: Permission denied\n" +
-                              "Library: ../ [1/1] can't read locked/: Permission denied\n" +
-                              std::to_string(LIBRARY_MOVED) + "\n" + "Library: locked/ [2/6]\n");
+    EXPECT_EQ(run.errors,
+              "Couldn't read folder " + locked + ": Permission denied\n" +
+                  std::to_string(LIBRARY_STAYED) + "\n" +
+                  "Library: shelf \xE2\x80\x94 locked/ [2/6] can't read locked/: "
+                  "Permission denied\n" +
+                  "Couldn't read folder " + locked + ": Permission denied\n" +
+                  "Library: locked \xE2\x80\x94 ../ [1/1] can't read locked/: Permission "
+                  "denied\n" +
+                  "Library: locked \xE2\x80\x94 ../ [1/1] can't read locked/: Permission "
+                  "denied\n" +
+                  std::to_string(LIBRARY_MOVED) + "\n" +
+                  "Library: shelf \xE2\x80\x94 locked/ [2/6]\n");
 }
 
 TEST_F(LibraryBrowse, AFolderGoneWhileShown) {
@@ -744,8 +788,9 @@ TEST_F(LibraryBrowse, AFolderGoneWhileShown) {
     ASSERT_EQ(rmdir((shelf + "/sub/deeper").c_str()), 0);
     library_back_from(&library, (shelf + "/a.txt").c_str());
     EXPECT_EQ(std::string(library.folder), native(shelf + "/sub"));
-    EXPECT_EQ(caption_of(library),
-              "Library: ../ [1/2] can't read deeper/: No such file or directory");
+    EXPECT_EQ(
+        caption_of(library),
+        "Library: sub \xE2\x80\x94 c.txt [2/2] can't read deeper/: No such file or directory");
 
     /* Up past the folders gone to the nearest still there. */
     ASSERT_TRUE(std::filesystem::create_directory(shelf + "/other/x"));
@@ -756,7 +801,8 @@ TEST_F(LibraryBrowse, AFolderGoneWhileShown) {
     ASSERT_EQ(rmdir((shelf + "/other/x").c_str()), 0);
     ASSERT_EQ(library_open(&library, book, sizeof book), LIBRARY_MOVED); /* "../" */
     EXPECT_EQ(std::string(library.folder), native(shelf + "/other"));
-    EXPECT_EQ(caption_of(library), "Library: ../ [1/1] can't read x/: No such file or directory");
+    EXPECT_EQ(caption_of(library),
+              "Library: other \xE2\x80\x94 ../ [1/1] can't read x/: No such file or directory");
 
     /* A book gone before it is opened is for the book's opening to report;
      * back in the library the list no longer holds it. */
@@ -767,13 +813,16 @@ TEST_F(LibraryBrowse, AFolderGoneWhileShown) {
     unlink(book);
     library_back_from(&library, book);
     EXPECT_EQ(names(library.shelf), (std::vector<std::string>{"../", "other/", "sub/", "a.txt"}));
-    EXPECT_EQ(caption_of(library), "Library: a.txt [4/4]");
+    EXPECT_EQ(caption_of(library), "Library: shelf \xE2\x80\x94 a.txt [4/4]");
 }
 
 TEST_F(LibraryBrowse, AFolderTooLargeToListWholeSaysSo) {
     ASSERT_EQ(library_begin(&library, shelf.c_str(), 24), 0);
     library.shelf.more = 1;
-    EXPECT_EQ(caption_of(library), "Library: ../ [1/5] (more not listed)");
+    EXPECT_EQ(caption_of(library), "Library: shelf \xE2\x80\x94 a.txt [4/5] (more not listed)");
+    library_end(&library);
+    ASSERT_EQ(library_begin(&library, "/", 24), 0);
+    EXPECT_EQ(caption_of(library).rfind("Library: / \xE2\x80\x94 ", 0), 0u) << "the root is /";
 }
 
 /* The library's canvas against the engine's own layout of the same names,
@@ -783,6 +832,7 @@ class LibraryDraw : public AppWindow {
   protected:
     TempDir dir;
     Library library;
+    std::string other; /* what an empty list says of the other */
 
     void SetUp() override {
         AppWindow::SetUp();
@@ -821,7 +871,7 @@ class LibraryDraw : public AppWindow {
         std::vector<Uint8> inverted = laid_out(text, paper, ink);
         charactron_setcolor(ctx, 1, ink);
         charactron_setcolor(ctx, 0, paper);
-        library_draw(ctx, &library);
+        library_draw(ctx, &library, other.c_str());
         std::vector<Uint8> got = canvas();
         size_t row_bytes = (size_t)ctx->canvas->pitch * CHARACTRON_CELL_H;
         std::vector<Uint8> want = plain;
@@ -850,7 +900,7 @@ TEST_F(LibraryDraw, RowsAsTheLayoutDrawsThemTheSelectedOneInverted) {
     std::vector<std::string> first(all.begin(), all.begin() + 24);
     std::vector<std::string> second(all.begin() + 24, all.end());
 
-    expect_drawn(first, 0, black, white);
+    expect_drawn(first, 1, black, white);
     library_select(&library.shelf, 5, ctx->rows);
     expect_drawn(first, 5, yellow, navy);
     library_select(&library.shelf, 26, ctx->rows); /* the second screen */
@@ -865,16 +915,32 @@ TEST_F(LibraryDraw, LongNamesCutWithAnEllipsis) {
     dir.file(long_name, "x");
     dir.file("short.txt", "x");
     ASSERT_EQ(library_begin(&library, dir.path.c_str(), ctx->rows), 0);
-    expect_drawn({"../", std::string(44, 'n') + "\xE2\x80\xA6", "short.txt"}, 0, black, white);
-    library_select(&library.shelf, 1, ctx->rows);
-    expect_drawn({"../", std::string(44, 'n') + "\xE2\x80\xA6", "short.txt"}, 1, black, white);
+    std::string cut = std::string(30, 'n') + "\xE2\x80\xA6" + std::string(10, 'n') + ".txt";
+    expect_drawn({"../", cut, "short.txt"}, 1, black, white);
+    library_select(&library.shelf, 2, ctx->rows);
+    expect_drawn({"../", cut, "short.txt"}, 2, black, white);
 }
 
-TEST_F(LibraryDraw, NoRecentBooksSaySo) {
+/* An empty list says so on the page, and how to reach the other list. */
+TEST_F(LibraryDraw, EmptyListsSaySo) {
     const SDL_Color black = {0, 0, 0, 0}, white = {255, 255, 255, 0};
     ASSERT_EQ(library_begin(&library, dir.path.c_str(), ctx->rows), 0);
+    other = "Tab: the books read recently.";
+    expect_drawn({"../", "", "No books here: .txt files and folders are", "listed.", "",
+                  "Tab: the books read recently."},
+                 0, black, white);
     library_switch(&library);
-    expect_drawn({"No books read yet."}, -1, black, white);
+    other = "Tab: the folder.";
+    expect_drawn({"No books read yet: a book you read is listed", "here, the last read first.", "",
+                  "Tab: the folder."},
+                 -1, black, white);
+    other = "";
+    expect_drawn({"No books read yet: a book you read is listed", "here, the last read first."}, -1,
+                 black, white);
+    library_switch(&library);
+    dir.file("a.txt", "a");
+    library_back_from(&library, (dir.path + "/a.txt").c_str());
+    expect_drawn({"../", "a.txt"}, 1, black, white);
 }
 
 } // namespace
@@ -921,7 +987,7 @@ TEST_F(LibraryLoop, ABookOpensWhereItWasLeftAndComesBackSelected) {
         push_key(key);
     push_key(SDLK_ESCAPE);
     EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
-    EXPECT_EQ(window_title(), "Library: a.txt [3/3]");
+    EXPECT_EQ(window_title(), shelf_caption(dir.path, "a.txt [3/3]"));
     EXPECT_EQ(saved(), 6); /* page 2 */
 
     /* Opened again, at page 2: left at once, the place is still page 2's. */
@@ -957,7 +1023,7 @@ TEST_F(LibraryLoop, ABookThatCannotBeShownIsTold) {
     push_event(SDL_QUIT);
     EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
     std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(window_title(), "Library: b.txt [4/4] can't open b.txt") << errors;
+    EXPECT_EQ(window_title(), shelf_caption(dir.path, "b.txt [4/4] can't open b.txt")) << errors;
 }
 
 /* A book gone between the listing and the opening is told with the system's
@@ -969,7 +1035,7 @@ TEST_F(LibraryLoop, ABookThatVanishedSaysWhy) {
     ASSERT_EQ(screens_open(&program, opened), 0);
     LibraryScreen *screen = (LibraryScreen *)opened;
     library_select(&screen->library.shelf, screen->library.shelf.count - 1, screen->library.rows);
-    ASSERT_EQ(caption_of(screen->library), "Library: b.txt [4/4]");
+    ASSERT_EQ(caption_of(screen->library), shelf_caption(dir.path, "b.txt [4/4]"));
     ASSERT_EQ(unlink(gone.c_str()), 0);
     SDL_Event enter = {};
     enter.type = SDL_KEYDOWN;
@@ -980,7 +1046,7 @@ TEST_F(LibraryLoop, ABookThatVanishedSaysWhy) {
     std::string errors = ::testing::internal::GetCapturedStderr();
     std::string reason = system_text(SYSTEM_NO_SUCH_FILE);
     EXPECT_EQ(caption_of(screen->library),
-              "Library: a.txt [3/3] can't open b.txt: " + std::string(strerror(ENOENT)));
+              shelf_caption(dir.path, "a.txt [3/3] can't open b.txt: ") + strerror(ENOENT));
     EXPECT_NE(errors.find("Couldn't mmap " + native(gone)), std::string::npos) << errors;
     EXPECT_NE(errors.find(reason), std::string::npos) << errors;
     screens_clear(&program);
@@ -991,10 +1057,41 @@ TEST_F(LibraryLoop, HelpUntilTheNextKey) {
     push_key(SDLK_DOWN); /* returns, and moves nothing */
     push_event(SDL_QUIT);
     EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
-    EXPECT_EQ(window_title(), "Library: ../ [1/3]");
-    std::string page = guide_library_page(&program.settings.bindings, GUIDE_KEYS, 45, 24);
-    EXPECT_EQ(page.rfind("Lectov library keys (any key returns)\n", 0), 0u) << page;
-    EXPECT_NE(page.find("open book or folder"), std::string::npos) << page;
+    EXPECT_EQ(window_title(), shelf_caption(dir.path, "a.txt [3/3]"));
+
+    /* The help of each screen is its own: the library's, and that of a book
+     * read from it, whose Escape goes back to it. */
+    Screen *opened = library_screen_open(&program, dir.path.c_str());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(screens_open(&program, opened), 0);
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    const struct {
+        SDLKey sym;
+        Uint16 unicode;
+        const char *told;
+    } steps[] = {{SDLK_F1, 0, "select by name"},
+                 {SDLK_ESCAPE, 27, nullptr},
+                 {SDLK_RETURN, '\r', nullptr},
+                 {SDLK_F1, 0, "back to the library"}};
+    ::testing::internal::CaptureStderr();
+    for (const auto &step : steps) {
+        key.key.keysym.sym = step.sym;
+        key.key.keysym.unicode = step.unicode;
+        screens_event(&program, &key);
+        if (!step.told)
+            continue;
+        Screen *top = screens_top(&program.screens);
+        ASSERT_EQ(top->rows, SCREEN_HELP);
+        HelpScreen *help = (HelpScreen *)top;
+        std::string text;
+        for (const std::string &page :
+             guide_pages(&program.settings.bindings, &help->guide, help->group, 45, 24))
+            text += page;
+        EXPECT_NE(text.find(step.told), std::string::npos) << text;
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Book has 3 pages\n");
+    screens_clear(&program);
 }
 
 } // namespace

@@ -117,7 +117,9 @@ TEST(Program, ShortRequestsAndTheWindowsOptions) {
     } cases[] = {
         {{"-size", "320x240"}, "Display is (60,22)\n"},
         {{"-size", "320x240", "-scale", "2"}, "Display is (60,22)\n"},
-        {{"-scale", "0", "-fullscreen"}, "Invalid scale \"0\"\nDisplay is (45,24)\n"},
+        {{"-scale", "0", "-fullscreen"},
+         "Invalid scale \"0\"\n-scale takes a whole number from 1 to 8\nDisplay is (45,24)\n"},
+        {{"--scale"}, "Display is (45,24)\nUnknown option --scale; lectov -h lists them\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;

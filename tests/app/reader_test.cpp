@@ -159,9 +159,16 @@ const ReaderCase READER_CASES[] = {
     {"go to none of it", "{end}0%{enter}", "war.txt [1/40]", 1, 0},
     {"backspace in a prompt turns no page", "{right}{right}/{bs}{bs}{esc}", "war.txt [3/40]", 3, 0},
     {"paging keys still page", "{right}{right}{end}", "war.txt [40/40]", 40, 0},
-    {"help", "{right}?", "war.txt [help]", 2, 0},
-    {"F1 help", "{right}{f1}", "war.txt [help]", 2, 0},
-    {"any key returns from help", "{right}{f1}{right}", "war.txt [2/40]", 2, 0},
+    /* The help takes two pages of the designed grid; what turns a page of
+     * the book turns the help's, on from the last one and back from the
+     * first returns, and so does any other key. */
+    {"help", "{right}?", "war.txt [help 1/2]", 2, 0},
+    {"F1 help", "{right}{f1}", "war.txt [help 1/2]", 2, 0},
+    {"the help's next page", "{right}{f1}{right}", "war.txt [help 2/2]", 2, 0},
+    {"and back", "{right}{f1}{right}{bs}", "war.txt [help 1/2]", 2, 0},
+    {"on from the last page returns", "{right}{f1}{right}{right}", "war.txt [2/40]", 2, 0},
+    {"back from the first page returns", "{right}{f1}{bs}", "war.txt [2/40]", 2, 0},
+    {"any other key returns from help", "{right}{f1}{end}", "war.txt [2/40]", 2, 0},
     {"escape returns from help", "{right}?{esc}", "war.txt [2/40]", 2, 0},
     {"a digit returns from help", "{f1}5", "war.txt [1/40]", 1, 0},
 };
@@ -295,7 +302,7 @@ TEST_F(ReaderTest, ReadBookShowsHelpAndReturnsThePageLeft) {
     push_key(SDLK_F1);
     push_event(SDL_QUIT); /* closing the window leaves from the help page too */
     EXPECT_EQ(loop_over_book("/nonexistent/war.txt"), 1);
-    EXPECT_EQ(window_title(), "war.txt [help]");
+    EXPECT_EQ(window_title(), "war.txt [help 1/2]");
     std::vector<Uint8> help = screen_pixels();
     EXPECT_NE(screen_difference(help, rendered(1)), "");
 }
@@ -378,8 +385,8 @@ const ActionCase ACTION_CASES[] = {
     {"last page", key_event(SDLK_END, 0), KMOD_LCTRL, 40, nullptr, 0},
     {"find", key_event(SDLK_SLASH, '/'), KMOD_NONE, 20, "Find: ", 0},
     {"go to", key_event(SDLK_4, '4'), KMOD_NONE, 20, "Go to page: 4", 0},
-    {"help: question mark", key_event(SDLK_SLASH, '?'), KMOD_LSHIFT, 20, "war.txt [help]", 0},
-    {"help: F1", key_event(SDLK_F1, 0), KMOD_NONE, 20, "war.txt [help]", 0},
+    {"help: question mark", key_event(SDLK_SLASH, '?'), KMOD_LSHIFT, 20, "war.txt [help 1/2]", 0},
+    {"help: F1", key_event(SDLK_F1, 0), KMOD_NONE, 20, "war.txt [help 1/2]", 0},
     {"help: button 7", pad_button(7), KMOD_NONE, 20, "war.txt [help]", 0},
     {"leave: escape", key_event(SDLK_ESCAPE, 27), KMOD_NONE, 20, nullptr, READER_LEFT},
     {"leave: closing the window", closing(), KMOD_NONE, 20, nullptr, READER_LEFT},

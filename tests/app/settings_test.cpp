@@ -70,16 +70,27 @@ const LineCase LINE_CASES[] = {
     {"size 320x240", "",
      [](const Settings &s) { return s.display.width == 320 && s.display.height == 240; }},
     {"size 320X240", "", [](const Settings &s) { return s.display.width == 320; }},
-    {"size 4x4", "\"4x4\" is not a size WxH that the grid fits", defaults},
-    {"size 320", "\"320\" is not a size WxH that the grid fits", defaults},
+    {"size 4x4", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
+    {"size 320", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
+    {"size 11x11", "", [](const Settings &s) { return s.display.width == 11; }},
+    {"size 8192x4096", "", [](const Settings &s) { return s.display.width == 8192; }},
+    {"size 10x11", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
+    {"size 8193x11", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
+    {"size 11x4097", "size takes WxH in pixels, from 11x11 to 8192x4096", defaults},
     {"ink ff8000", "",
      [](const Settings &s) {
          return s.ink_set && s.ink.r == 255 && s.ink.g == 128 && s.ink.b == 0 && !s.paper_set;
      }},
     {"paper 000080", "", [](const Settings &s) { return s.paper_set && s.paper.b == 128; }},
-    {"ink ff8000zz", "\"ff8000zz\" is not six hexadecimal digits", defaults},
-    {"paper #000080", "\"#000080\" is not six hexadecimal digits", defaults},
+    {"ink ff8000zz", "ink takes six hexadecimal digits, RRGGBB", defaults},
+    {"paper #000080", "paper takes the six digits without the '#': paper 000080", defaults},
+    {"paper #0080", "paper takes six hexadecimal digits, RRGGBB", defaults},
     {"encoding GB18030", "", [](const Settings &s) { return strcmp(s.encoding, "GB18030") == 0; }},
+    {"encoding NOSUCH-ENC",
+     "encoding takes a name the system's converter knows (GBK, UTF-16LE, ...), not "
+     "\"NOSUCH-ENC\"",
+     defaults},
+    {"encoding auto", "", defaults},
     {"encoding", "encoding takes one value", defaults},
     {"bind x next-page", "",
      [](const Settings &s) { return action_of(s, SCREEN_BOOK, key('x')) == ACTION_NEXT_PAGE; }},
@@ -124,6 +135,22 @@ const LineCase LINE_CASES[] = {
      }},
     {"resume on", "", [](const Settings &s) { return s.resume == 1; }},
     {"resume maybe", "resume takes on or off", defaults},
+    {"bind ctrl+B first-page", "",
+     [](const Settings &s) {
+         return action_of(s, SCREEN_BOOK, key('b', INPUT_CTRL)) == ACTION_FIRST_PAGE;
+     }},
+    {"bind shift+x next-page",
+     "shift+x: only Ctrl is read with a key (ctrl+KEY); a key with Shift is named by what it "
+     "types, as N or ?",
+     defaults},
+    {"bind alt+x next-page",
+     "alt+x: only Ctrl is read with a key (ctrl+KEY); a key with Shift is named by what it "
+     "types, as N or ?",
+     defaults},
+    {"bind caps lock next-page",
+     "caps lock: a lock key is told only every other press, and cannot be bound", defaults},
+    {"bind numlock next-page",
+     "numlock: a lock key is told only every other press, and cannot be bound", defaults},
     {"bind x jump", "no action is named \"jump\"", defaults},
     {"bind xyzzy next-page", "no key is named \"xyzzy\"", defaults},
     {"bind joy-hat north next-page", "no key is named \"joy-hat north\"", defaults},
@@ -156,9 +183,9 @@ TEST_F(SettingsTest, EachLine) {
     }
 }
 
-std::string told(Settings *settings, const std::string &text) {
+std::string told(Settings *settings, const std::string &text, SettingsTold *counted = nullptr) {
     ::testing::internal::CaptureStderr();
-    settings_text(settings, text.data(), text.size(), "lectov.conf");
+    settings_text(settings, text.data(), text.size(), "lectov.conf", counted);
     return ::testing::internal::GetCapturedStderr();
 }
 
@@ -179,7 +206,7 @@ TEST_F(SettingsTest, BadLinesAreToldOnceAndTheRestApplies) {
                        std::string(600, 'x') + "\n" + std::string("fullscreen on\0off\n", 18) +
                        "status off";
     EXPECT_EQ(told(&settings, text), "lectov.conf:3: scale takes a whole number from 1 to 8\n"
-                                     "lectov.conf:6: \"12345\" is not six hexadecimal digits\n"
+                                     "lectov.conf:6: ink takes six hexadecimal digits, RRGGBB\n"
                                      "lectov.conf:9: no setting is named \"turbo\"\n"
                                      "lectov.conf:10: the line is too long\n"
                                      "lectov.conf:11: the line holds a NUL byte\n");
@@ -233,6 +260,57 @@ TEST_F(SettingsTest, ChapterPatternsAreTheLinesAsWritten) {
     chapter_patterns_free(settings.chapters);
 }
 
+/* What an editor may leave in the file: a byte-order mark before the first
+ * line is passed over; the file's text in a message shows its control
+ * characters, a mark elsewhere and stray bytes escaped; a line longer than
+ * any setting, even one longer than 64 KiB, is told as that line and the
+ * others apply; a comment is one however long. The messages are counted and
+ * the first kept, for the status line. */
+TEST_F(SettingsTest, WhatAnEditorLeavesInTheFile) {
+    Settings settings;
+    settings_default(&settings);
+    SettingsTold counted = {};
+    std::string text = "\xEF\xBB\xBFink 102030\n"
+                       "paper\x1b[31m fff8e0\n"
+                       "\xEF\xBB\xBFscale 2\n" +
+                       std::string(70000, 'x') + "\n#" + std::string(70000, '-') +
+                       "\nscale 4\n"
+                       "bind \xC2\x85 quit\n"
+                       "encoding \xFF\n";
+    EXPECT_EQ(told(&settings, text, &counted),
+              "lectov.conf:2: no setting is named \"paper\\x1b[31m\"\n"
+              "lectov.conf:3: no setting is named \"\\ufeffscale\"\n"
+              "lectov.conf:4: the line is too long\n"
+              "lectov.conf:7: no key is named \"\\u0085\"\n"
+              "lectov.conf:8: encoding takes a name the system's converter knows (GBK, UTF-16LE, "
+              "...), not \"\\xff\"\n");
+    EXPECT_TRUE(settings.ink_set) << "the first line, after the mark";
+    EXPECT_EQ(settings.ink.r, 0x10);
+    EXPECT_EQ(settings.scale, 4) << "the lines after the long ones";
+    EXPECT_EQ(counted.count, 5);
+    EXPECT_STREQ(counted.first, "lectov.conf:2: no setting is named \"paper\\x1b[31m\"");
+
+    const struct {
+        const char *text, *shown;
+    } escapes[] = {
+        {"plain", "plain"},
+        {"t\u00eate", "t\u00eate"},
+        {"a\tb", "a\\x09b"},
+        {"\x7f", "\\x7f"},
+        {"\xC2\x9F", "\\u009f"},
+        {"\xC0\xAF", "\\xc0\\xaf"},
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},
+    };
+    for (const auto &c : escapes) {
+        char shown[64];
+        settings_escape(c.text, shown, sizeof shown);
+        EXPECT_STREQ(shown, c.shown);
+    }
+    char small[6];
+    settings_escape("ab\x01", small, sizeof small);
+    EXPECT_STREQ(small, "ab") << "an escape is kept whole or left out";
+}
+
 /* The user's file, found through the settings folder of the system (SYSTEM_CONFIG_HOME), is only
  * read. */
 class ConfigFile : public SettingsTest {
@@ -259,10 +337,11 @@ class ConfigFile : public SettingsTest {
     std::string path() {
         return dir.path + "/lectov/lectov.conf";
     }
+    SettingsTold counted;
     std::string read(Settings *settings) {
         settings_default(settings);
         ::testing::internal::CaptureStderr();
-        settings_read(settings);
+        settings_read(settings, &counted);
         return ::testing::internal::GetCapturedStderr();
     }
 };
@@ -283,13 +362,24 @@ TEST_F(ConfigFile, MissingTooLargeOrNotAFile) {
     EXPECT_EQ(after.st_mtime, before.st_mtime);
     EXPECT_EQ(after.st_size, before.st_size);
 
+    /* A line of 64 KiB and more is that line's fault alone. */
+    dir.file("lectov/lectov.conf", "scale 3\n" + std::string(70 << 10, 'x') + "\nsize 160x128\n");
+    EXPECT_EQ(read(&settings), "lectov.conf:2: the line is too long\n");
+    EXPECT_EQ(settings.scale, 3);
+    EXPECT_EQ(settings.display.width, 160);
+    EXPECT_EQ(counted.count, 1);
+    EXPECT_STREQ(counted.first, "lectov.conf:2: the line is too long");
+
     dir.file("lectov/lectov.conf", std::string(SETTINGS_FILE_MAX + 1, '#'));
-    EXPECT_EQ(read(&settings), "lectov.conf: larger than 65536 bytes; not read\n");
+    EXPECT_EQ(read(&settings), "lectov.conf: larger than " + std::to_string(SETTINGS_FILE_MAX) +
+                                   " bytes; not read\n");
     EXPECT_TRUE(defaults(settings));
+    EXPECT_EQ(counted.count, 1);
 
     unlink(path().c_str());
     std::filesystem::create_directory(path());
     EXPECT_EQ(read(&settings), "lectov.conf: not a regular file; not read\n");
+    EXPECT_STREQ(counted.first, "lectov.conf: not a regular file; not read");
 }
 
 /* The window's options on the command line over the file's, wherever they
@@ -305,12 +395,18 @@ TEST_F(ConfigFile, TheCommandLineWins) {
         {{"-scale", "3"}, 3, 320, STATUS_OFF, ""},
         {{"a.txt", "-size", "160x128", "b.txt"}, 2, 160, STATUS_OFF, ""},
         {{"-status", "on", "-scale", "1"}, 1, 320, STATUS_ON, ""},
-        {{"-scale", "9"}, 2, 320, STATUS_OFF, "Invalid scale \"9\"\n"},
-        {{"-size", "1x1", "-status", "maybe"},
+        {{"-scale", "9"},
          2,
          320,
          STATUS_OFF,
-         "Invalid size \"1x1\"\nInvalid status \"maybe\"\n"},
+         "Invalid scale \"9\"\n-scale takes a whole number from 1 to 8\n"},
+        {{"-size", "10x10", "-status", "maybe"},
+         2,
+         320,
+         STATUS_OFF,
+         "Invalid size \"10x10\"\n-size takes WxH in pixels, from 11x11 to 8192x4096\n"
+         "Invalid status \"maybe\"\n-status takes on or off\n"},
+        {{"--", "-scale", "3"}, 2, 320, STATUS_OFF, ""},
         {{"-fg", "-scale", "3"}, 2, 320, STATUS_OFF, ""},
         {{"a.txt", "-scale"}, 2, 320, STATUS_OFF, ""},
     };
@@ -372,9 +468,12 @@ TEST_F(SettingsTest, TheFileAndTheCommandLineReadAlike) {
         const char *name;
         std::string good, bad;
     } cases[] = {
-        {"ink", "ff8000", "ff80"},          {"paper", "000080", "#000080"},
-        {"encoding", "GB18030", long_name}, {"scale", "3", "9"},
-        {"size", "320x240", "4x4"},         {"status", "off", "auto"},
+        {"ink", "ff8000", "ff80"},
+        {"paper", "000080", "#000080"},
+        {"encoding", "GB18030", long_name},
+        {"scale", "3", "9"},
+        {"size", "320x240", "4x4"},
+        {"status", "off", "auto"},
         {"font-size", "2", "9"},
     };
     int count;
@@ -405,8 +504,16 @@ TEST_F(SettingsTest, TheFileAndTheCommandLineReadAlike) {
             char *argv[] = {name, &option[0], &given[0], nullptr};
             ::testing::internal::CaptureStderr();
             EXPECT_EQ(command_line_read(&from_line, 3, argv, 1), good ? 0 : -1);
+            std::string takes = why;
+            takes.replace(0, strlen(c.name), row->option);
+            size_t again = takes.find(std::string(" ") + c.name + " ");
+            if (again != std::string::npos)
+                takes.replace(again + 1, strlen(c.name), row->option);
             EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                      good ? "" : std::string("Invalid ") + row->what + " \"" + value + "\"\n");
+                      good ? ""
+                           : std::string("Invalid ") + row->what + " \"" + value + "\"\n" +
+                                 (strncmp(why, c.name, strlen(c.name)) == 0 ? takes : why) + "\n")
+                << "the line after it says what the option takes, as the file's does";
             EXPECT_EQ(memcmp(&from_file, &from_line, sizeof from_file), 0);
             EXPECT_EQ(defaults(from_file), !good);
         }

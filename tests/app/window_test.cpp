@@ -389,6 +389,94 @@ TEST(StatusLine, ShownForTwoSecondsAfterEachChange) {
     EXPECT_EQ(status_line_expired(&line, 20000), 0);
 }
 
+/* A prompt's caption stays on every frame while it is held, whatever the
+ * setting; a notice is due for six seconds from when it was given, then the
+ * frame is shown again without it. */
+TEST(StatusLine, HeldForAPromptAndANoticeForSixSeconds) {
+    StatusLine line = {};
+    line.held = 1;
+    EXPECT_EQ(status_line_update(&line, "Find: wa", 1000), 1) << "not enabled, but held";
+    EXPECT_EQ(status_line_update(&line, "Find: wa", 60000), 1);
+    EXPECT_EQ(status_line_expired(&line, 90000), 0) << "a held line does not expire";
+    line.held = 0;
+    EXPECT_EQ(status_line_update(&line, "a [1/9]", 90000), 0);
+
+    EXPECT_EQ(status_line_notice_due(&line, 0), nullptr) << "no notice given";
+    status_line_notice(&line, "lectov.conf:2: no setting is named \"x\"", 5000);
+    EXPECT_STREQ(status_line_notice_due(&line, 5000), "lectov.conf:2: no setting is named \"x\"");
+    EXPECT_EQ(status_line_expired(&line, 5000 + STATUS_NOTICE_MS - 1), 0);
+    EXPECT_EQ(status_line_expired(&line, 5000 + STATUS_NOTICE_MS), 1);
+    EXPECT_EQ(status_line_notice_due(&line, 5000 + STATUS_NOTICE_MS), nullptr);
+    EXPECT_EQ(status_line_expired(&line, 99999), 0) << "the frame shown has no notice";
+    EXPECT_EQ(status_line_notice_due(&line, 5001), nullptr) << "a notice is given once";
+}
+
+/* The canvas rows of grid row from in canvas a are those of row to in b. */
+bool same_rows(SDL_Surface *a, int from, const std::vector<Uint8> &b, int to, int pitch) {
+    size_t size = (size_t)pitch * CHARACTRON_CELL_H;
+    const Uint8 *p = (const Uint8 *)a->pixels + (size_t)from * size;
+    return memcmp(p, b.data() + (size_t)to * size, size) == 0;
+}
+
+/* A notice takes the rows it needs at the foot of the page, broken at a
+ * space, inverted as the status line is, above the prompt's line when one
+ * is held; it is drawn in every setting, and the page comes back whole
+ * once its time is up. */
+TEST_F(WindowTest, ANoticeOverTheLastRows) {
+    status = STATUS_OFF;
+    open();
+    SDL_MemSpan empty = {};
+    empty.data = (Uint8 *)"";
+    Sint32 start = 0;
+    SDL_Surface *canvas = ctx->canvas;
+    int last = ctx->rows - 1;
+    std::string first(ctx->columns - 5, 'a'), second = "bbbbbbbbbb";
+
+    layout_page(ctx, &empty, &start, NULL);
+    status_line_draw(ctx, (first + " ").c_str());
+    std::vector<Uint8> first_alone = pixels_of(canvas);
+    layout_page(ctx, &empty, &start, NULL);
+    status_line_draw(ctx, second.c_str());
+    std::vector<Uint8> second_alone = pixels_of(canvas);
+    layout_page(ctx, &empty, &start, NULL);
+    std::vector<Uint8> blank = pixels_of(canvas);
+
+    layout_page(ctx, &empty, &start, NULL);
+    EXPECT_EQ(status_line_draw_notice(ctx, (first + " " + second).c_str(), 0), 2);
+    EXPECT_TRUE(same_rows(canvas, last - 1, first_alone, last, canvas->pitch));
+    EXPECT_TRUE(same_rows(canvas, last, second_alone, last, canvas->pitch));
+    EXPECT_TRUE(same_rows(canvas, last - 2, blank, last - 2, canvas->pitch));
+
+    layout_page(ctx, &empty, &start, NULL);
+    EXPECT_EQ(status_line_draw_notice(ctx, second.c_str(), 1), 1);
+    EXPECT_TRUE(same_rows(canvas, last - 1, second_alone, last, canvas->pitch)) << "above";
+    EXPECT_TRUE(same_rows(canvas, last, blank, last, canvas->pitch));
+
+    layout_page(ctx, &empty, &start, NULL);
+    std::string endless;
+    for (int i = 0; i < 200; i++)
+        endless += "word ";
+    EXPECT_EQ(status_line_draw_notice(ctx, endless.c_str(), 0), ctx->rows / 2) << "at most half";
+
+    Reference reference(profile, ctx);
+    window_notice(&program.window, second.c_str(), SDL_GetTicks());
+    window_show(&program.window, ctx, &span, 0, "book.txt [1/2]");
+    reference.page(&span, 0, second.c_str());
+    EXPECT_EQ(shows_scaled(reference.display, 0, 0, 1, video_paper()), "")
+        << "with -status off too";
+    program.window.line.noticed -= STATUS_NOTICE_MS;
+    EXPECT_EQ(window_caption_expired(&program.window, SDL_GetTicks()), 1);
+    window_show(&program.window, ctx, &span, 0, "book.txt [1/2]");
+    reference.page(&span, 0);
+    EXPECT_EQ(shows_scaled(reference.display, 0, 0, 1, video_paper()), "");
+
+    window_hold_caption(&program.window, 1);
+    window_show(&program.window, ctx, &span, 0, "Find: wo");
+    reference.page(&span, 0, "Find: wo");
+    EXPECT_EQ(shows_scaled(reference.display, 0, 0, 1, video_paper()), "")
+        << "a prompt held, with -status off";
+}
+
 /* During pagination the caption alone, on an empty page, with the
  * engine's measuring state put back for the next page. */
 TEST_F(WindowTest, TheProgressCaptionLeavesTheEngineAsItWas) {

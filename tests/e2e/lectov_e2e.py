@@ -798,7 +798,10 @@ def case_no_arguments(env):
     os.makedirs(empty)
     run = env.lectov(cwd=empty, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/1]")
+    run.wait_title(shelf_title("empty", "../ [1/1]"))
+    # An empty folder says so on the page, and how to reach the other list.
+    expect_library(env, run, ["../", "", "No books here: .txt files and folders are", "listed.",
+                              "", "Tab: the books read recently."], 0)
     run.key("Escape")
     run.wait_exit(0)
     err = run.stderr()
@@ -1070,8 +1073,14 @@ def case_find(env):
     run.wait_title("Find: ")
     type_text(run, "neeX")
     run.wait_title("Find: neeX")
+    # What is typed shows on the page too, in a window with a title bar, and
+    # stays there while the prompt is open.
+    expect_rows_over(env, run, book, 1, ["Find: neeX"])
+    time.sleep(2.5)
+    expect_rows_over(env, run, book, 1, ["Find: neeX"])
     run.key("BackSpace")  # deletes in the prompt, turns no page
     run.wait_title("Find: nee")
+    expect_rows_over(env, run, book, 1, ["Find: nee"])
     type_text(run, "dle")
     run.wait_title("Find: needle")
     run.key("Return")
@@ -1321,8 +1330,16 @@ def case_reflow(env):
     run.wait_exit(0)
 
 
+def grid_rows_of(screen_rows):
+    """The rows of the grid that screen rows show (the canvas is 3/2 of the
+    window, in rows of 16 pixels)."""
+    return {(y * 3 // 2 + d) // 16 for y in screen_rows for d in (0, 1)}
+
+
 def case_help(env):
-    """? and F1 show a help page; any key returns to the same page."""
+    """? and F1 show the help; any key returns to the same page; help too long
+    for one page turns its pages with the keys that turn a book's; a book
+    read from the library says Escape goes back there."""
     book = env.book("book.txt", reading_book())
     run = env.lectov(book)
     run.find_window()
@@ -1331,9 +1348,10 @@ def case_help(env):
     run.wait_title("book.txt [2/30]")
     env.expect_screen(run, book, 2)
     page = env.screen_pixels(run)
-    for key, back in [("F1", "Right"), ("question", "Escape")]:
+    helped = None
+    for key, back in [("F1", "Home"), ("question", "Escape")]:
         run.key(key)
-        run.wait_title("book.txt [help]")
+        run.wait_title("book.txt [help 1/2]")
         helped = wait_for("the help page", lambda: env.screen_pixels(run) != page and
                           env.screen_pixels(run))
         ink = sum(1 for v in helped if v != rgb565("ffffff"))
@@ -1341,6 +1359,65 @@ def case_help(env):
         run.key(back)
         run.wait_title("book.txt [2/30]")
         env.expect_screen(run, book, 2)
+    run.key("F1", "space")
+    run.wait_title("book.txt [help 2/2]")
+    helped_on = wait_for("the help's second page", lambda: env.screen_pixels(run) != helped and
+                         env.screen_pixels(run) != page and env.screen_pixels(run))
+    run.key("Escape")
+    run.wait_title("book.txt [2/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # From the library, the same pages but for Escape's row.
+    shelf(env, "shelf", books=[("book.txt", reading_book())])
+    run = env.lectov(os.path.join(env.work, "shelf"),
+                     extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
+    run.find_window(LIBRARY)
+    run.key("Return")
+    run.wait_title("book.txt [1/30]")
+    run.key("F1")
+    run.wait_title("book.txt [help 1/2]")
+    shown = wait_for("the help page", lambda: env.screen_pixels(run) != page and
+                     env.screen_pixels(run))
+    run.key("space")
+    run.wait_title("book.txt [help 2/2]")
+    shown_on = wait_for("the help's second page", lambda: env.screen_pixels(run) != shown and
+                        env.screen_pixels(run))
+    differ = [(k, y) for k, (a, b) in enumerate([(shown, helped), (shown_on, helped_on)])
+              for y in range(HEIGHT) if a[y * WIDTH:(y + 1) * WIDTH] != b[y * WIDTH:(y + 1) * WIDTH]]
+    check(differ and len({k for k, _ in differ}) == 1 and
+          len(grid_rows_of([y for _, y in differ])) <= 2,
+          "the help differs in (page, screen row) %s, not in one row's" % differ[:20])
+    run.key("Escape")
+    run.wait_title("book.txt [1/30]")
+    run.key("Escape")
+    run.wait_title(shelf_title("shelf", "book.txt [2/2]"))
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # More bindings than a page holds: pages, turned on and back.
+    config = os.path.join(env.work, "settings")
+    os.makedirs(os.path.join(config, "lectov"))
+    with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+        f.write("bind x next-page\nbind j next-page\n")
+    run = env.lectov(book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    before = env.screen_pixels(run)
+    for key, title in [("F1", "book.txt [help 1/2]"), ("space", "book.txt [help 2/2]"),
+                       ("BackSpace", "book.txt [help 1/2]"), ("x", "book.txt [help 2/2]")]:
+        run.key(key)
+        run.wait_title(title)
+        # Each page another than the one before it.
+        before = wait_for("the help's page", lambda: env.screen_pixels(run) != before and
+                          env.screen_pixels(run))
+    run.key("Right")  # on from the last page: back to the book
+    run.wait_title("book.txt [1/30]")
+    env.expect_screen(run, book, 1)
+    run.key("F1")
+    run.wait_title("book.txt [help 1/2]")
+    run.key("Home")  # any other key returns
+    run.wait_title("book.txt [1/30]")
     run.key("Escape")
     run.wait_exit(0)
 
@@ -1516,6 +1593,30 @@ def case_command_line(env):
     run.wait_title("--help [1/1]")
     run.key("Escape")
     run.wait_exit(0)
+    # What the command line gets wrong is told, with what to do instead; an
+    # unknown option is no book, and "--" ends the options.
+    env.book("-notes.txt", "Notes.\n")
+    welcome = os.path.join(env.opts.samples, "welcome.txt")
+    for args, told, title in [
+            (["--scale", "2", welcome], ["Unknown option --scale; lectov -h lists them\n",
+                                         "Couldn't mmap 2 "], "welcome.txt [1/"),
+            ([welcome, "-bg", "000000"], ["-bg 000000 after the last book: no book follows it\n"],
+             "welcome.txt [1/"),
+            (["-scale", "9", "-size", "10x10", welcome],
+             ["Invalid scale \"9\"\n-scale takes a whole number from 1 to 8\n",
+              "Invalid size \"10x10\"\n-size takes WxH in pixels, from 11x11 to 8192x4096\n"],
+             "welcome.txt [1/"),
+            (["-fg", "#ff0000", "-encoding", "NOSUCH-ENC", "--", "-notes.txt"],
+             ["Invalid color \"#ff0000\"\n-fg takes the six digits without the '#': -fg ff0000\n",
+              "Invalid encoding \"NOSUCH-ENC\"\n-encoding takes a name the system's converter "
+              "knows (GBK, UTF-16LE, ...), not \"NOSUCH-ENC\"\n"], "-notes.txt [1/1]")]:
+        run = env.lectov(*args)
+        run.find_window()
+        wait_for("the title %r" % title, lambda: run.alive() and run.title().startswith(title))
+        run.key("Escape")
+        run.wait_exit(0)
+        for line in told:
+            check(line in run.stderr(), "%s: %r not told:\n%s" % (args, line, run.stderr()))
     # A name's bytes that are not UTF-8 are shown as U+FFFD; a backslash is kept.
     if WINDOWS:
         print("a name of bytes that are not UTF-8, with a backslash, skipped: Windows names"
@@ -1531,6 +1632,11 @@ def case_command_line(env):
 # ---------------------------------------------------------------- the library
 
 LIBRARY = r"^(Library|Recent): "
+
+
+def shelf_title(folder, entry):
+    """The caption of a folder's list: the folder's own name, a dash, the entry."""
+    return "Library: %s \u2014 %s" % (folder, entry)
 
 
 def shelf(env, name, books=(), folders=(), others=()):
@@ -1587,31 +1693,32 @@ def case_library_lists(env):
     run = env.lectov(top, extra_env=state)
     run.find_window(LIBRARY)
     rows = ["../", "sub/", "Sub 2/", "b.TXT", "ch 9.txt", "Ch 10.txt"]
-    run.wait_title("Library: ../ [1/6]")
-    expect_library(env, run, rows, 0)
+    run.wait_title(shelf_title("shelf", "b.TXT [4/6]"))  # the folder's first book
+    expect_library(env, run, rows, 3)
     steps = [  # key, title after it
-        ("Down", "sub/ [2/6]"), ("Down", "Sub 2/ [3/6]"), ("End", "Ch 10.txt [6/6]"),
+        ("Up", "Sub 2/ [3/6]"), ("Up", "sub/ [2/6]"), ("End", "Ch 10.txt [6/6]"),
         ("Down", "Ch 10.txt [6/6]"), ("Home", "../ [1/6]"), ("Up", "../ [1/6]"),
         ("Next", "Ch 10.txt [6/6]"), ("Prior", "../ [1/6]"), ("Down", "sub/ [2/6]"),
     ]
     for key, title in steps:
         run.key(key)
-        run.wait_title("Library: " + title)
+        run.wait_title(shelf_title("shelf", title))
     expect_library(env, run, rows, 1)
     for key in ("Right", "Return"):
-        run.key(key)  # into sub/
-        run.wait_title("Library: ../ [1/2]")
-        expect_library(env, run, ["../", "c.txt"], 0)
+        run.key(key)  # into sub/, at its first book
+        run.wait_title(shelf_title("sub", "c.txt [2/2]"))
+        expect_library(env, run, ["../", "c.txt"], 1)
         run.key("Left" if key == "Right" else "BackSpace")
-        run.wait_title("Library: sub/ [2/6]")  # the folder just left selected
+        run.wait_title(shelf_title("shelf", "sub/ [2/6]"))  # the folder just left selected
     run.key("Down", "Down")
-    run.wait_title("Library: b.TXT [4/6]")
+    run.wait_title(shelf_title("shelf", "b.TXT [4/6]"))
     run.key("Return")  # back up through ../ as well
     run.wait_title("b.TXT [1/1]")
     run.key("Escape")
-    run.wait_title("Library: b.TXT [4/6]")
+    run.wait_title(shelf_title("shelf", "b.TXT [4/6]"))
     run.key("Home", "Return")
-    run.wait_title("Library: shelf/ [%d/%d]" % library_place(env.work, "shelf"))
+    run.wait_title(shelf_title(os.path.basename(env.work),
+                               "shelf/ [%d/%d]" % library_place(env.work, "shelf")))
     run.key("Escape")
     run.wait_exit(0)
     check("Book has" in run.stderr(), "stderr:\n" + run.stderr())
@@ -1634,23 +1741,24 @@ def case_library_typing(env):
                 folders=["alpha"])
     run = env.lectov(top, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/6]")
-    for text, title in [("a", "alpha/ [2/6]"), ("a", "Apple.txt [3/6]"),
+    run.wait_title(shelf_title("shelf", "Apple.txt [3/6]"))
+    for text, title in [("a", "apricot.txt [4/6]"), ("a", "alpha/ [2/6]"),
                         ("B", "banana.txt [5/6]")]:
         time.sleep(1.1)  # a pause ends the prefix typed before
         type_text(run, text)
-        run.wait_title("Library: " + title)
+        run.wait_title(shelf_title("shelf", title))
     time.sleep(1.1)
     type_text(run, "apr")
-    run.wait_title("Library: apricot.txt [4/6]")
+    run.wait_title(shelf_title("shelf", "apricot.txt [4/6]"))
     time.sleep(1.1)
     type_text(run, "bb")  # one letter again steps on
-    run.wait_title("Library: Berry.txt [6/6]")
+    run.wait_title(shelf_title("shelf", "Berry.txt [6/6]"))
     run.key("Tab")
     run.wait_title("Recent: [0/0]")
-    expect_library(env, run, ["No books read yet."], -1)
+    expect_library(env, run, ["No books read yet: a book you read is listed",
+                              "here, the last read first.", "", "Tab: the folder."], -1)
     run.key("Tab")
-    run.wait_title("Library: Berry.txt [6/6]")
+    run.wait_title(shelf_title("shelf", "Berry.txt [6/6]"))
     send_wm_delete(env.x.display, run.window)
     run.wait_exit(0)
 
@@ -1664,21 +1772,21 @@ def case_library_reading(env):
     state = {"XDG_STATE_HOME": os.path.join(env.work, "state")}
     run = env.lectov(top, extra_env=state)
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/3]")
+    run.wait_title(shelf_title("shelf", "other.txt [2/3]"))
     run.key("End", "Return")
     run.wait_title("thirty.txt [1/30]")  # no place saved yet
     env.expect_screen(run, thirty, 1)
     run.key("Next", "Next", "Next")
     run.wait_title("thirty.txt [4/30]")
     run.key("Escape")
-    run.wait_title("Library: thirty.txt [3/3]")
+    run.wait_title(shelf_title("shelf", "thirty.txt [3/3]"))
     expect_library(env, run, ["../", "other.txt", "thirty.txt"], 2)
     run.key("Return")
     run.wait_title("thirty.txt [4/30]")
     env.expect_screen(run, thirty, 4)
     run.key("Next")
     send_wm_delete(env.x.display, run.window)  # leaves the book, as Escape does
-    run.wait_title("Library: thirty.txt [3/3]")
+    run.wait_title(shelf_title("shelf", "thirty.txt [3/3]"))
     run.key("Tab")
     recent = "Recent: thirty.txt %d%% [1/1]" % share_read(paged_book(30), 5)
     run.wait_title(recent)
@@ -1694,7 +1802,7 @@ def case_library_reading(env):
     os.makedirs(elsewhere)
     run = env.lectov(cwd=elsewhere, extra_env=state)
     run.find_window(LIBRARY)
-    run.wait_title("Library: thirty.txt [3/3]")
+    run.wait_title(shelf_title("shelf", "thirty.txt [3/3]"))
     send_wm_delete(env.x.display, run.window)
     run.wait_exit(0)
     check("Usage" not in run.stderr(), "a usage line:\n" + run.stderr())
@@ -1702,8 +1810,8 @@ def case_library_reading(env):
     run = env.lectov("-fg", "ffff00", "-bg", "000080", cwd=top,
                      extra_env={"XDG_STATE_HOME": os.path.join(env.work, "fresh")})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/3]")
-    expect_library(env, run, ["../", "other.txt", "thirty.txt"], 0, "ffff00", "000080")
+    run.wait_title(shelf_title("shelf", "other.txt [2/3]"))
+    expect_library(env, run, ["../", "other.txt", "thirty.txt"], 1, "ffff00", "000080")
     run.key("Escape")
     run.wait_exit(0)
     # Books named: each in turn from page 1, as always; a folder among them is
@@ -1712,7 +1820,7 @@ def case_library_reading(env):
     run.find_window()
     run.wait_title("thirty.txt [1/30]")
     run.key("Escape")
-    run.wait_title("Library: ../ [1/3]")
+    run.wait_title(shelf_title("shelf", "other.txt [2/3]"))
     run.key("Escape")
     run.wait_title("other.txt [1/5]")
     run.key("Escape")
@@ -1725,33 +1833,35 @@ def case_library_pointer(env):
                 folders=["sub"])
     run = env.lectov(top, extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/4]")
+    run.wait_title(shelf_title("shelf", "a.txt [3/4]"))
 
     def row_y(row):  # the middle of a row of the grid, on the screen
         return (row * 16 + 8) * 2 // 3
-    click(run, 120, row_y(3), 5)
-    run.wait_title("Library: sub/ [2/4]")
+    click(run, 120, row_y(3), 4)
+    run.wait_title(shelf_title("shelf", "sub/ [2/4]"))
     click(run, 120, row_y(3), 5)
     click(run, 120, row_y(3), 4)
     click(run, 120, row_y(3), 5)
-    run.wait_title("Library: a.txt [3/4]")
+    run.wait_title(shelf_title("shelf", "a.txt [3/4]"))
     click(run, 120, row_y(10), 1)  # below the last entry
     click(run, 120, row_y(1), 1)  # sub/
-    run.wait_title("Library: ../ [1/1]")
+    run.wait_title(shelf_title("sub", "../ [1/1]"))
     click(run, 20, row_y(0), 1)  # ../
-    run.wait_title("Library: sub/ [2/4]")
+    run.wait_title(shelf_title("shelf", "sub/ [2/4]"))
     click(run, 200, row_y(3), 1)
     run.wait_title("b.txt [1/1]")
     run.key("Escape")
-    run.wait_title("Library: b.txt [4/4]")
+    run.wait_title(shelf_title("shelf", "b.txt [4/4]"))
     run.key("question")
-    run.wait_title("Library [help]")
+    run.wait_title("Library [help 1/2]")
     run.key("Escape")  # any key returns
-    run.wait_title("Library: b.txt [4/4]")
+    run.wait_title(shelf_title("shelf", "b.txt [4/4]"))
     run.key("F1")
-    run.wait_title("Library [help]")
-    click(run, 120, 100, 1)
-    run.wait_title("Library: b.txt [4/4]")
+    run.wait_title("Library [help 1/2]")
+    click(run, 200, 100, 1)  # the next page, as in a book
+    run.wait_title("Library [help 2/2]")
+    click(run, 120, 100, 1)  # on from the last page: back
+    run.wait_title(shelf_title("shelf", "b.txt [4/4]"))
     run.key("Escape")
     run.wait_exit(0)
 
@@ -1783,13 +1893,13 @@ def library_unreadable(env, top):
     os.chmod(state, 0o777)
     run = env.lectov(top, extra_env={"XDG_STATE_HOME": state}, user=nobody)
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/5]")
-    run.key("Down", "Down", "Down")
-    run.wait_title("Library: locked/ [4/5]")
+    run.wait_title(shelf_title("shelf", "a.txt [5/5]"))
+    run.key("Up")
+    run.wait_title(shelf_title("shelf", "locked/ [4/5]"))
     run.key("Return")
-    run.wait_title("Library: locked/ [4/5] can't read locked/: Permission denied")
+    run.wait_title(shelf_title("shelf", "locked/ [4/5] can't read locked/: Permission denied"))
     run.key("Up")  # the message lasts until the next key
-    run.wait_title("Library: inner/ [3/5]")
+    run.wait_title(shelf_title("shelf", "inner/ [3/5]"))
     run.key("Escape")
     run.wait_exit(0)
     library_gone_folders(env, top, state, nobody, 5)
@@ -1800,9 +1910,9 @@ def library_unreadable(env, top):
     run = env.lectov(os.path.join(top, "locked"), extra_env={"XDG_STATE_HOME": state},
                      user=nobody)
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/1] can't read locked/: Permission denied")
+    run.wait_title(shelf_title("locked", "../ [1/1] can't read locked/: Permission denied"))
     run.key("Return")
-    run.wait_title("Library: locked/ [2/3]")
+    run.wait_title(shelf_title("shelf", "locked/ [2/3]"))
     run.key("Escape")
     run.wait_exit(0)
     os.chmod(os.path.join(top, "locked"), 0o700)
@@ -1812,17 +1922,18 @@ def library_gone_folders(env, top, state, user, count):
     """Folders gone while shown: told, and the nearest folder above shown."""
     run = env.lectov(top, extra_env={"XDG_STATE_HOME": state}, user=user)
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/%d]" % count)
+    run.wait_title(shelf_title("shelf", "a.txt [%d/%d]" % (count, count)))
     os.rmdir(os.path.join(top, "gone"))
-    run.key("Down", "Return")
-    run.wait_title("Library: gone/ [2/%d] can't read gone/: No such file or directory" % count)
+    run.key("Home", "Down", "Return")
+    run.wait_title(shelf_title("shelf", "gone/ [2/%d] can't read gone/: No such file or directory"
+                               % count))
     run.key("Down", "Right")
-    run.wait_title("Library: ../ [1/2]")
+    run.wait_title(shelf_title("inner", "b.txt [2/2]"))
     os.unlink(os.path.join(top, "inner", "b.txt"))
     os.rmdir(os.path.join(top, "inner"))
     run.key("End", "Return")  # the book and its folder gone: the folder above
-    run.wait_title("Library: ../ [1/%d] can't read inner/: No such file or directory"
-                   % (count - 2))
+    run.wait_title(shelf_title("shelf", "a.txt [%d/%d] can't read inner/: No such file or "
+                               "directory" % (count - 2, count - 2)))
     check("Couldn't mmap %s (" % program_path(os.path.join(top, "inner", "b.txt")) in run.stderr(),
           "stderr:\n" + run.stderr())
     run.key("Escape")
@@ -1837,15 +1948,14 @@ def library_odd_and_large(env):
     env.book(b"odd/caf\xe9.txt".decode("utf-8", "surrogateescape"), "Caf\u00e9.\n")
     run = env.lectov(odd, extra_env={"XDG_STATE_HOME": state})
     run.find_window(LIBRARY)
-    run.key("Down")
-    run.wait_title("Library: caf\ufffd.txt [2/3]")
+    run.wait_title(shelf_title("odd", "caf\ufffd.txt [2/3]"))
     run.key("Return")
     run.wait_title("caf\ufffd.txt [1/1]")
     run.key("Escape")
-    run.wait_title("Library: caf\ufffd.txt [2/3]")
+    run.wait_title(shelf_title("odd", "caf\ufffd.txt [2/3]"))
     # A book that cannot be shown is told in the caption too.
     run.key("Down", "Return")
-    run.wait_title("Library: empty.txt [3/3] can't open empty.txt")
+    run.wait_title(shelf_title("odd", "empty.txt [3/3] can't open empty.txt"))
     run.key("Escape")
     run.wait_exit(0)
 
@@ -1859,10 +1969,11 @@ def library_odd_and_large(env):
         os.close(folder)
     run = env.lectov(big, extra_env={"XDG_STATE_HOME": state})
     run.find_window(LIBRARY)
-    run.wait_title("Library: ../ [1/65537] (more not listed)")
+    listed = "^Library: big \u2014 \\d+\\.txt \\[%d/65537\\] \\(more not listed\\)$"
+    wait_for("the first book", lambda: run.alive() and re.match(listed % 2, run.title()))
     run.key("End")
-    title = wait_for("the last entry", lambda: run.alive() and re.match(
-        r"^Library: \d+\.txt \[65537/65537\] \(more not listed\)$", run.title()))
+    title = wait_for("the last entry",
+                     lambda: run.alive() and re.match(listed % 65537, run.title()))
     check(title, "title %r" % run.title())
     run.key("Escape")
     run.wait_exit(0)
@@ -1897,6 +2008,42 @@ def wait_caption_row(run, golden, width, top, bottom, root=False):
         check(rows, "the page shows without the caption drawn over it")
         return min(rows) >= top and max(rows) < bottom
     wait_for("the caption over the last row", probe)
+
+
+def expect_rows_over(env, run, book, page, lines, colours=(), ink="000000", paper="ffffff"):
+    """Waits until the window shows the page with lines drawn over the last
+    rows of the grid, in ink and paper swapped, as the status line draws
+    them: rows of the screen from the page's rows as the renderer draws the
+    page, rows from the last ones as it draws the lines there inverted; the
+    screen rows that the 2/3 smoothing mixes from both are passed over."""
+    rows = HEIGHT * 3 // 2 // 16
+    first = rows - len(lines)
+    under = read_bmp(env.render(book, page, list(colours))[0])[2]
+    # Rows above the lines that only keep them in place (leading blank lines
+    # are not laid out); only the lines' own rows are compared.
+    over = env.book("over-%d.txt" % len(env._golden), "x\n" * first + "\n".join(lines) + "\n")
+    drawn = read_bmp(env.render(over, 1, ["-fg", paper, "-bg", ink])[0])[2]
+    want = {}
+    for y in range(HEIGHT):
+        grid = {(y * 3 // 2) // 16, (y * 3 // 2 + 1) // 16}
+        if max(grid) < first or min(grid) >= rows:  # the page's, or the margin below the grid
+            want[y] = under
+        elif min(grid) >= first and max(grid) < rows:
+            want[y] = drawn
+    last = [None]
+
+    def probe():
+        run.alive()
+        pixels = env.screen_pixels(run)
+        last[0] = pixels
+        return all(pixels[y * WIDTH:(y + 1) * WIDTH] == frame[y * WIDTH:(y + 1) * WIDTH]
+                   for y, frame in want.items())
+    try:
+        wait_for("page %d with %r over its last rows" % (page, lines), probe)
+    except Failure as f:
+        bad = [y for y, frame in want.items()
+               if last[0][y * WIDTH:(y + 1) * WIDTH] != frame[y * WIDTH:(y + 1) * WIDTH]]
+        raise Failure("%s: screen rows %s differ" % (f, bad[:10]))
 
 
 def case_scale(env):
@@ -2026,6 +2173,34 @@ def case_config_file(env):
     run.key("Escape")
     run.wait_exit(0)
 
+    # The first of the file's messages over the page at start, with their
+    # count, for a few seconds; a byte-order mark before the first line is
+    # passed over; the last binding of a key holds, quit and all.
+    with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+        f.write("\ufeffink 000080\nscale 9\nbind space quit\nbind x next-page\n"
+                "bind x previous-page\nbind x quit\nencoding NOSUCH-ENC\n")
+    ink = ["-fg", "000080"]
+    run = env.lectov(book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    expect_rows_over(env, run, book, 1, ["lectov.conf:2: scale takes a whole number ",
+                                         "from 1 to 8 (1 of 2 messages)"], ink, ink="000080")
+    env.expect_screen(run, book, 1, ink)  # the notice has had its time
+    run.key("Right")
+    run.wait_title("book.txt [2/30]")
+    run.key("x")
+    run.wait_exit(0)
+    told = run.stderr()
+    for line in ("lectov.conf:2: scale takes a whole number from 1 to 8\n",
+                 "lectov.conf:7: encoding takes a name the system's converter knows (GBK, "
+                 "UTF-16LE, ...), not \"NOSUCH-ENC\"\n"):
+        check(line in told, "%r not told:\n%s" % (line, told))
+    run = env.lectov(book, extra_env={"XDG_CONFIG_HOME": config})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("space")
+    run.wait_exit(0)
+
 
 def numbered_lines(count):
     """Short numbered lines, each a row of any grid 10 cells wide or more:
@@ -2123,6 +2298,30 @@ def render_chapters(env, book, options=()):
         page, level, title = line.split("\t", 2)
         rows.append((int(page), int(level), title))
     return rows
+
+
+def mark_words(data, offset):
+    """The words a mark's row shows of the text at offset: its white space
+    folded, as many whole words as 28 bytes hold."""
+    words = " ".join(data[offset:offset + 1024].decode("utf-8", "replace").split())
+    if len(words) <= 28:
+        return words
+    cut = words.rfind(" ", 0, 29)
+    return words[:cut] if cut > 0 else words[:28]
+
+
+def fit_row(row, columns=45):
+    """A row of the contents as drawn: its indent, then its name of one-cell
+    characters cut in the middle to what is left of the row, as the library
+    cuts its names (an ellipsis, the end taking a third of the room)."""
+    name = row.lstrip(" ")
+    indent = len(row) - len(name)
+    cells = columns - indent
+    if len(name) <= cells:
+        return row
+    room = cells - 1
+    tail = room // 3
+    return " " * indent + name[:room - tail] + "\u2026" + name[len(name) - tail:]
 
 
 def write_png(path, width, height, pixels):
@@ -2306,10 +2505,10 @@ def case_marks(env):
     run.wait_title("book.txt [1/%d]" % n)
     run.key(*["Right"] * (marked - 1))
     run.wait_title("book.txt [%d/%d]" % (marked, n))
-    status = "book.txt [%d/%d] %d%% CHAPTER II page %d marked" % (marked, n, percent, marked)
-    want = status_line_frame(env, book, marked, status)
+    notice = "page %d marked" % marked
+    want = status_line_frame(env, book, marked, notice)
     run.key("m")
-    expect_status_line(env, run, want, status)
+    expect_status_line(env, run, want, notice)
     keep_screen(env, run, "marked")
     run.key("Home")
     run.wait_title("book.txt [1/%d]" % n)
@@ -2317,7 +2516,7 @@ def case_marks(env):
     run.wait_exit(0)
     marks = saved_settings(state, book)["marks"]
     check(len(marks) == 1 and marks[0].isdigit(), "marks saved: %s" % marks)
-    words = " ".join(data[int(marks[0]):int(marks[0]) + 160].decode().split())
+    words = mark_words(data, int(marks[0]))
 
     run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
     run.find_window()
@@ -2329,7 +2528,7 @@ def case_marks(env):
         rows.append("  " * (level - 1) + title)
         if title == "CHAPTER II":
             rows.append("    * page %d: %s" % (marked, words))
-    expect_library(env, run, [r if len(r) <= 45 else r[:44] + "\u2026" for r in rows], 1)
+    expect_library(env, run, [fit_row(r) for r in rows], 1)
     keep_screen(env, run, "contents-with-mark")
     type_text(run, "*")
     run.wait_title("Contents: %s [4/9]" % rows[3].strip())
@@ -2350,8 +2549,8 @@ def case_marks(env):
 
 def case_resume(env):
     """A book opened without -resume shows "r: back to page N" over its last
-    row, title bar or not; -resume (and resume on) open it there; with
-    -status off the caption says it."""
+    row, in every setting of -status, until the next key; -resume (and
+    resume on) open it there."""
     book = env.book("book.txt", reading_book())
     state = os.path.join(env.work, "state")
     config = os.path.join(env.work, "config")
@@ -2363,13 +2562,13 @@ def case_resume(env):
     run.key("Escape")
     run.wait_exit(0)
 
-    status = "book.txt [1/30] %d%% r: back to page 30" % share_read(reading_book(), 1)
-    want = status_line_frame(env, book, 1, status)
+    notice = "r: back to page 30"
+    want = status_line_frame(env, book, 1, notice)
     env.render(book, 1)
     run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
     run.find_window()
     run.wait_title("book.txt [1/30]")
-    expect_status_line(env, run, want, status)
+    expect_status_line(env, run, want, notice)
     keep_screen(env, run, "back-to-page")
     env.expect_screen(run, book, 1)  # a few seconds later, the page alone
     run.key("r")
@@ -2390,11 +2589,22 @@ def case_resume(env):
     with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
         f.write("")
 
+    # In every setting of -status, and the next key ends it.
     run = env.lectov("-status", "off", book, extra_env={"XDG_STATE_HOME": state})
-    run.find_window(r"\[1/30\]")
-    run.wait_title("book.txt [1/30] r: back to page 30")
-    env.expect_screen(run, book, 1)  # nothing over the page
+    run.find_window()
     run.wait_title("book.txt [1/30]")
+    expect_status_line(env, run, want, notice)
+    run.key("Home")
+    env.expect_screen(run, book, 1)
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # Where the caption is drawn in the window (-status on), the status line
+    # says how far the book is read, and the notice is over the row above.
+    run = env.lectov("-status", "on", book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    keep_screen(env, run, "back-to-page-status-on")
     run.key("Escape")
     run.wait_exit(0)
 
@@ -2414,7 +2624,7 @@ def case_real_contents(env):
     total = len(chapters)
     run.wait_title("Contents: %s [1/%d]" % (chapters[0][2], total))
     rows = ["  " * (l - 1) + t for _, l, t in chapters[:HEIGHT * 3 // 2 // 16]]
-    expect_library(env, run, [r if len(r) <= 45 else r[:44] + "\u2026" for r in rows], 0)
+    expect_library(env, run, [fit_row(r) for r in rows], 0)
     keep_screen(env, run, "war-and-peace-contents")
     for key, k in (("End", total - 1), ("Prior", total - 25)):
         run.key(key)
