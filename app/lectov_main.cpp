@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/library/contents_screen.h"
 #include "app/library/library_screen.h"
 #include "app/reading/book_flow.h"
 #include "app/screens/screen_loop.h"
@@ -13,6 +14,7 @@
 #include "app/window/video_driver.h"
 #include "app/window/window_kept.h"
 #include "app/window/window_icon.h"
+#include "book/book_open.h"
 #include "platform/os.h"
 
 /* The file's key names are SDL's, which it knows once video is up; the
@@ -22,6 +24,7 @@ static void lectov_settings(Program *program, int argc, char **argv, SettingsTol
     settings_read(&program->settings, told);
     command_line_window(&program->settings, argc, argv);
     window_recall(&program->settings);
+    book_use_chapter_patterns(program->settings.chapters);
 }
 
 /* The colours of the file, and of the options read so far, for the books
@@ -71,6 +74,7 @@ int lectov_start(Program *program, int argc, char **argv) {
     }
     lectov_colours(program);
     lectov_tell_file(program, &told);
+    program->contents = contents_screen_open;
     return 0;
 }
 
@@ -86,7 +90,7 @@ static Screen *lectov_visit(Program *program, const char *path) {
     int outcome;
     if (library_is_folder(path))
         return library_screen_open(program, path);
-    return book_flow_open(program, path, 0, &outcome);
+    return book_flow_open(program, path, program->settings.resume, &outcome);
 }
 
 /* The next book or folder shown, the options before it read (a bad value
@@ -134,6 +138,9 @@ void lectov_finish(Program *program) {
         window_keep(&program->window);
     charactron_free(program->ctx);
     program->ctx = NULL;
+    book_use_chapter_patterns(NULL);
+    chapter_patterns_free(program->settings.chapters);
+    program->settings.chapters = NULL;
     window_close(&program->window);
     gamepads_close(&program->pads);
     video_stop();

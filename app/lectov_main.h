@@ -12,7 +12,8 @@
  *   screens/   the Program record, the stack of screens and its one loop,
  *              the help page and the prompts
  *   reading/   a book's screen, the page viewer, opening a book into it
- *   library/   the library's lists and its screen
+ *   library/   the library's lists and its screen; a book's contents, shown
+ *              as its lists are
  *   lectov_main.cpp, main.cpp   start-up and the arguments
  * tools/check-layers (a test) holds the includes to that order, and finds
  * no circle among the files.

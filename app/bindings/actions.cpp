@@ -11,6 +11,12 @@ static const ActionInfo action_infos[ACTION_COUNT] = {
     {"back-ten", SCREEN_BOOK, "ten pages back", "ten pages back"},
     {"first-page", SCREEN_BOOK, "first page", "first page"},
     {"last-page", SCREEN_BOOK, "last page", "last page"},
+    {"next-chapter", SCREEN_BOOK, "next chapter", "the next chapter's first page"},
+    {"previous-chapter", SCREEN_BOOK, "previous chapter",
+     "the first page of the chapter shown, or of the one before"},
+    {"contents", SCREEN_BOOK, "contents and marks",
+     "the contents: the chapters and the marks, to go to one"},
+    {"mark", SCREEN_BOOK, "mark the page", "mark the page shown, or take its mark away"},
     {"find", SCREEN_BOOK, "find text", "find text: type it, then Enter"},
     {"find-again", SCREEN_BOOK, "find it again", "find the same text again"},
     {"find-back", SCREEN_BOOK, "find it backwards", "find the same text again, backwards"},
@@ -44,6 +50,8 @@ static const ActionInfo action_infos[ACTION_COUNT] = {
      "the folder, or the books read recently"},
     {"leave-library", SCREEN_LIBRARY, "quit",
      "quit; when a folder was named among books, the next book"},
+    {"go-there", SCREEN_CONTENTS, "go there", "go to the chapter or the mark selected"},
+    {"back-to-page", SCREEN_CONTENTS, "back to the page", "back to the page shown before"},
 };
 
 const ActionInfo *action_info(int action) {

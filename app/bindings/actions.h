@@ -8,7 +8,8 @@
  * To add an action: a value below, its row in action_infos (actions.cpp)
  * with the rows it belongs to, its default rows in bindings.cpp, and a case
  * in the act of the screen that does it (book_screen.cpp for the book's,
- * library_screen.cpp for the library's; screen_loop.cpp for one that every
+ * library_screen.cpp for the library's, contents_screen.cpp for the
+ * contents'; screen_loop.cpp for one that every
  * screen has, as full screen). The help pages, --help, and the tables the
  * README and the manual hold (a test compares them) follow the rows. To
  * add the rows of a new screen: a value of ScreenRows, its default rows,
@@ -23,6 +24,7 @@ enum ScreenRows {
     SCREEN_HELP,
     SCREEN_PROGRESS, /* a book being opened: its pagination takes the book's rows */
     SCREEN_LIBRARY,  /* the folder or the recent books; what else types a character selects */
+    SCREEN_CONTENTS, /* a book's chapters and marks, over its page; typing selects too */
     SCREEN_COUNT
 };
 
@@ -35,6 +37,10 @@ enum Action {
     ACTION_BACK_TEN,
     ACTION_FIRST_PAGE,
     ACTION_LAST_PAGE,
+    ACTION_NEXT_CHAPTER,
+    ACTION_PREVIOUS_CHAPTER,
+    ACTION_CONTENTS,
+    ACTION_MARK,
     ACTION_FIND,
     ACTION_FIND_AGAIN,
     ACTION_FIND_BACK,
@@ -51,7 +57,7 @@ enum Action {
     ACTION_ACCEPT,          /* the prompt's text: find it, or go to that page */
     ACTION_ERASE,           /* the prompt's last character */
     ACTION_CLOSE,           /* back to the page */
-    ACTION_SELECT_PREVIOUS, /* the library's */
+    ACTION_SELECT_PREVIOUS, /* the library's, and the moves the contents' too */
     ACTION_SELECT_NEXT,
     ACTION_SCREEN_BACK,
     ACTION_SCREEN_ON,
@@ -61,6 +67,8 @@ enum Action {
     ACTION_PARENT_FOLDER,
     ACTION_SWITCH_LIST,
     ACTION_LEAVE_LIBRARY,
+    ACTION_GO_THERE, /* the contents' */
+    ACTION_BACK_TO_PAGE,
     ACTION_COUNT
 };
 

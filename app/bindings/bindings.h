@@ -77,6 +77,9 @@ void bindings_default(Bindings *table);
  * added; a row of every screen (SCREEN_ANY) also takes the input out of each
  * screen's rows. -1 when the table is full. */
 int bindings_set(Bindings *table, Binding row);
+/* The row of a bind in the file: on the screen of its action (and a move in
+ * a list on the contents too); -1 when the table is full. */
+int bindings_bind(Bindings *table, Binding row);
 
 /* The action of an input on a screen: the screen's row for it with its
  * modifiers, else the row of every screen with them, else the screen's row

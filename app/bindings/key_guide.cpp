@@ -131,6 +131,11 @@ GuideScreen guide_library(void) {
                        NULL,           "letters typed", "select by name"};
 }
 
+GuideScreen guide_contents(void) {
+    return GuideScreen{SCREEN_CONTENTS, "contents ",      ACTION_NONE, NULL,
+                       "letters typed", "select by title"};
+}
+
 /* One line of the guide: what does it, and what it does. */
 struct GuideEntry {
     std::string inputs, label;
@@ -393,6 +398,10 @@ std::string guide_usage(const Bindings *table) {
          GUIDE_KEYS},
         {"Pointer or stylus in the library:", SCREEN_LIBRARY, GUIDE_POINTER},
         {"Gamepad in the library:", SCREEN_LIBRARY, GUIDE_GAMEPAD},
+        {"In the contents (letters typed select the next title so beginning):", SCREEN_CONTENTS,
+         GUIDE_KEYS},
+        {"Pointer or stylus in the contents:", SCREEN_CONTENTS, GUIDE_POINTER},
+        {"Gamepad in the contents:", SCREEN_CONTENTS, GUIDE_GAMEPAD},
     };
     std::string text;
     for (const auto &section : SECTIONS) {

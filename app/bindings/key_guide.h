@@ -38,6 +38,7 @@ struct GuideScreen {
 };
 GuideScreen guide_book(int from_library);
 GuideScreen guide_library(void);
+GuideScreen guide_contents(void);
 
 /* The help pages of a screen for a group (GUIDE_KEYS also names the
  * pointer), each at most rows lines of at most columns cells, in two

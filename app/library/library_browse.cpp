@@ -95,7 +95,7 @@ static int library_last_book(const Library *library, char *folder, size_t size, 
     if (library->recent.count == 0)
         return -1;
     const char *path = library_path(&library->recent, 0);
-    *name = library_name(&library->recent, 0);
+    *name = base_name(path); /* its row may say more */
     return os_parent_folder(path, folder, size);
 }
 

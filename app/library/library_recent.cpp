@@ -81,11 +81,26 @@ static void library_mark_shared(RecentBook *books, int count) {
     qsort(books, (size_t)count, sizeof *books, library_recent_by_index);
 }
 
+/* How far the book was read, as its place was saved: " 21% CHAPTER XII";
+ * nothing for a place saved without it. */
+static void library_progress(const Place *place, char *out, size_t size) {
+    out[0] = '\0';
+    if (!(place->known & PLACE_PROGRESS) || place->percent < 0)
+        return;
+    int used = snprintf(out, size, " %d%%", place->percent);
+    if (place->chapter[0] && used > 0 && (size_t)used < size)
+        snprintf(out + used, size - (size_t)used, " %s", place->chapter);
+}
+
 /* A book's row: its name, and where books share it, as much of its folder
- * after it as tells them apart, "notes.txt (Travel)". */
-static int library_add_recent(LibraryList *list, const char *book, int folders) {
+ * after it as tells them apart, "notes.txt (Travel)"; then how far it was
+ * read. */
+static int library_add_recent(LibraryList *list, const Place *place, int folders) {
+    const char *book = place->book;
     const char *name = base_name(book);
-    char row[OS_PATH_MAX + 8];
+    char progress[PLACES_SETTING_MAX + 16], row[OS_PATH_MAX + PLACES_SETTING_MAX + 32];
+    int size;
+    library_progress(place, progress, sizeof progress);
     if (folders > 0) {
         const char *from = library_folders_from(book, folders);
         int length = (int)(name - from) - 1;
@@ -93,10 +108,12 @@ static int library_add_recent(LibraryList *list, const char *book, int folders) 
             length = 0;
         if (length == 0 && from == book && book[0] == '/')
             length = 1; /* a book at the root: its folder is "/" */
-        int size = snprintf(row, sizeof row, "%s (%.*s)", name, length, from);
-        if (size > 0 && (size_t)size < sizeof row)
-            name = row;
+        size = snprintf(row, sizeof row, "%s (%.*s)%s", name, length, from, progress);
+    } else {
+        size = snprintf(row, sizeof row, "%s%s", name, progress);
     }
+    if (size > 0 && (size_t)size < sizeof row)
+        name = row;
     return library_list_add(list, LIBRARY_BOOK, name, strlen(name), book);
 }
 
@@ -121,7 +138,7 @@ int library_list_recent(LibraryList *list) {
     library_mark_shared(books, there);
     int result = 0;
     for (int i = 0; i < there && result == 0; i++)
-        if (library_add_recent(list, places[books[i].index].book, books[i].folders) != 0)
+        if (library_add_recent(list, &places[books[i].index], books[i].folders) != 0)
             result = -1;
     free(books);
     free(places);

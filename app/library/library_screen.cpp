@@ -15,13 +15,12 @@
 #include "app/screens/screen_loop.h"
 #include "app/settings/command_line.h"
 
-/* A character typed into a name: printable, and no lone surrogate half. */
-static int library_typable(Uint32 c) {
+int library_typable(Uint32 c) {
     return c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF);
 }
 
-/* The row of the grid a press landed on, y down the frame. */
-static int library_row_at(const Program *program, int y) {
+/* The frame is the canvas shown as the window has it. */
+int library_row_at(const Program *program, int y) {
     int x, canvas_y;
     charactron_canvas_point(program->ctx, 0, y, &x, &canvas_y);
     return canvas_y < 0 ? -1 : canvas_y / CHARACTRON_CELL_H;

@@ -15,6 +15,11 @@ typedef struct LibraryScreen {
     int reading;            /* the book chosen is open over the library */
 } LibraryScreen;
 
+/* A character typed into a name: printable, and no lone surrogate half. */
+int library_typable(Uint32 c);
+/* The row of the grid a press landed on, y pixels down the frame; -1 above. */
+int library_row_at(const Program *program, int y);
+
 /* The library's screen, to be pushed; named is the folder to show first, or
  * null. Null when there is no folder to show at all (said on standard
  * error). */

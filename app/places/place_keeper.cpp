@@ -6,6 +6,9 @@
  * keeps the place it had until the reader moves. */
 #include "app/places/saved_places.h"
 
+#include <stdio.h>
+#include <string.h>
+
 static int keeper_same(KeptPlace a, KeptPlace b) {
     return a.offset == b.offset && a.reflow == b.reflow;
 }
@@ -19,6 +22,29 @@ void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, int refl
     keeper->kept.reflow = reflow;
     keeper->shown = keeper->kept;
     keeper->shown_at = now;
+    keeper->percent = -1;
+    keeper->chapter[0] = '\0';
+    keeper->marks.count = 0;
+    keeper->marks_known = 0;
+    keeper->marks_changed = 0;
+    keeper->marked_at = now;
+}
+
+void keeper_use_marks(PlaceKeeper *keeper, const Sint32 *marks, int count) {
+    keeper->marks.count = count < PLACE_MARKS_MAX ? count : PLACE_MARKS_MAX;
+    memcpy(keeper->marks.at, marks, (size_t)keeper->marks.count * sizeof *marks);
+    keeper->marks_known = 1;
+}
+
+void keeper_marked(PlaceKeeper *keeper, Uint32 now) {
+    keeper->marks_known = 1;
+    keeper->marks_changed = 1;
+    keeper->marked_at = now;
+}
+
+void keeper_progress(PlaceKeeper *keeper, int percent, const char *chapter) {
+    keeper->percent = percent;
+    snprintf(keeper->chapter, sizeof keeper->chapter, "%s", chapter);
 }
 
 void keeper_show(PlaceKeeper *keeper, Sint32 offset, int reflow, Uint32 now) {
@@ -45,27 +71,51 @@ KeptPlace keeper_place(const PlaceKeeper *keeper) {
     return place;
 }
 
-int keeper_due(const PlaceKeeper *keeper, Uint32 now) {
-    return !keeper_same(keeper->shown, keeper->kept) && now - keeper->shown_at >= PLACE_KEEP_MS;
+/* The progress goes with the page it was told for: the place the book had
+ * keeps the progress saved with it. */
+Place keeper_saved(const PlaceKeeper *keeper) {
+    KeptPlace kept = keeper_place(keeper);
+    Place place;
+    memset(&place, 0, sizeof place);
+    place.book = keeper->path;
+    place.offset = kept.offset;
+    place.reflow = kept.reflow;
+    place.percent = -1;
+    place.chapter = "";
+    if ((keeper->moved || keeper->had < 0) && keeper->percent >= 0) {
+        place.known |= PLACE_PROGRESS;
+        place.percent = keeper->percent;
+        place.chapter = keeper->chapter;
+    }
+    if (keeper->marks_known) {
+        place.known |= PLACE_MARKS;
+        place.marks = keeper->marks.at;
+        place.marks_count = keeper->marks.count;
+    }
+    return place;
 }
 
-static void keeper_store(const PlaceKeeper *keeper) {
-    KeptPlace place = keeper_place(keeper);
-    place_store(keeper->path, place.offset, place.reflow);
+int keeper_due(const PlaceKeeper *keeper, Uint32 now) {
+    return (!keeper_same(keeper->shown, keeper->kept) && now - keeper->shown_at >= PLACE_KEEP_MS) ||
+           (keeper->marks_changed && now - keeper->marked_at >= PLACE_KEEP_MS);
+}
+
+static void keeper_store(PlaceKeeper *keeper) {
+    Place place = keeper_saved(keeper);
+    place_save(&place);
+    keeper->kept = keeper->shown;
+    keeper->marks_changed = 0;
 }
 
 /* A save that failed counts as made too (and was told), so that a file that
  * cannot be written is not tried again at every poll. */
 void keeper_poll(PlaceKeeper *keeper, Uint32 now) {
-    if (!keeper_due(keeper, now))
-        return;
-    keeper_store(keeper);
-    keeper->kept = keeper->shown;
+    if (keeper_due(keeper, now))
+        keeper_store(keeper);
 }
 
 void keeper_leave(PlaceKeeper *keeper, Sint32 offset, int reflow) {
     keeper->shown.offset = offset;
     keeper->shown.reflow = reflow;
     keeper_store(keeper);
-    keeper->kept = keeper->shown;
 }

@@ -1,7 +1,12 @@
 /* The text of the saved places file:
  *
  *     OFFSET PATH\n          a place, newest first, at most PLACES_KEPT
- *     NAME VALUE\n           its settings, none or a few: "reflow on|off"
+ *     NAME VALUE\n           its settings, none or a few:
+ *         reflow on|off          the book's layout
+ *         percent P              read to the end of the page shown, 0 to 100
+ *         chapter TITLE          the chapter there, as the book titles it
+ *         marks OFFSET...        the marked pages, ascending, on as many
+ *                                lines as they take (three at the most)
  *
  * OFFSET is the decimal byte offset of the page shown, PATH the book's
  * absolute path with '\\' and line feeds written as "\\\\" and "\\n". A
@@ -17,7 +22,8 @@
  * only with their place, when it is dropped (the second place of a book,
  * the oldest beyond PLACES_KEPT), or when keeping them would make the file
  * larger than PLACES_FILE_MAX; then as few as will do go, from the end, and
- * the merge counts them.
+ * the merge counts them. A place keeps at most PLACES_SETTINGS_MAX settings:
+ * its own first, then those of other names as long as there is room.
  *
  * Lines "NAME VALUE" before the first place are the program's own settings,
  * for no book: the window as the reader left it ("window 1000x700",
@@ -33,6 +39,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -45,6 +52,10 @@ typedef struct PlaceEntry {
     std::string_view path;
     Sint32 offset;
     int reflow;
+    int known; /* PLACE_PROGRESS, PLACE_MARKS */
+    int percent;
+    std::string chapter;
+    std::vector<Sint32> marks;
     std::string others;     /* setting lines of other names, each with its '\n' */
     int kept;               /* lines in others */
     std::string_view lines; /* what follows that cannot be read, up to the next place */
@@ -56,6 +67,17 @@ typedef struct PlacesText {
     std::vector<PlaceEntry> entries;
     std::string_view head;
 } PlacesText;
+
+/* A place that tells nothing but where it is. */
+static PlaceEntry places_entry(Sint32 offset, int reflow) {
+    PlaceEntry entry;
+    entry.offset = offset;
+    entry.reflow = reflow;
+    entry.known = 0;
+    entry.percent = -1;
+    entry.kept = 0;
+    return entry;
+}
 
 /* 1..10 digits up to INT32_MAX, then one space. */
 static int places_offset(std::string_view line, Sint32 *offset, size_t *used) {
@@ -103,14 +125,72 @@ static size_t places_setting_name(std::string_view line) {
     return at + 1 < line.size() && line[at] == ' ' ? at : 0;
 }
 
-/* One slot is kept for the reflow choice, so that a place never holds more
- * than PLACES_SETTINGS_MAX settings, whichever choice is saved with it. */
-static void places_setting(std::string_view line, size_t name, PlaceEntry *entry) {
-    std::string_view value = line.substr(name + 1);
-    if (line.substr(0, name) == "reflow") {
+/* A decimal number of 1 to 10 digits, without a leading zero, up to most;
+ * -1 for other text. */
+static Sint64 places_number(std::string_view text, Sint64 most) {
+    Sint64 value = 0;
+    if (text.empty() || text.size() > 10 || (text[0] == '0' && text.size() > 1))
+        return -1;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value <= most ? value : -1;
+}
+
+/* "marks 10 2048 ...": the offsets, one space apart, added to the place's up
+ * to PLACE_MARKS_MAX; a line that is not so adds none. */
+static void places_marks(std::string_view value, PlaceEntry *entry) {
+    std::vector<Sint32> marks;
+    size_t at = 0;
+    while (at <= value.size()) {
+        size_t end = value.find(' ', at);
+        if (end == std::string_view::npos)
+            end = value.size();
+        Sint64 offset = places_number(value.substr(at, end - at), INT32_MAX);
+        if (offset < 0)
+            return;
+        marks.push_back((Sint32)offset);
+        at = end + 1;
+    }
+    entry->known |= PLACE_MARKS;
+    for (Sint32 offset : marks)
+        if (entry->marks.size() < PLACE_MARKS_MAX)
+            entry->marks.push_back(offset);
+}
+
+/* This program's own settings; the first of each name counts. */
+static int places_own_setting(std::string_view name, std::string_view value, PlaceEntry *entry) {
+    if (name == "reflow") {
         if (entry->reflow == PLACE_REFLOW_UNSET && (value == "on" || value == "off"))
             entry->reflow = value == "on";
-    } else if (entry->kept < PLACES_SETTINGS_MAX - 1) {
+    } else if (name == "percent") {
+        Sint64 percent = places_number(value, 100);
+        if (entry->percent < 0 && percent >= 0) {
+            entry->percent = (int)percent;
+            entry->known |= PLACE_PROGRESS;
+        }
+    } else if (name == "chapter") {
+        if (entry->chapter.empty()) {
+            entry->chapter = std::string(value);
+            entry->known |= PLACE_PROGRESS;
+        }
+    } else if (name == "marks") {
+        places_marks(value, entry);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+/* One slot is kept for the reflow choice, so that a place never holds more
+ * than PLACES_SETTINGS_MAX settings, whichever choice is saved with it; the
+ * other settings of this program take theirs when the place is written. */
+static void places_setting(std::string_view line, size_t name, PlaceEntry *entry) {
+    std::string_view value = line.substr(name + 1);
+    if (!places_own_setting(line.substr(0, name), value, entry) &&
+        entry->kept < PLACES_SETTINGS_MAX - 1) {
         entry->others.append(line.data(), line.size());
         entry->others += '\n';
         entry->kept++;
@@ -144,8 +224,7 @@ static void places_scan(std::string_view text, PlacesText *scanned) {
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view line = text.substr(at, end - at);
-        PlaceEntry entry = {std::string_view(), 0, PLACE_REFLOW_UNSET,
-                            std::string(),      0, std::string_view()};
+        PlaceEntry entry = places_entry(0, PLACE_REFLOW_UNSET);
         size_t name, start = at;
         at = end + 1;
         end = at < text.size() ? at : text.size();
@@ -183,7 +262,8 @@ static size_t places_unescape(std::string_view path, char *out) {
     return used;
 }
 
-/* One block: the records, then their paths. */
+/* One block: the records, then every place's marks, then the paths and the
+ * chapters' titles. */
 int places_parse(const char *text, size_t size, Place **places) {
     PlacesText scanned;
     places_scan(std::string_view(text, size), &scanned);
@@ -191,20 +271,35 @@ int places_parse(const char *text, size_t size, Place **places) {
     *places = NULL;
     if (entries.empty())
         return 0;
-    size_t bytes = entries.size() * sizeof(Place);
-    for (const PlaceEntry &entry : entries)
-        bytes += entry.path.size() + 1;
+    size_t marks = 0, bytes = entries.size() * sizeof(Place);
+    for (const PlaceEntry &entry : entries) {
+        marks += entry.marks.size();
+        bytes += entry.path.size() + 1 + entry.chapter.size() + 1;
+    }
+    bytes += marks * sizeof(Sint32);
     Place *list = (Place *)malloc(bytes);
     if (!list) {
         errno = ENOMEM;
         return -1;
     }
-    char *paths = (char *)(list + entries.size());
+    Sint32 *mark = (Sint32 *)(list + entries.size());
+    char *strings = (char *)(mark + marks);
     for (size_t i = 0; i < entries.size(); i++) {
-        list[i].book = paths;
-        list[i].offset = entries[i].offset;
-        list[i].reflow = entries[i].reflow;
-        paths += places_unescape(entries[i].path, paths) + 1;
+        const PlaceEntry &entry = entries[i];
+        Place *place = &list[i];
+        place->book = strings;
+        place->offset = entry.offset;
+        place->reflow = entry.reflow;
+        strings += places_unescape(entry.path, strings) + 1;
+        place->known = entry.known;
+        place->percent = entry.percent;
+        place->chapter = strings;
+        memcpy(strings, entry.chapter.c_str(), entry.chapter.size() + 1);
+        strings += entry.chapter.size() + 1;
+        place->marks = mark;
+        place->marks_count = (int)entry.marks.size();
+        std::copy(entry.marks.begin(), entry.marks.end(), mark);
+        mark += entry.marks.size();
     }
     *places = list;
     return (int)entries.size();
@@ -234,14 +329,50 @@ static size_t places_lines_size(std::string_view lines) {
     return lines.size() + (!lines.empty() && lines.back() != '\n');
 }
 
+/* The marks as setting lines, as many to a line as it holds: "marks 10 2048\n". */
+static int places_append_marks(std::string *out, const std::vector<Sint32> &marks) {
+    std::string line;
+    int lines = 0;
+    for (Sint32 mark : marks) {
+        std::string offset = std::to_string(mark);
+        if (!line.empty() && line.size() + 1 + offset.size() > PLACES_SETTING_MAX) {
+            *out += line + '\n';
+            lines++;
+            line.clear();
+        }
+        line += (line.empty() ? "marks " : " ") + offset;
+    }
+    if (!line.empty()) {
+        *out += line + '\n';
+        lines++;
+    }
+    return lines;
+}
+
+/* The place's own settings, then the others that the room left holds. */
 static void places_append(std::string *out, std::string_view path, const PlaceEntry &entry) {
+    int own = 0;
     *out += std::to_string(entry.offset);
     *out += ' ';
     out->append(path.data(), path.size());
     *out += '\n';
     if (entry.reflow != PLACE_REFLOW_UNSET)
         *out += entry.reflow ? "reflow on\n" : "reflow off\n";
-    *out += entry.others;
+    if (entry.percent >= 0) {
+        *out += "percent " + std::to_string(entry.percent) + '\n';
+        own++;
+    }
+    if (!entry.chapter.empty()) {
+        *out += "chapter " + entry.chapter + '\n';
+        own++;
+    }
+    own += places_append_marks(out, entry.marks);
+    std::string_view others = entry.others;
+    for (int kept = own; kept < PLACES_SETTINGS_MAX - 1 && !others.empty(); kept++) {
+        size_t end = others.find('\n') + 1;
+        out->append(others.data(), end);
+        others.remove_prefix(end);
+    }
     places_append_lines(out, entry.lines);
 }
 
@@ -281,12 +412,51 @@ static std::string places_text(std::string_view head, const std::vector<PlaceEnt
     return out;
 }
 
+/* A title as a setting's value: on one line, white space at its ends
+ * trimmed, within the line's bound (cut at a character's start). */
+static std::string places_title(const char *title) {
+    std::string value(title);
+    for (char &c : value)
+        if ((unsigned char)c < 0x20 || c == 0x7F)
+            c = ' ';
+    size_t most = PLACES_SETTING_MAX - strlen("chapter ");
+    if (value.size() > most) {
+        while (most > 0 && ((unsigned char)value[most] & 0xC0) == 0x80)
+            most--;
+        value.resize(most);
+    }
+    size_t start = value.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return std::string();
+    return value.substr(start, value.find_last_not_of(' ') + 1 - start);
+}
+
+/* What the place saved tells beside where it is: its progress, and its
+ * marks in order, each once, at most PLACE_MARKS_MAX. */
+static void places_told(const Place *place, PlaceEntry *entry) {
+    entry->known = place->known & (PLACE_PROGRESS | PLACE_MARKS);
+    if (place->known & PLACE_PROGRESS) {
+        entry->percent = place->percent >= 0 && place->percent <= 100 ? place->percent : -1;
+        entry->chapter = place->chapter ? places_title(place->chapter) : std::string();
+    }
+    if (place->known & PLACE_MARKS) {
+        std::vector<Sint32> marks;
+        for (int i = 0; i < place->marks_count; i++)
+            if (place->marks[i] >= 0)
+                marks.push_back(place->marks[i]);
+        std::sort(marks.begin(), marks.end());
+        marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+        if (marks.size() > PLACE_MARKS_MAX)
+            marks.resize(PLACE_MARKS_MAX);
+        entry->marks = marks;
+    }
+}
+
 char *places_merge(const char *text, size_t size, const Place *place, size_t *length,
                    int *dropped) {
     PlacesText scanned;
     std::string key = places_escape(place->book);
-    PlaceEntry first = {std::string_view(), place->offset, place->reflow, std::string(), 0,
-                        std::string_view()};
+    PlaceEntry first = places_entry(place->offset, place->reflow);
 
     if (place->offset < 0) {
         errno = EINVAL;
@@ -297,6 +467,7 @@ char *places_merge(const char *text, size_t size, const Place *place, size_t *le
         errno = key.empty() ? EINVAL : ENAMETOOLONG;
         return NULL;
     }
+    places_told(place, &first);
     places_scan(std::string_view(text, size), &scanned);
     std::vector<PlaceEntry> kept;
     for (const PlaceEntry &entry : scanned.entries) {
@@ -304,6 +475,12 @@ char *places_merge(const char *text, size_t size, const Place *place, size_t *le
             continue;
         if (first.reflow == PLACE_REFLOW_UNSET)
             first.reflow = entry.reflow;
+        if (!(first.known & PLACE_PROGRESS)) {
+            first.percent = entry.percent;
+            first.chapter = entry.chapter;
+        }
+        if (!(first.known & PLACE_MARKS))
+            first.marks = entry.marks;
         first.others = entry.others;
         first.lines = entry.lines;
     }

@@ -38,19 +38,42 @@ int places_list(const char *file, Place **places) {
     return count;
 }
 
-int places_read(const char *file, const char *book, Place *place) {
+/* The place found, its chapter and marks copied into told, or none kept. */
+static void places_hold(const Place *found, const char *book, Place *place, PlaceTold *told) {
+    *place = *found;
+    place->book = book;
+    place->chapter = "";
+    place->marks = NULL;
+    place->marks_count = 0;
+    if (!told) {
+        place->known = 0;
+        place->percent = -1;
+        return;
+    }
+    snprintf(told->chapter, sizeof told->chapter, "%s", found->chapter);
+    place->chapter = told->chapter;
+    place->marks_count =
+        found->marks_count < PLACE_MARKS_MAX ? found->marks_count : PLACE_MARKS_MAX;
+    memcpy(told->marks, found->marks, (size_t)place->marks_count * sizeof *told->marks);
+    place->marks = told->marks;
+}
+
+int places_read_told(const char *file, const char *book, Place *place, PlaceTold *told) {
     Place *places;
     int count = places_list(file, &places);
     int found = 0;
     for (int i = 0; i < count && !found; i++) {
         if (strcmp(places[i].book, book) == 0) {
-            *place = places[i];
-            place->book = book;
+            places_hold(&places[i], book, place, told);
             found = 1;
         }
     }
     free(places);
     return count < 0 ? -1 : found;
+}
+
+int places_read(const char *file, const char *book, Place *place) {
+    return places_read_told(file, book, place, NULL);
 }
 
 static int places_fail(int *step, int which) {
@@ -143,12 +166,16 @@ static void places_tell_unread(const char *file, int error) {
 }
 
 int place_lookup(const char *path, Place *place) {
+    return place_lookup_told(path, place, NULL);
+}
+
+int place_lookup_told(const char *path, Place *place, PlaceTold *told) {
     char file[OS_PATH_MAX];
     char *book = os_absolute_path(path);
     int found = 0;
 
     if (book && places_state_file(file, sizeof file, "read the saved place") == 0) {
-        found = places_read(file, book, place);
+        found = places_read_told(file, book, place, told);
         if (found < 0)
             places_tell_unread(file, errno);
     }
@@ -194,13 +221,24 @@ static void places_tell_unsaved(const char *file, int step, int error) {
         fprintf(stderr, "Couldn't save the place in %s: %s\n", file, strerror(error));
 }
 
-/* A place that cannot be kept is told once a run; reading goes on. */
 void place_store(const char *path, Sint32 offset, int reflow) {
+    Place place;
+    memset(&place, 0, sizeof place);
+    place.book = path;
+    place.offset = offset;
+    place.reflow = reflow;
+    place_save(&place);
+}
+
+/* A place that cannot be kept is told once a run; reading goes on. */
+void place_save(const Place *saved) {
     char file[OS_PATH_MAX];
+    const char *path = saved->book;
     char *book = os_absolute_path(path);
-    Place place = {book, offset, reflow};
+    Place place = *saved;
     int step;
 
+    place.book = book;
     if (!book) {
         places_tell_unnamed(path, errno);
         return;

@@ -17,10 +17,25 @@
 /* The reflow choice of a place written by a program that kept none. */
 #define PLACE_REFLOW_UNSET (-1)
 
+/* What a place tells beside where it is (Place.known): how far the book was
+ * read there, and the book's marks. A save that does not tell one keeps it
+ * as it was saved; a place read tells those the file holds. */
+#define PLACE_PROGRESS 1
+#define PLACE_MARKS 2
+
+/* A book's marks, at most: three setting lines of them, whatever their
+ * offsets (places_format.cpp). */
+#define PLACE_MARKS_MAX 64
+
 typedef struct Place {
-    const char *book; /* absolute path */
-    Sint32 offset;    /* byte offset of the page shown */
-    int reflow;       /* 1 reflowed, 0 laid out as designed, or PLACE_REFLOW_UNSET */
+    const char *book;    /* absolute path */
+    Sint32 offset;       /* byte offset of the page shown */
+    int reflow;          /* 1 reflowed, 0 laid out as designed, or PLACE_REFLOW_UNSET */
+    int known;           /* PLACE_PROGRESS, PLACE_MARKS */
+    int percent;         /* PLACE_PROGRESS: the share read, to the page's end (0 to 100), or -1 */
+    const char *chapter; /* PLACE_PROGRESS: the title of the chapter there, or "" */
+    const Sint32 *marks; /* PLACE_MARKS: the marked pages' offsets, ascending */
+    int marks_count;
 } Place;
 
 /* ---- The file's text (places_format.cpp) ----------------------------- */
@@ -41,7 +56,8 @@ int places_parse(const char *text, size_t size, Place **places);
 
 /* The text with place first and every other book's place after it as it
  * was, the oldest beyond PLACES_KEPT dropped; a reflow choice left unset
- * keeps the one saved before, and settings this program does not know are
+ * keeps the one saved before, as do the progress and the marks a place does
+ * not know (Place.known), and settings this program does not know are
  * kept, as are the lines it cannot read (places_format.cpp says where). A
  * buffer for free() with *length its size and a NUL after it (the lines
  * kept may hold NULs of their own); *dropped (when not null) counts the
@@ -72,6 +88,15 @@ int places_file(char *file, size_t size);
  * file is there but cannot be read. */
 int places_read(const char *file, const char *book, Place *place);
 
+/* What a place read alone tells beyond where it is, held for it by the
+ * caller: the place's chapter and marks point here. places_read and
+ * place_lookup keep none of it (chapter "", no marks, known 0). */
+typedef struct PlaceTold {
+    char chapter[PLACES_SETTING_MAX + 1];
+    Sint32 marks[PLACE_MARKS_MAX];
+} PlaceTold;
+int places_read_told(const char *file, const char *book, Place *place, PlaceTold *told);
+
 /* Every place in the file, as places_parse gives them; 0 when there is no
  * file, -1 with errno when it is there but cannot be read. */
 int places_list(const char *file, Place **places);
@@ -96,10 +121,15 @@ int places_write(const char *file, const Place *place, int wait_ms, int *step);
 /* Where the book at path was left: 1 with *place filled (place->book is
  * path), 0 when it has no saved place, -1 when the file cannot be read. */
 int place_lookup(const char *path, Place *place);
+/* The same, with what the place tells held in told. */
+int place_lookup_told(const char *path, Place *place, PlaceTold *told);
 /* The offset at which the book at path was left, or -1. */
 Sint32 place_recall(const char *path);
 /* Saves where the book at path is shown and how: reflow as in Place. */
 void place_store(const char *path, Sint32 offset, int reflow);
+/* Saves place, whose book is a path as named; what it does not know is kept
+ * as saved. */
+void place_save(const Place *place);
 /* place_store keeping the reflow choice saved before. */
 void place_remember(const char *path, Sint32 offset);
 /* Every saved place, newest first: a count with *places for free(), or -1.
@@ -129,20 +159,40 @@ typedef struct KeptPlace {
     int reflow;
 } KeptPlace;
 
+/* A book's marks, the offsets of the pages marked, ascending. */
+typedef struct PlaceMarks {
+    Sint32 at[PLACE_MARKS_MAX];
+    int count;
+} PlaceMarks;
+
 typedef struct PlaceKeeper {
-    const char *path; /* the book as named */
-    Sint32 had;       /* the place saved for the book when it opened, or the
-                       * one r went back to since; -1 for none */
-    int moved;        /* the reader has gone to another page since */
-    KeptPlace kept;   /* the place saved last, or the one the book opened at */
-    KeptPlace shown;  /* the place shown */
-    Uint32 shown_at;  /* ticks when it was shown */
+    const char *path;                     /* the book as named */
+    Sint32 had;                           /* the place saved for the book when it opened, or the
+                                           * one r went back to since; -1 for none */
+    int moved;                            /* the reader has gone to another page since */
+    KeptPlace kept;                       /* the place saved last, or the one the book opened at */
+    KeptPlace shown;                      /* the place shown */
+    Uint32 shown_at;                      /* ticks when it was shown */
+    int percent;                          /* how far the page shown is read, or -1 when not told */
+    char chapter[PLACES_SETTING_MAX + 1]; /* its chapter's title, or "" */
+    PlaceMarks marks;                     /* the book's, once known (keeper_use_marks) */
+    int marks_known;                      /* saved with the place; else the saved ones are kept */
+    int marks_changed;
+    Uint32 marked_at; /* ticks of the last change */
 } PlaceKeeper;
 
 /* The book opened at offset, laid out as reflow says; had is the offset of
- * the place it had saved, or -1. */
+ * the place it had saved, or -1. No progress told, no marks known. */
 void keeper_begin(PlaceKeeper *keeper, const char *path, Sint32 offset, int reflow, Sint32 had,
                   Uint32 now);
+/* The book's marks from now on, as saved (or none): saved with its place. */
+void keeper_use_marks(PlaceKeeper *keeper, const Sint32 *marks, int count);
+/* keeper->marks was changed: saved once it has stayed PLACE_KEEP_MS, or on
+ * leaving. */
+void keeper_marked(PlaceKeeper *keeper, Uint32 now);
+/* How far the page shown is read (percent, -1 for unknown) and its
+ * chapter's title ("" for none), saved with it when it is the place. */
+void keeper_progress(PlaceKeeper *keeper, int percent, const char *chapter);
 /* The page at offset is shown, laid out as reflow says (shown again, after
  * a redraw, it keeps its time). A page shown in another layout is no move. */
 void keeper_show(PlaceKeeper *keeper, Sint32 offset, int reflow, Uint32 now);
@@ -154,11 +204,15 @@ void keeper_returned(PlaceKeeper *keeper, Sint32 had);
 /* What a save writes, the one rule of what replaces a book's saved place:
  * only where the reader read to. Until the reader moves from the page the
  * book opened at (or r went back to), that is the place the book had, to
- * the byte, laid out as shown; once the reader moved, the page shown. A
- * book without a place is saved at the page shown. */
+ * the byte, laid out as shown, with the progress saved with it; once the
+ * reader moved, the page shown and its progress. A book without a place is
+ * saved at the page shown. */
 KeptPlace keeper_place(const PlaceKeeper *keeper);
+/* The place keeper_place says as a save writes it, with the progress that
+ * goes with it and the marks when they are known. */
+Place keeper_saved(const PlaceKeeper *keeper);
 
-/* 1 when a save is due. */
+/* 1 when a save is due: a place shown, or marks changed, that stayed. */
 int keeper_due(const PlaceKeeper *keeper, Uint32 now);
 /* Saves the place when it is due; for a reader waiting for input, never
  * between an input and its page. */

@@ -2,9 +2,11 @@
  * (book_flow.h). */
 #include "app/reading/book_flow.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "app/reading/book_screen.h"
+#include "app/reading/page_marks.h"
 #include "app/reading/pagination_progress.h"
 #include "app/screens/screen_loop.h"
 #include "app/settings/command_line.h"
@@ -32,9 +34,10 @@ static int visit_reflow(const Program *program, const Place *saved, int *chosen)
 /* A book whose file changed on disk while it was shown is left as if the
  * reader had left it, but its place is not saved: the page table no longer
  * says where its pages are. Leaving saves what the keeper says. */
-static void visit_leave(Screen *screen, Program *) {
+static void visit_leave(Screen *screen, Program *program) {
     BookVisit *visit = (BookVisit *)screen;
     BookScreen *book = &visit->screen;
+    book_screen_leaving(book, program);
     if (!visit->book.changed)
         keeper_leave(&book->keeper, book_screen_pages(book)[book->view.page],
                      book_screen_reflow_choice(book));
@@ -56,9 +59,30 @@ typedef struct VisitOpening {
     Program *program;
     PaginationProgress *progress;
     int reflow, chosen, resume;
-    Sint32 had; /* the offset of the place saved, or -1 */
+    Sint32 had;         /* the offset of the place saved, or -1 */
+    const Place *saved; /* that place, with its marks; or null */
     int outcome;
 } VisitOpening;
+
+/* The marks saved with the place, and a book opened at page 1 while it has
+ * a place elsewhere says where r goes. */
+static void visit_begin_reading(VisitOpening *opening) {
+    BookScreen *book = &opening->visit->screen;
+    const Place *saved = opening->saved;
+    PlaceMarks marks;
+    char said[BOOK_NOTICE];
+
+    marks_begin(&marks, saved ? saved->marks : NULL, saved ? saved->marks_count : 0,
+                book->span->length);
+    keeper_use_marks(&book->keeper, marks.at, marks.count);
+    if (opening->resume || opening->had < 0)
+        return;
+    Sint32 page = page_of_offset(book_screen_pages(book), opening->had);
+    if (page != book->view.page) {
+        snprintf(said, sizeof said, "r: back to page %ld", (long)page);
+        book_screen_notice(book, said);
+    }
+}
 
 /* A reflow left by the input that leaves the book leaves it unread, as its
  * pagination does; one that fails for want of memory shows it as designed.
@@ -78,6 +102,7 @@ static void visit_lay_out(Charactron *ctx, Book *, void *arg) {
     /* Kept until the reader moves, wherever the book opened. */
     visit->screen.keeper.had = opening->had;
     book_screen_lay_out(&visit->screen, &visit->layout);
+    visit_begin_reading(opening);
     opening->outcome = VISIT_SHOWN;
 }
 
@@ -95,8 +120,10 @@ Screen *book_flow_open(Program *program, const char *path, int resume, int *outc
         return NULL;
     }
     Place saved;
-    int has_place = place_lookup(path, &saved) > 0;
-    VisitOpening opening = {visit, program, &progress, 0, 0, resume, -1, VISIT_LEFT};
+    PlaceTold told;
+    int has_place = place_lookup_told(path, &saved, &told) > 0;
+    VisitOpening opening = {
+        visit, program, &progress, 0, 0, resume, -1, has_place ? &saved : NULL, VISIT_LEFT};
     progress_begin(&progress, base_name(path), program);
     opening.reflow = visit_reflow(program, has_place ? &saved : NULL, &opening.chosen);
     opening.had = has_place ? saved.offset : -1;

@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/reading/chapter_moves.h"
 #include "app/reading/go_to.h"
+#include "app/reading/page_marks.h"
 #include "app/reading/pagination_progress.h"
 #include "app/screens/help_screen.h"
 #include "app/screens/prompt_screen.h"
@@ -16,8 +18,6 @@
 #define BOOK_CAPTION 1024
 
 /* ---- Calls that read the book --------------------------------------- */
-
-typedef void (*BookWork)(BookScreen *book, Program *program, void *arg);
 
 typedef struct BookCall {
     BookWork work;
@@ -33,7 +33,7 @@ static void book_call(Charactron *, Book *, void *arg) {
 
 /* Work that reads the book's bytes: under the fault guard when they are a
  * file's, which a fault leaves (book_guarded_run says so). */
-static void book_guarded(BookScreen *book, Program *program, BookWork work, void *arg) {
+void book_screen_read(BookScreen *book, Program *program, BookWork work, void *arg) {
     if (!book->book) {
         work(book, program, arg);
         return;
@@ -111,13 +111,83 @@ static void book_find(BookScreen *book, int direction) {
     }
 }
 
+/* ---- Chapters, marks and notices ------------------------------------ */
+
+void book_screen_notice(BookScreen *book, const char *text) {
+    snprintf(book->notice, sizeof book->notice, "%s", text);
+    book->notice_shown = 0;
+}
+
+/* 1 while the window's notice is the book's. */
+static int book_notice_shown(const BookScreen *book, const Program *program) {
+    return book->notice[0] && book->notice_shown &&
+           strcmp(program->window.line.notice, book->notice) == 0;
+}
+
+/* The reader's next input ends the book's notice. */
+static void book_notice_end(BookScreen *book, Program *program) {
+    if (book_notice_shown(book, program))
+        window_notice(&program->window, "", SDL_GetTicks());
+    book->notice[0] = '\0';
+}
+
+/* The notice is the window's from the first frame after it was given, for
+ * the window's time; a notice of another since is left as it is. */
+static void book_notice_now(BookScreen *book, Program *program, Uint32 now) {
+    if (book->notice[0] && !book->notice_shown) {
+        book->notice_shown = 1;
+        window_notice(&program->window, book->notice, now);
+    } else if (book->notice[0] && !book_notice_shown(book, program)) {
+        book->notice[0] = '\0';
+    }
+}
+
+void book_screen_go(BookScreen *book, Sint32 page) {
+    Sint32 from = book->view.page;
+    book->view.page = page < 1 ? 1 : page > book->view.count ? book->view.count : page;
+    if (book->view.page != from)
+        keeper_moved(&book->keeper);
+}
+
+/* m: the page shown marked, or its marks taken away, as the notice says. */
+static void book_mark(BookScreen *book) {
+    const Sint32 *pages = book_screen_pages(book);
+    Sint32 page = book->view.page;
+    char said[BOOK_NOTICE];
+    switch (
+        marks_toggle(&book->keeper.marks, pages[page], page_end(pages, page, book->span->length))) {
+    case MARKS_MADE:
+        snprintf(said, sizeof said, "page %ld marked", (long)page);
+        break;
+    case MARKS_TAKEN:
+        snprintf(said, sizeof said, "mark taken off page %ld", (long)page);
+        break;
+    default:
+        snprintf(said, sizeof said, "%d marks already: take one off first", PLACE_MARKS_MAX);
+        book_screen_notice(book, said);
+        return;
+    }
+    keeper_marked(&book->keeper, SDL_GetTicks());
+    book_screen_notice(book, said);
+}
+
+/* The title of the chapter the page shown is in, "" before the first and
+ * where the book has none (its tenths are no chapters). */
+static void book_chapter_title(const BookScreen *book, char *title, size_t size) {
+    const Sint32 *pages = book_screen_pages(book);
+    Sint32 at = chapter_of_page(book->chapters, pages, book->view.page, book->span->length);
+    title[0] = '\0';
+    if (at >= 0 && !book->chapters->by_percent)
+        chapters_title(book->chapters, at, book->span, title, size);
+}
+
 /* ---- The prompts over the page -------------------------------------- */
 
 /* The page under a prompt: the page shown, with the prompt's caption. */
 static void book_show_read(BookScreen *book, Program *program, void *arg);
 
 static void book_show_under(Screen *under, Program *program, const char *caption) {
-    book_guarded((BookScreen *)under, program, book_show_read, (void *)caption);
+    book_screen_read((BookScreen *)under, program, book_show_read, (void *)caption);
 }
 
 /* A page other than the one shown is a move of the reader's, unless the
@@ -135,7 +205,7 @@ static void book_find_read(BookScreen *book, Program *, void *arg) {
 }
 
 static void book_find_accept(Screen *under, Program *program, const char *typed) {
-    book_guarded((BookScreen *)under, program, book_find_read, (void *)typed);
+    book_screen_read((BookScreen *)under, program, book_find_read, (void *)typed);
 }
 
 static void book_go_to_accept(Screen *under, Program *, const char *typed) {
@@ -176,10 +246,11 @@ static void book_act_read(BookScreen *book, Program *program, void *arg) {
     Screen *screen = &book->screen;
     Sint32 from = book->view.page;
 
-    if (input->kind == INPUT_KEY || book->not_found || book->marked)
+    if (input->kind == INPUT_KEY || book->not_found || book->marked || book->notice[0])
         screen->redraw = 1;
     book->not_found = 0;
     book->marked = 0;
+    book_notice_end(book, program);
 
     if (view_turn(&book->view, in->action)) {
         screen->redraw = 1;
@@ -199,6 +270,24 @@ static void book_act_read(BookScreen *book, Program *program, void *arg) {
     case ACTION_GO_TO:
         prompt_open(program, screen, &GO_TO_PROMPT,
                     input->character >= '0' && input->character <= '9' ? input->character : 0);
+        break;
+    case ACTION_NEXT_CHAPTER:
+        book_screen_go(book, chapter_next_page(book->chapters, book_screen_pages(book),
+                                               book->view.page, book->span->length));
+        break;
+    case ACTION_PREVIOUS_CHAPTER:
+        book_screen_go(book, chapter_previous_page(book->chapters, book_screen_pages(book),
+                                                   book->view.page, book->span->length));
+        break;
+    case ACTION_CONTENTS:
+        if (program->contents) {
+            Screen *contents = program->contents(program, screen);
+            if (contents)
+                screens_open(program, contents);
+        }
+        break;
+    case ACTION_MARK:
+        book_mark(book);
         break;
     case ACTION_RESUME:
         book_resume(book, program);
@@ -226,32 +315,49 @@ static void book_act_read(BookScreen *book, Program *program, void *arg) {
 
 void book_screen_act(Screen *screen, Program *program, int action, const Input *input) {
     BookInput in = {action, input};
-    book_guarded((BookScreen *)screen, program, book_act_read, &in);
+    book_screen_read((BookScreen *)screen, program, book_act_read, &in);
 }
 
-/* arg: the caption of a prompt over the page, or null for the page's own. */
+/* The status line's words: the caption, how far the book is read and the
+ * chapter there ("book.txt [12/340] 3% CHAPTER II"). */
+static void book_status(const char *caption, int percent, const char *chapter, char *out,
+                        size_t size) {
+    int used = snprintf(out, size, "%s %d%%", caption, percent);
+    if (chapter[0] && used >= 0 && (size_t)used < size)
+        snprintf(out + used, size - (size_t)used, " %s", chapter);
+}
+
+/* arg: the caption of a prompt over the page, or null for the page's own.
+ * The page's progress is the keeper's too, to be saved with its place. */
 static void book_show_read(BookScreen *book, Program *program, void *arg) {
     const Sint32 *pages = book_screen_pages(book);
     const char *caption = (const char *)arg;
-    char own[BOOK_CAPTION];
+    char own[BOOK_CAPTION], status[BOOK_CAPTION], chapter[CHAPTER_TITLE_MOST + 1];
+    int percent = page_percent(pages, book->view.page, book->span->length);
 
+    book_chapter_title(book, chapter, sizeof chapter);
     if (!caption) {
+        book_notice_now(book, program, SDL_GetTicks());
         view_caption(&book->view, book->name, own, sizeof own);
         if (book->not_found) {
             size_t used = strlen(own);
             snprintf(own + used, sizeof own - used, " not found: %s", book->last);
         }
+        book_status(own, percent, chapter, status, sizeof status);
         caption = own;
+    } else {
+        snprintf(status, sizeof status, "%s", caption);
     }
     const ReflowBreaks *breaks = book->layout ? book_layout_breaks(book->layout) : NULL;
     view_show(&program->window, program->ctx, book->span, pages, &book->view, breaks,
-              book->marked && !arg ? &book->match : NULL, caption);
+              book->marked && !arg ? &book->match : NULL, caption, status);
     keeper_show(&book->keeper, pages[book->view.page], book_screen_reflow_choice(book),
                 SDL_GetTicks());
+    keeper_progress(&book->keeper, percent, chapter);
 }
 
 void book_screen_show(Screen *screen, Program *program) {
-    book_guarded((BookScreen *)screen, program, book_show_read, NULL);
+    book_screen_read((BookScreen *)screen, program, book_show_read, NULL);
 }
 
 void book_screen_regrid(BookScreen *book, Program *program) {
@@ -289,7 +395,7 @@ static void book_regrid_read(BookScreen *book, Program *program, void *) {
 
 /* The grid may be another: the book laid out for it. */
 void book_screen_resize(Screen *screen, Program *program) {
-    book_guarded((BookScreen *)screen, program, book_regrid_read, NULL);
+    book_screen_read((BookScreen *)screen, program, book_regrid_read, NULL);
 }
 
 /* The book's place is kept as it is read, unless the book was rewritten
@@ -307,8 +413,14 @@ int book_screen_gone(Screen *screen, Program *) {
     return book->book && book_read_stale(book->book);
 }
 
+void book_screen_leaving(BookScreen *book, Program *program) {
+    book_notice_end(book, program);
+}
+
 /* A book's text in memory holds nothing of the screen's. */
-static void book_screen_leave(Screen *, Program *) {}
+static void book_screen_leave(Screen *screen, Program *program) {
+    book_screen_leaving((BookScreen *)screen, program);
+}
 
 static const ScreenCalls BOOK_SCREEN_CALLS = {book_screen_show,
                                               book_screen_act,
@@ -342,4 +454,5 @@ void book_screen_lay_out(BookScreen *book, BookLayout *layout) {
 
 void book_screen_guard(BookScreen *book, Book *opened) {
     book->book = opened;
+    book->chapters = &opened->chapters;
 }

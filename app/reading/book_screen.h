@@ -1,7 +1,9 @@
 /* A book's screen: its page shown by the page viewer, and the reader's
- * actions on it: turning pages, find and go to (prompts over the page),
- * back to the saved place, reflow, the help page. The book's place is kept
- * as it is read.
+ * actions on it: turning pages, moving by chapters, find and go to (prompts
+ * over the page), the contents over it, marks, back to the saved place,
+ * reflow, the help page. The book's place, how far it is read and its marks
+ * are kept as it is read; the status line says the chapter and the share
+ * read.
  *
  * A book read from its file (book_screen_guard) is read under the fault
  * guard, one call of the screen at a time: a file cut short under it ends
@@ -21,6 +23,7 @@
 #include "book/book_open.h"
 
 #define BOOK_FIND_TEXT 256
+#define BOOK_NOTICE 96
 
 typedef struct BookScreen {
     Screen screen;
@@ -40,7 +43,13 @@ typedef struct BookScreen {
     Sint32 relaid_to;          /* and the page it showed then */
     Sint32 anchor;             /* the first character of the page shown before the grid
                                 * changed, while the page shown holds it; or -1 */
+    const Chapters *chapters;  /* the book's headings; null for a text in memory */
+    char notice[BOOK_NOTICE];  /* over the page a while ("r: back to page 1236"), */
+    int notice_shown;          /* from its first frame on; the reader's next input ends it */
 } BookScreen;
+
+/* Work that reads the book's bytes, done by book_screen_read. */
+typedef void (*BookWork)(BookScreen *book, Program *program, void *arg);
 
 /* The screen of the text span paginated as pages, at page 1, named by path;
  * leaving it releases nothing. */
@@ -48,8 +57,22 @@ void book_screen_begin(BookScreen *book, const Sint32 *pages, const SDL_MemSpan 
                        const char *path);
 /* The book laid out by layout from now on (book_screen_begin leaves none). */
 void book_screen_lay_out(BookScreen *book, BookLayout *layout);
-/* The text is the open book's, read under the fault guard from now on. */
+/* The text is the open book's, read under the fault guard from now on,
+ * with its headings. */
 void book_screen_guard(BookScreen *book, Book *opened);
+/* Work that reads the book's bytes (its titles, a page's words): under the
+ * fault guard when they are a file's; a fault leaves the book. */
+void book_screen_read(BookScreen *book, Program *program, BookWork work, void *arg);
+
+/* text over the page's last rows from the next frame, for the window's
+ * notice time (window.h's window_notice: in every setting of -status),
+ * until the reader's next input. */
+void book_screen_notice(BookScreen *book, const char *text);
+/* The reader goes to page (the contents' choice): a move, unless it is the
+ * page shown. */
+void book_screen_go(BookScreen *book, Sint32 page);
+/* The screen is taken off the stack: its notice goes with it. */
+void book_screen_leaving(BookScreen *book, Program *program);
 
 /* The page table in use. */
 const Sint32 *book_screen_pages(const BookScreen *book);

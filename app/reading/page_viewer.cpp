@@ -47,7 +47,7 @@ void view_caption(const ViewState *view, const char *name, char *out, size_t siz
 
 void view_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, const Sint32 *pages,
                const ViewState *view, const ReflowBreaks *breaks, const FindMatch *marked,
-               const char *caption) {
+               const char *caption, const char *status) {
     Sint32 start = pages[view->page];
     if (breaks)
         layout_page_reflow(ctx, span, &start, NULL, breaks);
@@ -55,5 +55,5 @@ void view_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, const S
         layout_page(ctx, span, &start, NULL);
     if (marked)
         find_highlight(ctx, span, pages, view->page, breaks, marked);
-    window_caption_page(window, ctx, caption);
+    window_caption_status(window, ctx, caption, status ? status : caption);
 }

@@ -33,9 +33,10 @@ void view_caption(const ViewState *view, const char *name, char *out, size_t siz
 
 /* The page shown in the window: laid out from pages[view->page] with
  * reflow's breaks (null: as designed), the match marked on it when there
- * is one, captioned, presented and flipped. */
+ * is one, captioned (status: the status line's words, or null for the
+ * caption), presented and flipped. */
 void view_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, const Sint32 *pages,
                const ViewState *view, const ReflowBreaks *breaks, const FindMatch *marked,
-               const char *caption);
+               const char *caption, const char *status);
 
 #endif

@@ -44,8 +44,9 @@ static void help_act(Screen *screen, Program *program, int action, const Input *
         else
             screen->done = 1;
     } else if (action == ACTION_LEAVE) {
-        screen->done = 1;
-        screen->under->done = 1;
+        /* and the screens it is over, as the contents over a book */
+        for (Screen *over = screen; over; over = over->under)
+            over->done = 1;
     }
 }
 

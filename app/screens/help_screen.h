@@ -4,7 +4,7 @@
  * the help's; any other input returns to the screen under it, and so does
  * turning on from the last page or back from the first, so that one page
  * of help returns at any input. Closing the window from it leaves the
- * screen under it too. */
+ * screens it is over too. */
 #ifndef APP_HELP_SCREEN_H
 #define APP_HELP_SCREEN_H
 

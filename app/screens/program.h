@@ -16,6 +16,10 @@ typedef struct Program {
     Charactron *ctx;
     ScreenStack screens;
     int quit; /* every screen is to be left, and nothing more opened */
+    /* The contents of a book, opened over its screen (c): set at start-up,
+     * as the contents are drawn with the library's lists, which a book's
+     * screen does not reach. Null: c does nothing. */
+    Screen *(*contents)(struct Program *program, Screen *book);
 } Program;
 
 #endif

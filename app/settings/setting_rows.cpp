@@ -8,6 +8,7 @@
 
 #include "app/settings/command_line.h"
 #include "app/settings/settings.h"
+#include "book/chapters.h"
 #include "platform/os.h"
 #include "text_engine/charactron.h"
 
@@ -195,11 +196,24 @@ static int setting_bind(Settings *settings, const SettingRow *, const char *, ch
     }
     if (parsed != 0)
         return setting_why_value(why, size, "no key is named \"%s\"", key);
-    row.screen = (Sint8)action_info(action)->screen;
     row.action = (Uint8)action;
-    if (bindings_set(&settings->bindings, row) != 0)
+    if (bindings_bind(&settings->bindings, row) != 0)
         return setting_why(why, size, "too many keys are bound");
     return 0;
+}
+
+/* A heading pattern of the reader's, for the books opened from now on. */
+static int setting_chapter(Settings *settings, const SettingRow *, const char *, char *value,
+                           char *why, size_t size) {
+    if (!settings->chapters)
+        settings->chapters = chapter_patterns_new();
+    if (!settings->chapters)
+        return setting_why(why, size, "no memory for the pattern");
+    char error[256];
+    if (chapter_patterns_add(settings->chapters, value, error, sizeof error) == 0)
+        return 0;
+    snprintf(why, size, "\"%s\" is no pattern: %s", value, error);
+    return -1;
 }
 
 #define FIELD(name) offsetof(Settings, name)
@@ -217,6 +231,8 @@ static const SettingRow SETTING_ROWS[] = {
     {"encoding", "-encoding", NULL, "NAME", SETTING_BOOKS, setting_encoding, FIELD(encoding),
      SETTING_NO_FLAG, 0, 0, "encoding",
      "read the books as NAME (GBK, UTF-16LE, ...; auto: detect)"},
+    {"resume", "-resume", "-noresume", NULL, SETTING_BOOKS, setting_on_off, FIELD(resume),
+     SETTING_NO_FLAG, 0, 0, "resume", "open the books where they were left, or at page 1"},
     {"scale", "-scale", NULL, "N", SETTING_WINDOW, setting_number, FIELD(scale), FIELD(size_set), 1,
      SETTINGS_SCALE_MAX, "scale", "N times larger (1 to 8)"},
     {"fullscreen", "-fullscreen", NULL, NULL, SETTING_WINDOW, setting_window_switch,
@@ -237,6 +253,8 @@ static const SettingRow SETTING_ROWS[] = {
      NULL, "show the version and exit"},
     {"bind", NULL, NULL, "KEY ACTION", SETTING_FILE, setting_bind, FIELD(bindings), SETTING_NO_FLAG,
      0, 0, NULL, NULL},
+    {"chapter", NULL, NULL, "REGEX", SETTING_FILE_LINE, setting_chapter, FIELD(chapters),
+     SETTING_NO_FLAG, 0, 0, NULL, NULL},
 };
 
 const SettingRow *setting_rows(int *count) {

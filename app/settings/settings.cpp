@@ -65,8 +65,26 @@ static void settings_fold(const char *line, char *out, size_t size) {
     out[used] = '\0';
 }
 
+static int settings_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+/* The line after its first word, as written but for the blanks at its ends. */
+static void settings_rest(const char *line, char *out, size_t size) {
+    while (settings_blank(*line))
+        line++;
+    while (*line && !settings_blank(*line))
+        line++;
+    while (settings_blank(*line))
+        line++;
+    size_t length = strlen(line);
+    while (length > 0 && settings_blank(line[length - 1]))
+        length--;
+    snprintf(out, size, "%.*s", (int)length, line);
+}
+
 int settings_line(Settings *settings, const char *line, char *why, size_t size) {
-    char text[SETTINGS_LINE];
+    char text[SETTINGS_LINE], rest[SETTINGS_LINE];
     if (strlen(line) >= sizeof text) {
         snprintf(why, size, "the line is too long");
         return -1;
@@ -79,6 +97,11 @@ int settings_line(Settings *settings, const char *line, char *why, size_t size) 
         *value++ = '\0';
     else
         value = text + strlen(text);
+    const SettingRow *row = setting_named(text);
+    if (row && row->scope == SETTING_FILE_LINE && value[0]) {
+        settings_rest(line, rest, sizeof rest);
+        return row->read(settings, row, NULL, rest, why, size);
+    }
     return settings_apply(settings, text, value, why, size);
 }
 

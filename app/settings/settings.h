@@ -24,7 +24,9 @@
  *     scale N                (1 to 8)
  *     size WxH               (the window's, at scale 1)
  *     font-size N            (1 to 8)
- *     encoding NAME
+ *     encoding NAME          resume on|off
+ *     chapter REGEX          a POSIX extended regular expression, the rest
+ *                            of the line as written
  *
  * A bad line is told once as "lectov.conf:LINE: what" and the others still
  * apply; no file is no error; the file is only read.
@@ -72,12 +74,17 @@ typedef struct Settings {
     /* The file or the command line chose the window's size (size or scale),
      * the font size, full screen: the window as it was left does not. */
     int size_set, font_size_set, fullscreen_set;
+    int resume; /* the books named open where they were left */
+    /* The reader's chapter headings (chapter REGEX lines), made by the
+     * first; the program's for its whole run. */
+    struct ChapterPatterns *chapters;
 } Settings;
 
 /* Where a setting holds: for the books after it on the command line, for
  * the window wherever it stands, a request that needs no window (--help),
- * or in the file alone. */
-enum { SETTING_BOOKS, SETTING_WINDOW, SETTING_REQUEST, SETTING_FILE };
+ * or in the file alone; there with the rest of the line as written for its
+ * value (a pattern, whose blanks count). */
+enum { SETTING_BOOKS, SETTING_WINDOW, SETTING_REQUEST, SETTING_FILE, SETTING_FILE_LINE };
 
 struct SettingRow;
 /* Reads value into settings as row says; option is the command line's

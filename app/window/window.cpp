@@ -243,8 +243,8 @@ void window_present(Window *window, Charactron *ctx) {
     SDL_Flip(video);
 }
 
-/* The caption and the notice over the page, where they are due; 1 when
- * either is. */
+/* The status line's words (the caption, or more) and the notice over the
+ * page, where they are due; 1 when either is. */
 static int window_status(Window *window, Charactron *ctx, const char *caption, Uint32 now) {
     int carried = status_line_update(&window->line, caption, now);
     if (carried)
@@ -256,8 +256,13 @@ static int window_status(Window *window, Charactron *ctx, const char *caption, U
 }
 
 void window_caption_page(Window *window, Charactron *ctx, const char *caption) {
+    window_caption_status(window, ctx, caption, caption);
+}
+
+void window_caption_status(Window *window, Charactron *ctx, const char *caption,
+                           const char *status) {
     set_caption("%s", caption);
-    window_status(window, ctx, caption, SDL_GetTicks());
+    window_status(window, ctx, status, SDL_GetTicks());
     window_present(window, ctx);
 }
 

@@ -90,6 +90,10 @@ void window_show(Window *window, Charactron *ctx, const SDL_MemSpan *span, Sint3
 /* The page as it is drawn on the canvas (a book's page, the library's
  * rows), captioned, presented and flipped. */
 void window_caption_page(Window *window, Charactron *ctx, const char *caption);
+/* The same with the status line's own words where it is drawn in the
+ * window: the caption and more (a book's progress, its chapter). */
+void window_caption_status(Window *window, Charactron *ctx, const char *caption,
+                           const char *status);
 /* The caption alone; where the window draws captions, on an empty page.
  * Safe in the middle of a pagination's polls: the engine is put back. */
 void window_show_caption(Window *window, Charactron *ctx, const char *caption);

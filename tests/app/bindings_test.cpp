@@ -130,9 +130,9 @@ TEST(Bindings, ARowReplacesTheOneForItsInputOrIsAdded) {
     Input ctrl_space = key(SDLK_SPACE, INPUT_CTRL);
     EXPECT_EQ(bindings_find(&table, SCREEN_BOOK, &ctrl_space), ACTION_FORWARD_TEN);
 
-    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'm', 0, ACTION_FIND_AGAIN}), 0);
+    ASSERT_EQ(bindings_set(&table, {SCREEN_BOOK, INPUT_KEY, 'z', 0, ACTION_FIND_AGAIN}), 0);
     EXPECT_EQ(table.count, rows + 1);
-    Input upper = key('m', 0, 'm');
+    Input upper = key('z', 0, 'z');
     EXPECT_EQ(bindings_find(&table, SCREEN_BOOK, &upper), ACTION_FIND_AGAIN);
 
     /* A row of every screen gives way to a screen's own. */

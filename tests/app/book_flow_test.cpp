@@ -193,6 +193,31 @@ TEST_F(MainFlow, ABookOpenedByNameKeepsItsPlaceUntilTheReaderMoves) {
     }
 }
 
+/* -resume opens the books after it where they were left, -noresume at
+ * page 1 again; resume on in the file makes it the default. */
+TEST_F(MainFlow, ResumeOpensTheBooksNamedWhereTheyWereLeft) {
+    std::string book = dir.file("book.txt", THREE_PAGES);
+    const struct {
+        int resume; /* the file's */
+        std::vector<std::string> args;
+        const char *title;
+    } cases[] = {
+        {0, {book}, "book.txt [1/3]"},
+        {0, {"-resume", book}, "book.txt [3/3]"},
+        {1, {book}, "book.txt [3/3]"},
+        {1, {"-noresume", book}, "book.txt [1/3]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        place_remember(book.c_str(), 11);
+        program.settings.resume = c.resume;
+        push_key(SDLK_ESCAPE);
+        run(c.args);
+        EXPECT_EQ(window_title(), c.title);
+        EXPECT_EQ(queued_events(), 0);
+    }
+}
+
 /* A book's reflow choice is saved with its place and comes back when it is
  * opened again; -reflow and -noreflow win over it; the default of the
  * settings applies to a book without a choice and is not saved as one. */

@@ -69,11 +69,12 @@ std::string markdown(const Bindings &table) {
     return text;
 }
 
-/* The README's table of the library's inputs. */
-std::string markdown_library(const Bindings &table) {
-    std::string text =
-        "| In the library | Keys | Pointer or stylus | Gamepad |\n|---|---|---|---|\n";
-    for (const auto &row : rows_of(table, SCREEN_LIBRARY, GUIDE_GROUPS)) {
+/* The README's table of the library's inputs, or another list's. */
+std::string markdown_library(const Bindings &table, int screen = SCREEN_LIBRARY,
+                             const char *heading = "In the library") {
+    std::string text = std::string("| ") + heading +
+                       " | Keys | Pointer or stylus | Gamepad |\n|---|---|---|---|\n";
+    for (const auto &row : rows_of(table, screen, GUIDE_GROUPS)) {
         text += std::string("| ") + action_info(row.first)->description;
         for (const std::string &cell : row.second)
             text += " | " + cell;
@@ -135,6 +136,16 @@ TEST(KeyGuide, TheReadmeAndTheManualListTheTable) {
     EXPECT_NE(page.find(want), std::string::npos)
         << "app/lectov.1 should hold the lists of the library's inputs:\n"
         << want;
+    want = markdown_library(table, SCREEN_CONTENTS, "In the contents");
+    EXPECT_NE(readme.find(want), std::string::npos)
+        << "README.md should hold the table of the contents' inputs:\n"
+        << want;
+    want = manual(table, {{"Contents keys", SCREEN_CONTENTS, GUIDE_KEYS},
+                          {"Contents pointer or stylus", SCREEN_CONTENTS, GUIDE_POINTER},
+                          {"Contents gamepad", SCREEN_CONTENTS, GUIDE_GAMEPAD}});
+    EXPECT_NE(page.find(want), std::string::npos)
+        << "app/lectov.1 should hold the lists of the contents' inputs:\n"
+        << want;
 }
 
 std::string all_pages(const Bindings &table, const GuideScreen &screen, int group, int columns,
@@ -160,7 +171,8 @@ TEST(KeyGuide, HelpNamesTheSettingsFileOfTheSystem) {
 }
 
 /* Every input of the book's default rows is named in --help and on a help
- * page, and no line of a help page is wider than the grid. */
+ * page (the keys and the gamepad's at 45 x 24, the pointer's where the grid
+ * has room for it), and no line of a help page is wider than the grid. */
 TEST(KeyGuide, HelpNamesEveryInput) {
     Bindings table = defaults();
     GuideScreen book = guide_book(0);

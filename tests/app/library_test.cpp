@@ -1002,7 +1002,7 @@ TEST_F(LibraryLoop, ABookOpensWhereItWasLeftAndComesBackSelected) {
     push_key(SDLK_TAB);
     push_event(SDL_QUIT);
     EXPECT_EQ(library_loop(&program, dir.path.c_str()), VISIT_LEFT);
-    EXPECT_EQ(window_title(), "Recent: a.txt [1/1]");
+    EXPECT_EQ(window_title(), "Recent: a.txt 68% [1/1]") << "read to page 2's end, 11 of 16 bytes";
     EXPECT_EQ(saved(), 6);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Book has 3 pages\nBook has 3 pages\n");
     EXPECT_EQ(queued_events(), 0);

@@ -201,6 +201,64 @@ TEST(PlaceKeeper, APlaceIsReplacedOnlyByWhereTheReaderReadTo) {
     EXPECT_EQ(saved(other), "7 reflow -1");
 }
 
+/* How far the book is read goes with the place it was told for: the place
+ * the book had keeps the progress saved with it until the reader moves.
+ * Marks are saved once known, when they have stayed PLACE_KEEP_MS or on
+ * leaving; before they are known, those saved are kept. */
+TEST(PlaceKeeper, ProgressGoesWithItsPlaceAndMarksAreSaved) {
+    TempDir dir;
+    std::string book = dir.file("book.txt", "a book");
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
+    auto saved = [&]() {
+        Place place;
+        PlaceTold held;
+        if (place_lookup_told(book.c_str(), &place, &held) != 1)
+            return std::string("none");
+        std::string out = std::to_string(place.offset) + " " + std::to_string(place.percent) +
+                          "% " + place.chapter + " [";
+        for (int i = 0; i < place.marks_count; i++)
+            out += (i ? " " : "") + std::to_string(place.marks[i]);
+        return out + "]";
+    };
+    const Sint32 first[] = {70, 90};
+    Place place = {book.c_str(), 500, PLACE_REFLOW_UNSET};
+    place.known = PLACE_PROGRESS | PLACE_MARKS;
+    place.percent = 40;
+    place.chapter = "CHAPTER IV";
+    place.marks = first;
+    place.marks_count = 2;
+    place_save(&place);
+    ASSERT_EQ(saved(), "500 40% CHAPTER IV [70 90]");
+
+    PlaceKeeper keeper;
+    keeper_begin(&keeper, book.c_str(), 0, PLACE_REFLOW_UNSET, 500, 0);
+    keeper_show(&keeper, 0, PLACE_REFLOW_UNSET, 0);
+    keeper_progress(&keeper, 1, "");
+    keeper_leave(&keeper, 0, PLACE_REFLOW_UNSET);
+    EXPECT_EQ(saved(), "500 40% CHAPTER IV [70 90]") << "not moved: the place and all it told";
+
+    keeper_moved(&keeper);
+    keeper_show(&keeper, 100, PLACE_REFLOW_UNSET, 1000);
+    keeper_progress(&keeper, 5, "CHAPTER I");
+    keeper_poll(&keeper, 1000 + K);
+    EXPECT_EQ(saved(), "100 5% CHAPTER I [70 90]") << "the marks not known are kept";
+
+    const Sint32 marks[] = {30, 100};
+    keeper_use_marks(&keeper, marks, 2);
+    keeper.marks.count = 1; /* the reader took the one at 100 off */
+    keeper_marked(&keeper, 20000);
+    EXPECT_EQ(keeper_due(&keeper, 20000 + K - 1), 0);
+    EXPECT_EQ(keeper_due(&keeper, 20000 + K), 1);
+    keeper_poll(&keeper, 20000 + K);
+    EXPECT_EQ(saved(), "100 5% CHAPTER I [30]");
+    EXPECT_EQ(keeper_due(&keeper, 60000), 0) << "saved once";
+    keeper.marks.count = 0;
+    keeper_marked(&keeper, 61000);
+    keeper_leave(&keeper, 100, PLACE_REFLOW_UNSET);
+    EXPECT_EQ(saved(), "100 5% CHAPTER I []") << "saved on leaving";
+    set_environment(SYSTEM_STATE_HOME, nullptr);
+}
+
 /* A book rewritten in place while its page waits to be kept keeps its old
  * place: the reader's loop starts with a save due, on a book rewritten or
  * not, and a timer closes the window. */

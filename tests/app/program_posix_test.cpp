@@ -182,7 +182,8 @@ TEST(Program, TwentyInstancesEndedTogetherKeepEveryPlace) {
     std::ifstream positions(state + "/lectov/positions");
     std::set<std::string> kept;
     for (std::string line; std::getline(positions, line);)
-        kept.insert(line);
+        if (line[0] >= '0' && line[0] <= '9') /* a place, not one of its settings */
+            kept.insert(line);
     for (const std::string &book : books)
         EXPECT_EQ(kept.count("0 " + std::filesystem::canonical(book).string()), 1u) << book;
     EXPECT_EQ(kept.size(), (size_t)instances);

@@ -393,7 +393,7 @@ const ActionCase ACTION_CASES[] = {
     {"leave: button 6", pad_button(6), KMOD_NONE, 20, nullptr, READER_LEFT},
     {"quit: ctrl q", key_event(SDLK_q, 17), KMOD_LCTRL, 20, nullptr, READER_QUIT},
     {"no quit without ctrl", key_event(SDLK_q, 'q'), KMOD_NONE, 20, nullptr, 0},
-    {"a button with nothing bound", pad_button(4), KMOD_NONE, 20, nullptr, 0},
+    {"a button with nothing bound", pad_button(3), KMOD_NONE, 20, nullptr, 0},
     {"a hat's corner", pad_hat(SDL_HAT_LEFTUP), KMOD_NONE, 20, nullptr, 0},
     {"another axis", pad_stick(2, 32767), KMOD_NONE, 20, nullptr, 0},
 };

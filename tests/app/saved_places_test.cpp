@@ -20,6 +20,7 @@
 
 #include "app/places/saved_places.h"
 #include "app_support.h"
+#include "book/chapters.h"
 #include "places_support.h"
 #include "tests/support/system_test.h"
 
@@ -253,6 +254,148 @@ TEST(SavedPlaces, SettingsStayWithTheirPlace) {
                                   notes + "2 /b\nBig name\nreflow on\n3 /c\nnovalue\n");
 }
 
+/* A place that tells how far its book was read and the book's marks. */
+Place told(const char *book, Sint32 offset, int percent, const char *chapter,
+           const std::vector<Sint32> &marks, int known = PLACE_PROGRESS | PLACE_MARKS) {
+    Place place = {book, offset, PLACE_REFLOW_UNSET};
+    place.known = known;
+    place.percent = percent;
+    place.chapter = chapter;
+    place.marks = marks.data();
+    place.marks_count = (int)marks.size();
+    return place;
+}
+
+/* "PERCENT|CHAPTER|MARK MARK..." of a book's place, or "" without one. */
+std::string told_of(const std::string &file, const std::string &book) {
+    Place place;
+    PlaceTold held;
+    if (places_read_told(file.c_str(), book.c_str(), &place, &held) != 1)
+        return "";
+    std::string out = std::to_string(place.percent) + "|" + place.chapter + "|";
+    for (int i = 0; i < place.marks_count; i++)
+        out += (i ? " " : "") + std::to_string(place.marks[i]);
+    return out;
+}
+
+/* How far a book was read and its marks ride with its place as settings of
+ * their own; a save that does not tell them keeps those saved, one that
+ * tells them replaces them, marks in order and each once. */
+TEST(SavedPlaces, ProgressAndMarksRideWithThePlace) {
+    TempDir dir;
+    std::string file = dir.path + "/positions";
+    std::vector<Sint32> marks = {900, 30, 4000, 30};
+    Place place = told("/a.txt", 30, 12, "CHAPTER II", marks);
+    ASSERT_EQ(places_write(file.c_str(), &place, 1000, nullptr), 0);
+    EXPECT_EQ(read_all(file), "30 /a.txt\npercent 12\nchapter CHAPTER II\nmarks 30 900 4000\n");
+    EXPECT_EQ(told_of(file, "/a.txt"), "12|CHAPTER II|30 900 4000");
+    Place alone;
+    ASSERT_EQ(places_read(file.c_str(), "/a.txt", &alone), 1);
+    EXPECT_EQ(alone.known, 0) << "a place read alone keeps none of it";
+    EXPECT_STREQ(alone.chapter, "");
+
+    ASSERT_EQ(save(file, "/a.txt", 40, 1), 0);
+    EXPECT_EQ(told_of(file, "/a.txt"), "12|CHAPTER II|30 900 4000") << "kept by a save of none";
+    place = told("/a.txt", 50, 20, "", {}, PLACE_PROGRESS);
+    ASSERT_EQ(places_write(file.c_str(), &place, 1000, nullptr), 0);
+    EXPECT_EQ(read_all(file), "50 /a.txt\nreflow on\npercent 20\nmarks 30 900 4000\n");
+    place = told("/a.txt", 50, 20, "", {}, PLACE_MARKS);
+    ASSERT_EQ(places_write(file.c_str(), &place, 1000, nullptr), 0);
+    EXPECT_EQ(read_all(file), "50 /a.txt\nreflow on\npercent 20\n") << "the last mark taken off";
+
+    /* What a hand or another program may have written: the first of each
+     * counts, marks of several lines add up, a line that cannot be read is
+     * passed over (and dropped when the place is written again). */
+    std::string other = dir.file("other", "7 /b.txt\npercent 101\npercent 070\npercent 7\n"
+                                          "percent 9\nchapter   Two  spaces\nchapter other\n"
+                                          "marks 5 1 5\nmarks 2147483648\nmarks 3 x\nmarks 9\n");
+    EXPECT_EQ(told_of(other, "/b.txt"), "7|  Two  spaces|5 1 5 9");
+    ASSERT_EQ(save(other, "/b.txt", 8), 0);
+    EXPECT_EQ(read_all(other), "8 /b.txt\npercent 7\nchapter   Two  spaces\nmarks 5 1 5 9\n");
+}
+
+/* A title is one line of a setting: what is no text becomes a space, the
+ * white space at its ends goes, and one too long is cut where a character
+ * starts. Marks beyond PLACE_MARKS_MAX are not kept. */
+TEST(SavedPlaces, TitlesAndMarksAreKeptWithinTheLineBounds) {
+    TempDir dir;
+    std::string file = dir.path + "/positions";
+    std::string cjk;
+    for (int i = 0; i < 100; i++)
+        cjk += "\xE7\xAC\xAC"; /* three bytes a character */
+    struct {
+        std::string title, saved;
+    } cases[] = {
+        {"  Line\nfeed\tand\rcarriage\x7F  ", "Line feed and carriage"},
+        {" \t\n ", ""},
+        {cjk, cjk.substr(0, (PLACES_SETTING_MAX - 8) / 3 * 3)},
+    };
+    for (const auto &c : cases) {
+        Place place = told("/a.txt", 1, 50, c.title.c_str(), {}, PLACE_PROGRESS);
+        ASSERT_EQ(places_write(file.c_str(), &place, 1000, nullptr), 0);
+        EXPECT_EQ(told_of(file, "/a.txt"), "50|" + c.saved + "|") << c.title;
+    }
+    std::vector<Sint32> many;
+    for (int i = 0; i < PLACE_MARKS_MAX + 10; i++)
+        many.push_back(INT32_MAX - i);
+    Place place = told("/a.txt", 1, 50, "", many, PLACE_MARKS);
+    ASSERT_EQ(places_write(file.c_str(), &place, 1000, nullptr), 0);
+    Place read;
+    PlaceTold held;
+    ASSERT_EQ(places_read_told(file.c_str(), "/a.txt", &read, &held), 1);
+    ASSERT_EQ(read.marks_count, PLACE_MARKS_MAX);
+    EXPECT_EQ(read.marks[0], INT32_MAX - PLACE_MARKS_MAX - 9) << "the first in order are kept";
+    std::istringstream lines(read_all(file));
+    int settings = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), (size_t)PLACES_SETTING_MAX) << line;
+        settings += line[0] >= 'a' && line[0] <= 'z';
+    }
+    EXPECT_EQ(settings, 5) << "percent, the title kept, and three lines of ten-digit marks";
+}
+
+/* The most a place of this program holds (a path of the longest, its
+ * layout, its progress with the longest title, the most marks of ten
+ * digits) leaves room for two settings of later versions, and a thousand
+ * such places stay within the file's bound: none of them is dropped. */
+TEST(SavedPlaces, TheFullestPlacesStayWithinTheFileBound) {
+    std::string title(CHAPTER_TITLE_MOST, 't');
+    std::vector<Sint32> marks;
+    for (int i = 0; i < PLACE_MARKS_MAX; i++)
+        marks.push_back(2000000000 + i);
+    std::string text, later, path;
+    for (int i = 0; i < PLACES_SETTINGS_MAX; i++)
+        later += "later-" + std::to_string(i) + " " + std::string(200, 'v') + "\n";
+    /* Each place as a save writes it alone: the file holds them one after
+     * the other. */
+    Place place;
+    for (int i = PLACES_KEPT - 1; i >= 0; i--) {
+        path = "/" + std::to_string(i) + std::string(OS_PATH_MAX - 8, 'p');
+        place = told(path.c_str(), INT32_MAX, 100, title.c_str(), marks);
+        place.reflow = 1;
+        size_t length;
+        char *alone = places_merge("", 0, &place, &length, nullptr);
+        ASSERT_NE(alone, nullptr);
+        text.insert(0, std::string(alone, length) + (i == 0 ? later : ""));
+        free(alone);
+    }
+    size_t length;
+    int dropped = -1;
+    char *merged = places_merge(text.data(), text.size(), &place, &length, &dropped);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(dropped, 0);
+    text.assign(merged, length);
+    free(merged);
+    EXPECT_LE(text.size(), PLACES_FILE_MAX);
+    Place *places;
+    ASSERT_EQ(places_parse(text.data(), text.size(), &places), PLACES_KEPT);
+    EXPECT_EQ(places[PLACES_KEPT - 1].marks_count, PLACE_MARKS_MAX);
+    EXPECT_STREQ(places[PLACES_KEPT - 1].chapter, title.c_str());
+    free(places);
+    EXPECT_NE(text.find("later-1 "), std::string::npos) << "two later settings kept";
+    EXPECT_EQ(text.find("later-2 "), std::string::npos) << "no room for a third";
+}
+
 /* The program's own settings are the lines before the first place: read
  * from there alone, replaced by name with the others kept, and kept first
  * by the saves of places. */
@@ -295,6 +438,9 @@ TEST(SavedPlaces, TheFirstVersionReadsEveryPlaceOfANewFile) {
     ASSERT_EQ(save(file, "/a.txt", 5, 1), 0);
     ASSERT_EQ(save(file, "/b c.txt", 6, 0), 0);
     ASSERT_EQ(save(file, "/d.txt", 7), 0);
+    std::vector<Sint32> marks = {10, 200, 2147483647};
+    Place place = told("/e.txt", 8, 100, "12. The end", marks);
+    ASSERT_EQ(places_write(file.c_str(), &place, 1000, nullptr), 0);
     std::istringstream lines(read_all(file));
     std::vector<std::string> read;
     for (std::string line; std::getline(lines, line);) {
@@ -303,7 +449,7 @@ TEST(SavedPlaces, TheFirstVersionReadsEveryPlaceOfANewFile) {
         if (end != line.c_str() && *end == ' ' && offset >= 0 && end[1] != '\0')
             read.push_back(std::to_string(offset) + " " + (end + 1));
     }
-    EXPECT_EQ(read, (std::vector<std::string>{"7 /d.txt", "6 /b c.txt", "5 /a.txt"}));
+    EXPECT_EQ(read, (std::vector<std::string>{"8 /e.txt", "7 /d.txt", "6 /b c.txt", "5 /a.txt"}));
 }
 
 TEST(SavedPlaces, AnUnwritablePlaceFails) {

@@ -18,6 +18,7 @@
 #include "app/settings/settings.h"
 #include "app/settings/usage.h"
 #include "app_support.h"
+#include "book/chapters.h"
 #include "tests/support/system_test.h"
 #include "text_engine/charactron_record.h"
 
@@ -121,6 +122,19 @@ const LineCase LINE_CASES[] = {
          Input hat = {INPUT_JOY_HAT, SDL_HAT_UP, 0, 0};
          return action_of(s, SCREEN_BOOK, hat) == ACTION_FIRST_PAGE;
      }},
+    {"bind d select-next", "",
+     [](const Settings &s) {
+         return action_of(s, SCREEN_LIBRARY, key('d')) == ACTION_SELECT_NEXT &&
+                action_of(s, SCREEN_CONTENTS, key('d')) == ACTION_SELECT_NEXT &&
+                action_of(s, SCREEN_BOOK, key('d')) == ACTION_NONE;
+     }},
+    {"bind return go-there", "",
+     [](const Settings &s) {
+         return action_of(s, SCREEN_CONTENTS, key(SDLK_RETURN)) == ACTION_GO_THERE &&
+                action_of(s, SCREEN_LIBRARY, key(SDLK_RETURN)) == ACTION_OPEN;
+     }},
+    {"resume on", "", [](const Settings &s) { return s.resume == 1; }},
+    {"resume maybe", "resume takes on or off", defaults},
     {"bind ctrl+B first-page", "",
      [](const Settings &s) {
          return action_of(s, SCREEN_BOOK, key('b', INPUT_CTRL)) == ACTION_FIRST_PAGE;
@@ -203,6 +217,47 @@ TEST_F(SettingsTest, BadLinesAreToldOnceAndTheRestApplies) {
     EXPECT_EQ(settings.paper.g, 0xF8);
     EXPECT_EQ(settings.fullscreen, 0);
     EXPECT_EQ(settings.status, STATUS_OFF) << "a last line without a line feed";
+}
+
+/* chapter lines: each pattern the rest of its line as written (its blanks
+ * count), a bad one told by its line, the others used for the books. */
+TEST_F(SettingsTest, ChapterPatternsAreTheLinesAsWritten) {
+    Settings settings;
+    settings_default(&settings);
+    std::string said = told(&settings, "chapter ^Letter  [0-9]+$\n"
+                                       "chapter (\n"
+                                       "chapter\n"
+                                       "\tchapter \t^Note\t[IVX]+$ \r\n");
+    char error[256];
+    ChapterPatterns *probe = chapter_patterns_new();
+    if (chapter_patterns_add(probe, "^a$", error, sizeof error) != 0) {
+        chapter_patterns_free(probe);
+        chapter_patterns_free(settings.chapters);
+        GTEST_SKIP() << "no regular expressions here: " << error;
+    }
+    chapter_patterns_free(probe);
+    EXPECT_EQ(said.rfind("lectov.conf:2: \"(\" is no pattern: ", 0), 0u) << said;
+    EXPECT_NE(said.find("lectov.conf:3: chapter takes one value\n"), std::string::npos) << said;
+    ASSERT_NE(settings.chapters, nullptr);
+    EXPECT_EQ(chapter_patterns_count(settings.chapters), 2);
+    std::string text = "Letters\n\nLetter  1\n\n" + std::string(400, 'a') + "\n\nLetter 2\n\n" +
+                       std::string(400, 'b') + "\n\nNote\tIV\n\n" + std::string(400, 'c') +
+                       "\n\nLetter  3\n\n" + std::string(400, 'd') + "\n";
+    SDL_MemSpan span = {};
+    span.data = (Uint8 *)&text[0];
+    span.length = (Sint32)text.size();
+    Chapters chapters;
+    ASSERT_EQ(chapters_find(&span, settings.chapters, &chapters), 0);
+    std::vector<std::string> titles;
+    for (Sint32 i = 0; i < chapters.count && !chapters.by_percent; i++) {
+        char title[CHAPTER_TITLE_MOST + 1];
+        chapters_title(&chapters, i, &span, title, sizeof title);
+        titles.push_back(title);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Letter  1", "Note\tIV", "Letter  3"}))
+        << "one space is not two";
+    chapters_free(&chapters);
+    chapter_patterns_free(settings.chapters);
 }
 
 /* What an editor may leave in the file: a byte-order mark before the first

@@ -61,6 +61,14 @@ class Failure(Exception):
     pass
 
 
+class Skipped(Exception):
+    """What the system lacks for a case: it is reported as skipped (status
+    SKIP_STATUS, which ctest counts as a skip), not as passed."""
+
+
+SKIP_STATUS = 77
+
+
 def check(cond, message):
     if not cond:
         raise Failure(message)
@@ -573,6 +581,14 @@ def paged_book(count):
                      for k in range(1, count + 1))
 
 
+def share_read(text, page):
+    """How far a book of pages ended by form feeds is read at the end of page,
+    in whole percent, as the status line and the saved place say it."""
+    data = text.encode("utf-8")
+    ends = [i + 1 for i, c in enumerate(data) if c == 0x0C] + [len(data)]
+    return ends[page - 1] * 100 // len(data)
+
+
 # ---------------------------------------------------------------- cases
 
 def case_paging(env):
@@ -1009,8 +1025,18 @@ def case_install(env):
           "the entry's %s is not the installed program" % command[0])
     run = env.lectov(*command[1:], program=program, cwd=elsewhere)
     run.find_window()
-    run.wait_title("welcome.txt [1/%d]" % env.pages(book))
+    n = env.pages(book)
+    run.wait_title("welcome.txt [1/%d]" % n)
     env.expect_screen(run, book, 1)
+    run.key("Right", "Right")
+    run.wait_title("welcome.txt [3/%d]" % n)
+    run.key("Escape")
+    run.wait_exit(0)
+    # Opened from the menu again, the book opens where it was left.
+    run = env.lectov(*command[1:], program=program, cwd=elsewhere)
+    run.find_window()
+    run.wait_title("welcome.txt [3/%d]" % n)
+    env.expect_screen(run, book, 3)
     run.key("Escape")
     run.wait_exit(0)
     # Uninstalling as the README says: every file the install wrote goes.
@@ -1143,7 +1169,8 @@ def case_saved_place(env):
     positions = os.path.join(state, "lectov", "positions")
     with open(positions) as f:
         lines = f.read().splitlines()
-    check([l.split(" ", 1)[1] for l in lines] == [saved_path(other), saved_path(book)],
+    places = [l for l in lines if l[:1].isdigit()]  # each with its settings after it
+    check([l.split(" ", 1)[1] for l in places] == [saved_path(other), saved_path(book)],
           "positions file:\n" + "\n".join(lines))
     check(sorted(os.listdir(os.path.dirname(positions))) == ["positions", "positions.lock"],
           "a temporary file is left")
@@ -1209,7 +1236,8 @@ def case_quit_during_save(env):
     check(left == ["positions", "positions.lock"], "left in the state folder: %s" % left)
     with open(os.path.join(folder, "positions")) as f:
         saved = f.read()
-    check(re.fullmatch(r"[1-9]\d* %s\n" % re.escape(saved_path(book)), saved),
+    check(re.fullmatch(r"[1-9]\d* %s\npercent %d\n" % (re.escape(saved_path(book)),
+                                                        share_read(reading_book(), 2)), saved),
           "positions file:\n" + saved)
 
 
@@ -1232,7 +1260,9 @@ def case_kept_while_reading(env):
     check(waited >= 10 - 0.05, "saved %.2f s after the turn" % waited)
     with open(positions) as f:
         saved = f.read()
-    check(saved == "%d %s\n" % (page2, saved_path(book)), "positions file:\n" + saved)
+    check(saved == "%d %s\npercent %d\n" % (page2, saved_path(book),
+                                             share_read(reading_book(), 2)),
+          "positions file:\n" + saved)
     run.key("Next")
     run.wait_title("book.txt [3/30]")
     run.proc.kill()
@@ -1329,10 +1359,16 @@ def case_help(env):
         run.key(back)
         run.wait_title("book.txt [2/30]")
         env.expect_screen(run, book, 2)
+    run.key("F1", "space")
+    run.wait_title("book.txt [help 2/2]")
+    helped_on = wait_for("the help's second page", lambda: env.screen_pixels(run) != helped and
+                         env.screen_pixels(run) != page and env.screen_pixels(run))
+    run.key("Escape")
+    run.wait_title("book.txt [2/30]")
     run.key("Escape")
     run.wait_exit(0)
 
-    # From the library, the same page but for Escape's row.
+    # From the library, the same pages but for Escape's row.
     shelf(env, "shelf", books=[("book.txt", reading_book())])
     run = env.lectov(os.path.join(env.work, "shelf"),
                      extra_env={"XDG_STATE_HOME": os.path.join(env.work, "state")})
@@ -1342,11 +1378,16 @@ def case_help(env):
     run.key("F1")
     run.wait_title("book.txt [help 1/2]")
     shown = wait_for("the help page", lambda: env.screen_pixels(run) != page and
-                     env.screen_pixels(run) != helped and env.screen_pixels(run))
-    differ = [y for y in range(HEIGHT)
-              if shown[y * WIDTH:(y + 1) * WIDTH] != helped[y * WIDTH:(y + 1) * WIDTH]]
-    check(differ and len(grid_rows_of(differ)) <= 2,
-          "the help differs in screen rows %s, not in one row's" % differ[:20])
+                     env.screen_pixels(run))
+    run.key("space")
+    run.wait_title("book.txt [help 2/2]")
+    shown_on = wait_for("the help's second page", lambda: env.screen_pixels(run) != shown and
+                        env.screen_pixels(run))
+    differ = [(k, y) for k, (a, b) in enumerate([(shown, helped), (shown_on, helped_on)])
+              for y in range(HEIGHT) if a[y * WIDTH:(y + 1) * WIDTH] != b[y * WIDTH:(y + 1) * WIDTH]]
+    check(differ and len({k for k, _ in differ}) == 1 and
+          len(grid_rows_of([y for _, y in differ])) <= 2,
+          "the help differs in (page, screen row) %s, not in one row's" % differ[:20])
     run.key("Escape")
     run.wait_title("book.txt [1/30]")
     run.key("Escape")
@@ -1747,11 +1788,12 @@ def case_library_reading(env):
     send_wm_delete(env.x.display, run.window)  # leaves the book, as Escape does
     run.wait_title(shelf_title("shelf", "thirty.txt [3/3]"))
     run.key("Tab")
-    run.wait_title("Recent: thirty.txt [1/1]")
+    recent = "Recent: thirty.txt %d%% [1/1]" % share_read(paged_book(30), 5)
+    run.wait_title(recent)
     run.key("Return")
     run.wait_title("thirty.txt [5/30]")
     run.key("Escape")
-    run.wait_title("Recent: thirty.txt [1/1]")
+    run.wait_title(recent)
     run.key("Escape")
     run.wait_exit(0)
 
@@ -2223,6 +2265,378 @@ def case_font_size(env):
     run.wait_exit(0)
 
 
+# ---------------------------------------------------------------- chapters
+
+ROMAN = ["I", "II", "III", "IV", "V", "VI", "VII", "VIII"]
+
+
+def chapter_book(parts=()):
+    """A made-up book: a title, then chapters of two pages or more each, the
+    first starting on page 1; with parts, a part heading before the chapters
+    numbered in parts (its index: the chapters before it)."""
+    words = ("the river ran under old stones while the town slept and a lamp "
+             "burned in one window all night long").split()
+    text = "A Made-Up Book\n\n"
+    for k, numeral in enumerate(ROMAN[:6]):
+        for part, title in parts:
+            if part == k:
+                text += title + "\n\n"
+        text += "CHAPTER %s\n\n" % numeral
+        for line in range(36 + 5 * k):
+            text += " ".join(words[(line + j) % len(words)] for j in range(6)) + ".\n"
+        text += "\n"
+    return text
+
+
+def render_chapters(env, book, options=()):
+    """lectov_render -chapters: (page, level, title) for each heading."""
+    done = subprocess.run(built(env.opts.render, "-chapters", *options, book),
+                          capture_output=True, text=True, timeout=WAIT)
+    check(done.returncode == 0, "lectov_render -chapters failed: %s" % done.stderr)
+    rows = []
+    for line in done.stdout.splitlines():
+        page, level, title = line.split("\t", 2)
+        rows.append((int(page), int(level), title))
+    return rows
+
+
+def mark_words(data, offset):
+    """The words a mark's row shows of the text at offset: its white space
+    folded, as many whole words as 28 bytes hold."""
+    words = " ".join(data[offset:offset + 1024].decode("utf-8", "replace").split())
+    if len(words) <= 28:
+        return words
+    cut = words.rfind(" ", 0, 29)
+    return words[:cut] if cut > 0 else words[:28]
+
+
+def fit_row(row, columns=45):
+    """A row of the contents as drawn: its indent, then its name of one-cell
+    characters cut in the middle to what is left of the row, as the library
+    cuts its names (an ellipsis, the end taking a third of the room)."""
+    name = row.lstrip(" ")
+    indent = len(row) - len(name)
+    cells = columns - indent
+    if len(name) <= cells:
+        return row
+    room = cells - 1
+    tail = room // 3
+    return " " * indent + name[:room - tail] + "\u2026" + name[len(name) - tail:]
+
+
+def write_png(path, width, height, pixels):
+    """An RGB 5-6-5 frame as a PNG file, to be looked at."""
+    import zlib
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for v in pixels[y * width:(y + 1) * width]:
+            raw += bytes(((v >> 11) << 3, ((v >> 5) & 0x3F) << 2, (v & 0x1F) << 3))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height,
+                                                                     8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(raw))) + chunk(b"IEND", b""))
+
+
+def keep_screen(env, run, name):
+    """The window as it is now, kept among the artifacts as NAME.png."""
+    w, h, pixels = read_xwd(run.screen())
+    os.makedirs(env.artifacts, exist_ok=True)
+    path = os.path.join(env.artifacts, name + ".png")
+    write_png(path, w, h, pixels)
+    return path
+
+
+def grid_rows(y):
+    """The rows of the grid the window's row y is smoothed from (2/3 scale)."""
+    return {(y * 3 // 2) // 16, (y * 3 // 2 + 1) // 16}
+
+
+def status_line_frame(env, book, page, status):
+    """What the window shows of page of book with status drawn over the grid's
+    last row, as the renderer draws that text with ink and paper swapped:
+    {window row: frame}, without the rows that the smoothing mixes from both.
+    Made before the status line shows, which lasts a few seconds."""
+    last = HEIGHT * 3 // 2 // 16 - 1
+    if len(status) > 45:  # its end is kept, after an ellipsis
+        status = "\u2026" + status[len(status) - 44:]
+    golden = read_bmp(env.render(book, page)[0])[2]
+    line = env.book("status-%d.txt" % len(env._golden), ".\n" * last + status + "\n")
+    inverted = read_bmp(env.render(line, 1, ["-fg", "ffffff", "-bg", "000000"])[0])[2]
+    want = {}
+    for y in range(HEIGHT):
+        rows = grid_rows(y)
+        if last not in rows:
+            want[y] = golden
+        elif rows == {last}:
+            want[y] = inverted
+    return want
+
+
+def expect_status_line(env, run, want, what):
+    """Waits until the window shows the frame status_line_frame made."""
+    def probe():
+        pixels = env.screen_pixels(run)
+        return all(pixels[y * WIDTH:(y + 1) * WIDTH] == frame[y * WIDTH:(y + 1) * WIDTH]
+                   for y, frame in want.items())
+    wait_for(what, probe)
+
+
+def case_chapters(env):
+    """] three times from page 1 reaches the fourth chapter's page, [ goes back;
+    c shows the contents with the chapter being read selected, as
+    lectov_render -chapters lists them, and Enter goes to each one's page."""
+    book = env.book("book.txt", chapter_book())
+    chapters = render_chapters(env, book)
+    check([t for _, _, t in chapters] == ["CHAPTER " + r for r in ROMAN[:6]] and
+          chapters[0][0] == 1 and len({p for p, _, _ in chapters}) == 6,
+          "the fixture's chapters: %s" % chapters)
+    n = env.pages(book)
+    run = env.lectov(book)
+    run.find_window()
+    run.wait_title("book.txt [1/%d]" % n)
+    for k in range(1, 4):
+        run.key("bracketright")
+        run.wait_title("book.txt [%d/%d]" % (chapters[k][0], n))
+    env.expect_screen(run, book, chapters[3][0])
+    run.key("c")
+    run.wait_title("Contents: CHAPTER IV [4/6]")
+    expect_library(env, run, [t for _, _, t in chapters], 3)
+    keep_screen(env, run, "contents-chapter-iv")
+    # Every row as lectov_render lists it, and Enter goes to its page.
+    run.key("Home")
+    for k, (page, _, title) in enumerate(chapters):
+        run.wait_title("Contents: %s [%d/6]" % (title, k + 1))
+        run.key("Return")
+        run.wait_title("book.txt [%d/%d]" % (page, n))
+        run.key("c")
+        run.wait_title("Contents: %s [%d/6]" % (title, k + 1))  # the one read, selected
+        run.key("Down")
+    run.key("Escape")
+    run.wait_title("book.txt [%d/%d]" % (chapters[5][0], n))
+    run.key("bracketleft")
+    run.wait_title("book.txt [%d/%d]" % (chapters[4][0], n))
+    run.key("Next", "bracketleft")
+    run.wait_title("book.txt [%d/%d]" % (chapters[4][0], n))  # back to its first page
+    # The wheel moves the selection, a tap on a row goes there, one below the
+    # rows does nothing; the help page of the contents, and back.
+    run.key("c")
+    run.wait_title("Contents: CHAPTER V [5/6]")
+
+    def row_y(row):  # the middle of a row of the grid, on the screen
+        return (row * 16 + 8) * 2 // 3
+    click(run, 120, row_y(3), 4)
+    run.wait_title("Contents: CHAPTER IV [4/6]")
+    click(run, 120, row_y(10), 1)
+    click(run, 120, row_y(3), 5)
+    run.wait_title("Contents: CHAPTER V [5/6]")
+    run.key("F1")
+    run.wait_title("Contents [help]")
+    run.key("Escape")
+    run.wait_title("Contents: CHAPTER V [5/6]")
+    click(run, 200, row_y(1), 1)
+    run.wait_title("book.txt [%d/%d]" % (chapters[1][0], n))
+    # Another grid under the contents: they are read again, the same row
+    # selected, and Enter goes to its page of the new grid.
+    run.key("c")
+    run.wait_title("Contents: CHAPTER II [2/6]")
+    # Ctrl+plus from the designed picture: Unifont's cells at their own size.
+    larger = [p for p, _, _ in render_chapters(env, book, ["-font-size", "1"])]
+    n = env.render(book, 1, ["-font-size", "1"])[1]
+    before = env.screen_pixels(run)
+    run.ctrl_key("plus", "Contents: CHAPTER II [2/6]")
+    wait_for("the contents on the larger grid", lambda: env.screen_pixels(run) != before)
+    keep_screen(env, run, "contents-font-size-1")
+    run.key("Down", "Return")
+    run.wait_title("book.txt [%d/%d]" % (larger[2], n))
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def saved_settings(state, book):
+    """The saved place of book in the positions file under state: its
+    settings as {name: [values]}, with its offset as "offset"."""
+    with open(os.path.join(state, "lectov", "positions")) as f:
+        lines = f.read().splitlines()
+    settings, ours = {}, False
+    for line in lines:
+        if line[:1].isdigit():
+            offset, path = line.split(" ", 1)
+            ours = path == saved_path(book)
+            if ours:
+                settings["offset"] = [offset]
+        elif ours:
+            name, value = line.split(" ", 1)
+            settings.setdefault(name, []).append(value)
+    check("offset" in settings, "no place of %s in:\n%s" % (book, "\n".join(lines)))
+    return settings
+
+
+def case_marks(env):
+    """m on a page survives a restart: the contents list it among the
+    chapters (parts above them, chapters indented), and Enter on it goes
+    there; m again takes it off."""
+    book = env.book("book.txt", chapter_book([(0, "PART ONE"), (3, "PART TWO")]))
+    with open(book, "rb") as f:
+        data = f.read()
+    chapters = render_chapters(env, book)
+    check([(l, t) for _, l, t in chapters][:3] == [(1, "PART ONE"), (2, "CHAPTER I"),
+                                                   (2, "CHAPTER II")],
+          "the fixture's headings: %s" % chapters)
+    n = env.pages(book)
+    marked = chapters[2][0] + 1  # within CHAPTER II
+    # Where the marked page ends: the place saved on the page after it.
+    elsewhere = os.path.join(env.work, "elsewhere")
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": elsewhere})
+    run.find_window()
+    run.key(*["Right"] * marked)
+    run.wait_title("book.txt [%d/%d]" % (marked + 1, n))
+    run.key("Escape")
+    run.wait_exit(0)
+    percent = int(saved_settings(elsewhere, book)["offset"][0]) * 100 // len(data)
+
+    state = os.path.join(env.work, "state")
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/%d]" % n)
+    run.key(*["Right"] * (marked - 1))
+    run.wait_title("book.txt [%d/%d]" % (marked, n))
+    notice = "page %d marked" % marked
+    want = status_line_frame(env, book, marked, notice)
+    run.key("m")
+    expect_status_line(env, run, want, notice)
+    keep_screen(env, run, "marked")
+    run.key("Home")
+    run.wait_title("book.txt [1/%d]" % n)
+    run.key("Escape")  # the last book: the program ends
+    run.wait_exit(0)
+    marks = saved_settings(state, book)["marks"]
+    check(len(marks) == 1 and marks[0].isdigit(), "marks saved: %s" % marks)
+    words = mark_words(data, int(marks[0]))
+
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/%d]" % n)
+    run.key("c")
+    run.wait_title("Contents: CHAPTER I [2/9]")
+    rows = []
+    for page, level, title in chapters:
+        rows.append("  " * (level - 1) + title)
+        if title == "CHAPTER II":
+            rows.append("    * page %d: %s" % (marked, words))
+    expect_library(env, run, [fit_row(r) for r in rows], 1)
+    keep_screen(env, run, "contents-with-mark")
+    type_text(run, "*")
+    run.wait_title("Contents: %s [4/9]" % rows[3].strip())
+    run.key("Return")
+    run.wait_title("book.txt [%d/%d]" % (marked, n))
+    env.expect_screen(run, book, marked)
+    run.key("m")
+    run.key("Escape")
+    run.wait_exit(0)
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/%d]" % n)
+    run.key("c")
+    run.wait_title("Contents: CHAPTER I [2/8]")  # the mark taken off
+    run.key("Escape", "Escape")
+    run.wait_exit(0)
+
+
+def case_resume(env):
+    """A book opened without -resume shows "r: back to page N" over its last
+    row, in every setting of -status, until the next key; -resume (and
+    resume on) open it there."""
+    book = env.book("book.txt", reading_book())
+    state = os.path.join(env.work, "state")
+    config = os.path.join(env.work, "config")
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    run.key("End")
+    run.wait_title("book.txt [30/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    notice = "r: back to page 30"
+    want = status_line_frame(env, book, 1, notice)
+    env.render(book, 1)
+    run = env.lectov(book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    expect_status_line(env, run, want, notice)
+    keep_screen(env, run, "back-to-page")
+    env.expect_screen(run, book, 1)  # a few seconds later, the page alone
+    run.key("r")
+    run.wait_title("book.txt [30/30]")
+    run.key("Escape")
+    run.wait_exit(0)
+
+    for args, conf in ((["-resume"], ""), ([], "resume on\n")):
+        os.makedirs(os.path.join(config, "lectov"), exist_ok=True)
+        with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+            f.write(conf)
+        run = env.lectov(*args, book, extra_env={"XDG_STATE_HOME": state})
+        run.find_window()
+        run.wait_title("book.txt [30/30]")
+        env.expect_screen(run, book, 30)
+        run.key("Escape")
+        run.wait_exit(0)
+    with open(os.path.join(config, "lectov", "lectov.conf"), "w") as f:
+        f.write("")
+
+    # In every setting of -status, and the next key ends it.
+    run = env.lectov("-status", "off", book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    expect_status_line(env, run, want, notice)
+    run.key("Home")
+    env.expect_screen(run, book, 1)
+    run.key("Escape")
+    run.wait_exit(0)
+
+    # Where the caption is drawn in the window (-status on), the status line
+    # says how far the book is read, and the notice is over the row above.
+    run = env.lectov("-status", "on", book, extra_env={"XDG_STATE_HOME": state})
+    run.find_window()
+    run.wait_title("book.txt [1/30]")
+    keep_screen(env, run, "back-to-page-status-on")
+    run.key("Escape")
+    run.wait_exit(0)
+
+
+def case_real_contents(env):
+    """War and Peace: its contents as lectov_render -chapters lists them, the
+    parts at level 1 and their chapters indented; the last one's page."""
+    book = os.path.join(env.opts.books, "war-and-peace.txt")
+    if not os.path.isfile(book):
+        raise Skipped("war-and-peace.txt is not among the shared books (%s)" % env.opts.books)
+    chapters = render_chapters(env, book)
+    n = env.pages(book)
+    run = env.lectov(book)
+    run.find_window(work=True)
+    run.wait_title("war-and-peace.txt [1/%d]" % n)
+    run.key("c")
+    total = len(chapters)
+    run.wait_title("Contents: %s [1/%d]" % (chapters[0][2], total))
+    rows = ["  " * (l - 1) + t for _, l, t in chapters[:HEIGHT * 3 // 2 // 16]]
+    expect_library(env, run, [fit_row(r) for r in rows], 0)
+    keep_screen(env, run, "war-and-peace-contents")
+    for key, k in (("End", total - 1), ("Prior", total - 25)):
+        run.key(key)
+        run.wait_title("Contents: %s [%d/%d]" % (chapters[k][2], k + 1, total))
+        run.key("Return")
+        run.wait_title("war-and-peace.txt [%d/%d]" % (chapters[k][0], n))
+        run.key("c")
+    run.key("Escape", "Escape")
+    run.wait_exit(0)
+
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
@@ -2231,6 +2645,9 @@ def main():
     p.add_argument("--lectov", required=True)
     p.add_argument("--render", required=True)
     p.add_argument("--samples", required=True)
+    p.add_argument("--books", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                   "..", "..", "..", "shared", "books"),
+                   help="the shared real books, where some cases look for theirs")
     p.add_argument("--artifacts")
     p.add_argument("--cmake")
     p.add_argument("--build")
@@ -2260,6 +2677,9 @@ def main():
     except Failure as f:
         print("FAIL %s: %s" % (opts.case, f), file=sys.stderr)
         return 1
+    except Skipped as s:
+        print("skipped %s: %s" % (opts.case, s))
+        return SKIP_STATUS
     except Skip as s:
         print("SKIP %s: %s" % (opts.case, s))
         return SKIPPED
