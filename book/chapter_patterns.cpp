@@ -1,14 +1,17 @@
 /* The reader's heading patterns: POSIX extended regular expressions, by the
- * system's regcomp and regexec where it has them (the C library's, as the
- * current locale reads characters; bytes in the C locale). A system without
- * them refuses every pattern, saying so. */
+ * C library's regcomp and regexec where it has them (as the current locale
+ * reads characters; bytes in the C locale), else by TRE's (Windows: built
+ * without wide characters, so bytes too). A system with neither refuses
+ * every pattern, saying so. */
 #include <stdlib.h>
 #include <string.h>
 
 #include "book/chapter_lines.h"
 #include "book/chapters.h"
 
-#if LECTOV_HAVE_REGEX
+#if LECTOV_REGEX_TRE
+#include <tre/regex.h>
+#elif LECTOV_HAVE_REGEX
 #include <regex.h>
 #endif
 

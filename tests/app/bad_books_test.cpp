@@ -74,8 +74,9 @@ struct BadBook {
     /* Makes the book in dir and returns its path; "" to skip. */
     std::function<std::string(const TempDir &dir)> make;
     bool shows;
-    const char *message; /* what the program says about it, a regular expression */
-    unsigned seconds;    /* the child is killed after this long */
+    const char *message;           /* what the program says about it, a regular expression */
+    unsigned seconds;              /* the child is killed after this long */
+    const char *lacking = nullptr; /* what the system lacks when make skips */
 };
 
 std::string sparse_file(const TempDir &dir, off_t size, const std::string &head,
@@ -112,7 +113,7 @@ const BadBook BAD_BOOKS[] = {
          std::string path = std::string(LECTOV_SHARED_BOOKS) + "/UTF-8-test.txt";
          return std::filesystem::exists(path) ? path : std::string();
      },
-     true, SHOWN, 60},
+     true, SHOWN, 60, "no " LECTOV_SHARED_BOOKS "/UTF-8-test.txt"},
     /* As the man page and the README say: an empty file, or one whose copy
      * is empty, can't be mapped; a UTF-8 mark alone is nothing to show. */
     {"empty", [](const TempDir &dir) { return dir.file("empty.txt", ""); }, false,
@@ -138,7 +139,7 @@ const BadBook BAD_BOOKS[] = {
          EXPECT_EQ(errno, ENOSYS) << "no FIFO made";
          return std::string();
      },
-     false, NOT_MAPPED, 60},
+     false, NOT_MAPPED, 60, "this system's folders hold no FIFOs (Windows)"},
     /* The largest book there is: all of it is paginated and its first page
      * drawn, NUL bytes (a hole in the file) included. */
     {"exactly_1_gib",
@@ -169,8 +170,10 @@ TEST_P(BadBookOnCommandLine, IsReportedAndTheNextBookShows) {
     const BadBook &bad = GetParam();
     TempDir dir;
     std::string path = bad.make(dir);
-    if (path.empty())
-        GTEST_SKIP() << "no " << LECTOV_SHARED_BOOKS << "/UTF-8-test.txt";
+    if (path.empty()) {
+        ASSERT_NE(bad.lacking, nullptr) << "the case made no book";
+        GTEST_SKIP() << bad.lacking;
+    }
     std::string good = dir.file("good.txt", GOOD_TEXT);
 
     ChildRun run = run_books({path, good}, bad.shows ? 2 : 1, bad.seconds);

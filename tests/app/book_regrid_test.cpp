@@ -68,7 +68,7 @@ class BookRegrid : public AppWindow {
         if (HasFatalFailure())
             return;
         path = dir.file("wrapped.txt", text);
-        set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+        set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
         span.data = (Uint8 *)text.data();
         span.length = (Sint32)text.size();
         designed = paginate(ctx, &span);

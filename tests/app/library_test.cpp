@@ -573,9 +573,10 @@ std::string caption_of(const Library &library) {
     return caption;
 }
 
-/* The caption of a folder's list: its own name, a dash, the entry. */
+/* The caption of a folder's list: its own name (after the system's last
+ * separator), a dash, the entry. */
 std::string shelf_caption(const std::string &folder, const std::string &entry) {
-    return "Library: " + folder.substr(folder.rfind('/') + 1) + " \xE2\x80\x94 " + entry;
+    return "Library: " + std::string(os_base_name(folder.c_str())) + " \xE2\x80\x94 " + entry;
 }
 
 /* A shelf of books and folders in a folder of its own, with the saved
@@ -821,8 +822,12 @@ TEST_F(LibraryBrowse, AFolderTooLargeToListWholeSaysSo) {
     library.shelf.more = 1;
     EXPECT_EQ(caption_of(library), "Library: shelf \xE2\x80\x94 a.txt [4/5] (more not listed)");
     library_end(&library);
+    /* A root has no name of its own: "/", or on Windows the drive's root
+     * ("Z:\\" under Wine). */
     ASSERT_EQ(library_begin(&library, "/", 24), 0);
-    EXPECT_EQ(caption_of(library).rfind("Library: / \xE2\x80\x94 ", 0), 0u) << "the root is /";
+    std::string root = std::filesystem::current_path().root_path().string();
+    EXPECT_EQ(caption_of(library).rfind("Library: " + root + " \xE2\x80\x94 ", 0), 0u)
+        << caption_of(library);
 }
 
 /* The library's canvas against the engine's own layout of the same names,

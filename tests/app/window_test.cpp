@@ -615,7 +615,7 @@ namespace {
  * comes back for what the file and the command line leave. */
 TEST_F(WindowTest, TheWindowAsLeftComesBackUnlessTheSettingsSayOtherwise) {
     TempDir dir;
-    set_environment("XDG_STATE_HOME", (dir.path + "/state").c_str());
+    set_environment(SYSTEM_STATE_HOME, (dir.path + "/state").c_str());
     open();
     window_keep(&program.window);
     Settings recalled;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "book/book_decode.h"
+#include "platform/os.h"
 #include "text_engine/charactron.h"
 #include "decode_support.h"
 #include "tests/support/system_test.h"
@@ -92,7 +93,21 @@ class BookDecodePaged : public ::testing::TestWithParam<PagedCase> {
 SDL_Surface *BookDecodePaged::display;
 Charactron *BookDecodePaged::ctx;
 
-std::string book_in(const PagedCase &c, unsigned seed) {
+/* Whether the system reserves a file's room on the disk, as the converted
+ * text's file needs before it is mapped and written while it is
+ * paginated; without that the text is converted whole first. */
+bool system_reserves_room() {
+    HANDLE file = os_temporary_file(0, NULL, 0);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool reserved = os_reserve_file(file, 1 << 20) == 0;
+    CloseHandle(file);
+    return reserved;
+}
+
+/* The book's bytes, or false when the system cannot write that text in the
+ * encoding (Wine's GB18030 is GBK's two-byte part). */
+bool book_in(const PagedCase &c, unsigned seed, std::string *out) {
     std::string utf8 = paragraphs(seed, 6u << 20, c.astral);
     if (!c.astral) {
         /* Latin only, for an encoding of one byte a character. */
@@ -106,14 +121,20 @@ std::string book_in(const PagedCase &c, unsigned seed) {
         }
         utf8 = latin;
     }
-    std::string out;
-    EXPECT_TRUE(encode_text(utf8, c.encoding, &out)) << c.encoding;
-    return out;
+    return encode_text(utf8, c.encoding, out);
 }
+
+#define SKIP_UNLESS_WRITTEN(c, seed, bytes)                                                        \
+    do {                                                                                           \
+        if (!book_in(c, seed, &bytes))                                                             \
+            GTEST_SKIP() << "this system cannot write the book's characters in " << c.encoding;    \
+    } while (0)
 
 TEST_P(BookDecodePaged, GivesTheTextAndPagesOfOneAfterTheOther) {
     const PagedCase &c = GetParam();
-    MappedBook book(book_in(c, 1));
+    std::string bytes;
+    SKIP_UNLESS_WRITTEN(c, 1, bytes);
+    MappedBook book(bytes);
     ASSERT_NE(book.span, nullptr);
     Decoded text = decode(book.span, c.encoding, false);
     ASSERT_EQ(text.result, 0);
@@ -132,13 +153,20 @@ TEST_P(BookDecodePaged, GivesTheTextAndPagesOfOneAfterTheOther) {
     ASSERT_NE(span, nullptr);
     EXPECT_EQ(std::string((const char *)span->data, (size_t)span->length), text.text);
     ASSERT_NE(expected, nullptr);
-    ASSERT_NE(pages, nullptr) << "paginated as it was converted";
-    EXPECT_EQ(std::vector<Sint32>(pages, pages + pages[0] + 1),
-              std::vector<Sint32>(expected, expected + expected[0] + 1));
+    bool reserves = system_reserves_room();
+    EXPECT_EQ(pages != nullptr, reserves) << "paginated as it was converted";
+    if (pages) {
+        EXPECT_EQ(std::vector<Sint32>(pages, pages + pages[0] + 1),
+                  std::vector<Sint32>(expected, expected + expected[0] + 1));
+    }
     free(pages);
     free(expected);
     SDL_munmap(span);
     SDL_mmap_close(file);
+    if (!reserves)
+        GTEST_SKIP() << "this system cannot reserve a file's room on the disk (Wine has no "
+                        "FileAllocationInfo): the text was converted whole, then left to be "
+                        "paginated";
 }
 
 struct Asked {
@@ -157,7 +185,9 @@ int ask(void *arg, Sint32 offset, Sint32) {
  * far, and a non-zero answer leaves both the conversion and the pages. */
 TEST_P(BookDecodePaged, ThePollIsAskedAndCanLeaveIt) {
     const PagedCase &c = GetParam();
-    MappedBook book(book_in(c, 2));
+    std::string bytes;
+    SKIP_UNLESS_WRITTEN(c, 2, bytes);
+    MappedBook book(bytes);
     ASSERT_NE(book.span, nullptr);
     for (int abandon_at : {-1, 0, 3}) {
         SCOPED_TRACE(abandon_at);
@@ -173,7 +203,9 @@ TEST_P(BookDecodePaged, ThePollIsAskedAndCanLeaveIt) {
         ::testing::internal::GetCapturedStderr();
         if (abandon_at < 0) {
             ASSERT_EQ(result, 0);
-            EXPECT_NE(pages, nullptr);
+            /* Where no room can be reserved, the text is converted whole
+             * and the pages left to the caller. */
+            EXPECT_EQ(pages != nullptr, system_reserves_room());
             EXPECT_GE(asked.calls, 8);
             EXPECT_GE(asked.furthest, book.span->length / 2);
             free(pages);

@@ -282,7 +282,8 @@ TEST(OsText, InvalidSequenceStopsWhereItStands) {
 // The console's Ctrl-Break reaches the handler on a thread of the system's.
 TEST(OsQuit, AConsoleEventSetsTheNumberAndTheStatus) {
     if (!GetConsoleWindow() && !AllocConsole())
-        GTEST_SKIP() << "no console to send an event to (Wine without a display)";
+        GTEST_SKIP() << "no console window to send Ctrl-Break to (Wine gives a program whose "
+                        "streams are pipes a console of its own that takes no console events)";
     os_quit_catch();
     EXPECT_EQ(os_quit_requested(), 0);
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0));

@@ -43,7 +43,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${LECTOV_CROSS_ARCH})
+# Each build runs its programs in a Wine prefix of its own: a prefix has one
+# wineserver and one desktop, which two test runs at once (two work trees)
+# would share, and the first to end would end the other's programs.
+set(CMAKE_CROSSCOMPILING_EMULATOR env LECTOV_WINEPREFIX=${CMAKE_BINARY_DIR}/wine
+    ${CMAKE_CURRENT_LIST_DIR}/wine-run ${LECTOV_CROSS_ARCH})
 # A console program, so that its messages reach the standard error stream
 # (FindSDL would add -mwindows).
 set(MINGW32_LIBRARY mingw32 CACHE STRING "link flags for MinGW")
