@@ -651,25 +651,21 @@ typedef struct ReflowRun {
     int drawn;   /* something is drawn on the page */
 } ReflowRun;
 
-/* How a whole row ends, from its start: the cells in use, where the next
- * begins, and the rules there: REFLOW_WHOLE_STARTED unless at a line start,
- * with REFLOW_WHOLE_SPACE after a separator, and the class of the byte at
- * after when started; REFLOW_WHOLE_LAST when the rows stop after it;
+/* How a whole row ends, from its start, packed in one word (0 when the
+ * quick steps do not take it): where the next row begins (at least 1), and
+ * REFLOW_WHOLE_SKIP when a separator or a hard line feed before it ends the
+ * row (the cells in use stop one short of it); REFLOW_WHOLE_LAST when the
+ * rows stop after it (a space or tab begins the next line);
  * REFLOW_WHOLE_FITS when the row ends with a word moved to the next row,
  * which must be no wider than a line (reflow_rows_fits): the next row taken
- * whole says so, as it ends at a break within its cells. */
+ * whole says so, as it ends at a break within its cells. The rules where the
+ * next row begins follow from the byte before it (reflow_rows_rules). */
 enum {
-    REFLOW_WHOLE_STARTED = 1,
-    REFLOW_WHOLE_SPACE = 2,
-    REFLOW_WHOLE_LAST = 4,
-    REFLOW_WHOLE_FITS = 8
+    REFLOW_WHOLE_NEXT = 0xFF,
+    REFLOW_WHOLE_SKIP = 0x100,
+    REFLOW_WHOLE_LAST = 0x200,
+    REFLOW_WHOLE_FITS = 0x400
 };
-typedef struct ReflowWhole {
-    Uint32 used;
-    Uint32 next;
-    Uint32 after;
-    Uint32 rules;
-} ReflowWhole;
 
 /* What every whole row of a page reads alike. */
 typedef struct ReflowWholeRows {
@@ -692,27 +688,30 @@ REFLOW_ROWS_INLINE Uint64 reflow_rows_letters8(Uint64 eight) {
 /* reflow_rows_direct_in from from to the byte after a whole row, for a word
  * part that is not all letters: where the last break is, or 0. With
  * letters joined, only the pairs beside a byte that is no letter are asked
- * about in a part of at most eight bytes. */
+ * about, eight bytes at a time from the end (seven pairs each). */
 static __attribute__((noinline)) Uint32 reflow_rows_whole_between(const ReflowWholeRows *c,
                                                                   const Uint8 *bytes, Uint32 from) {
-    const Uint32 to = c->columns + 1;
-    if (c->letters_join && to - from <= 8) {
-        Uint64 eight;
-        memcpy(&eight, bytes + to - 8, sizeof eight);
-        const Uint64 others = ~reflow_rows_letters8(SDL_SwapLE64(eight)) & 0x8080808080808080ull;
-        /* Bit j for byte to - 8 + j, then the pairs (p - 1, p) beside one. */
-        const Uint32 odd = (Uint32)(((others >> 7) * 0x0102040810204080ull) >> 56);
-        const Uint32 first = 8 - (to - from); /* bit of from */
-        for (Uint32 pairs = (odd | odd << 1) & 0xFFu & (0u - (2u << first)); pairs != 0;) {
-            const Uint32 j = 31 - (Uint32)__builtin_clz(pairs);
-            const Uint32 p = to - 8 + j;
-            if (reflow_rows_pair(c->adjacent, bytes[p - 1], bytes[p]))
-                return p;
-            pairs &= ~(1u << j);
+    Uint32 end = c->columns + 1; /* the pairs (p - 1, p) for from < p < end are left */
+    if (c->letters_join)
+        while (end > from + 1 && end >= 8) {
+            const Uint32 start = end - 8;
+            Uint64 eight;
+            memcpy(&eight, bytes + start, sizeof eight);
+            const Uint64 others =
+                ~reflow_rows_letters8(SDL_SwapLE64(eight)) & 0x8080808080808080ull;
+            /* Bit j for byte start + j; a pair (start + j - 1, start + j)
+             * with either of them no letter, for j from 1 and p past from. */
+            const Uint32 odd = (Uint32)(((others >> 7) * 0x0102040810204080ull) >> 56);
+            const Uint32 low = from > start ? from - start : 0;
+            for (Uint32 pairs = (odd | odd << 1) & 0xFEu & (0u - (2u << low)); pairs != 0;) {
+                const Uint32 j = 31 - (Uint32)__builtin_clz(pairs);
+                if (reflow_rows_pair(c->adjacent, bytes[start + j - 1], bytes[start + j]))
+                    return start + j;
+                pairs &= ~(1u << j);
+            }
+            end = start + 1;
         }
-        return 0;
-    }
-    for (Uint32 p = to - 1; p > from; p--)
+    for (Uint32 p = end - 1; p > from; p--)
         if (reflow_rows_pair(c->adjacent, bytes[p - 1], bytes[p]))
             return p;
     return 0;
@@ -734,10 +733,10 @@ REFLOW_ROWS_INLINE Uint32 reflow_rows_whole_direct(const ReflowWholeRows *c, con
     return reflow_rows_whole_between(c, bytes, from);
 }
 
-/* reflow_row_quick for a whole row from bytes, given its masks: 1 when it
- * is taken. */
-REFLOW_ROWS_INLINE int reflow_rows_whole(const ReflowWholeRows *c, const Uint8 *bytes, Uint64 words,
-                                         Uint64 spacy, Uint64 hards, ReflowWhole *out) {
+/* reflow_row_quick for a whole row from bytes, given its masks: how it
+ * ends (REFLOW_WHOLE_NEXT...), or 0 when it is not taken. */
+REFLOW_ROWS_INLINE Uint32 reflow_rows_whole(const ReflowWholeRows *c, const Uint8 *bytes,
+                                            Uint64 words, Uint64 spacy, Uint64 hards) {
     const Uint64 row = c->row;
     const Uint64 plain = words | spacy | hards;
     if ((plain & row) != row)
@@ -751,27 +750,19 @@ REFLOW_ROWS_INLINE int reflow_rows_whole(const ReflowWholeRows *c, const Uint8 *
         const Uint32 i = (Uint32)__builtin_ctzll(ends);
         if ((~words >> (i - 1) & 5) != 0)
             return 0;
-        if (bytes[i] != ' ' || reflow_rows_pair(c->spaced, bytes[i - 1], bytes[i + 1])) {
-            out->used = i;
-            out->next = i + 1;
-            out->after = i - 1;
-            out->rules = REFLOW_WHOLE_STARTED | REFLOW_WHOLE_SPACE;
-            return 1;
-        }
+        if (bytes[i] != ' ' || reflow_rows_pair(c->spaced, bytes[i - 1], bytes[i + 1]))
+            return (i + 1) | REFLOW_WHOLE_SKIP;
     }
     if (in_row) {
         /* A space or tab at the next line's start is the steps'. */
         const Uint32 hard = (Uint32)__builtin_ctzll(in_row);
-        out->used = hard;
-        out->next = hard + 1;
-        out->after = 0;
-        out->rules = bytes[hard + 1] == ' ' || bytes[hard + 1] == '\t' ? REFLOW_WHOLE_LAST : 0;
-        return 1;
+        const Uint8 next = bytes[hard + 1];
+        return (hard + 1) | REFLOW_WHOLE_SKIP |
+               (next == ' ' || next == '\t' ? REFLOW_WHOLE_LAST : 0);
     }
 
     /* The word reaching past the row begins after its last separator, or
-     * at the last break between its characters; it ends at a separator or
-     * a line feed, within a line. */
+     * at the last break between its characters. */
     const Uint64 separators = spacy & row;
     if (separators == 0)
         return 0;
@@ -781,13 +772,7 @@ REFLOW_ROWS_INLINE int reflow_rows_whole(const ReflowWholeRows *c, const Uint8 *
         (bytes[b] == ' ' && !reflow_rows_pair(c->spaced, bytes[b - 1], bytes[b + 1])))
         return 0;
     const Uint32 between = reflow_rows_whole_direct(c, bytes, b + 1);
-    const Uint32 begins = between ? between : b + 1;
-    out->used = begins;
-    out->next = begins;
-    out->after = begins - 1 - (between ? 0 : 1);
-    out->rules = REFLOW_WHOLE_FITS |
-                 (between ? REFLOW_WHOLE_STARTED : REFLOW_WHOLE_STARTED | REFLOW_WHOLE_SPACE);
-    return 1;
+    return (between ? between : b + 1) | REFLOW_WHOLE_FITS;
 }
 
 /* Whether the word that a row starts with (a word character), given the
@@ -816,6 +801,40 @@ static __attribute__((noinline)) int reflow_rows_fits_at(const ReflowRows *w,
                             reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off));
 }
 
+/* The rules where a row begins at at, after a row taken whole: as at a
+ * line start after a hard line feed, after a separator (a space or a soft
+ * line feed) with the class of the byte before it, else after a break
+ * between two characters with the class of the byte before. */
+static void reflow_rows_rules(const ReflowRows *w, Uint32 at, LineBreakState *rules) {
+    const ReflowRowMasks *kept = w->kept;
+    const Uint8 *const classes = w->tables->blocks[w->tables->index[0]];
+    const Uint8 before = w->bytes[at - 1];
+    int hard, spacy;
+    if (at - 1 >= kept->base && at - 1 < kept->sorted_end) {
+        const Uint32 off = at - 1 - kept->base;
+        hard = reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off) & 1;
+        spacy = reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off) & 1;
+    } else {
+        /* The masks started again past it. */
+        const int kind = before == '\n'
+                             ? reflow_break_kind(w->font, w->bytes, w->length, w->breaks, at - 1)
+                             : -1;
+        hard = kind == REFLOW_HARD;
+        spacy = before == ' ' || kind == REFLOW_SPACE;
+    }
+    if (hard) {
+        line_break_start(rules);
+    } else if (spacy) {
+        rules->current = classes[w->bytes[at - 2]];
+        rules->after_space = 1;
+        rules->started = 1;
+    } else {
+        rules->current = classes[w->bytes[at - 1]];
+        rules->after_space = 0;
+        rules->started = 1;
+    }
+}
+
 /* reflow_rows_whole over whole rows one after another, the state in locals
  * while they last: stops in front of a row it does not take (the rules then
  * stand as *run says) or when the page is full. */
@@ -832,33 +851,54 @@ REFLOW_ROWS_INLINE void reflow_rows_run_in(const ReflowRows *w, ReflowRun *run, 
     c.adjacent = w->tables->ascii[LINE_BREAK_ADJACENT];
     Uint32 at = run->at, base = kept->base, sorted_end = kept->sorted_end;
     Sint32 newlines = last_row - run->row; /* that the page has room for */
-    /* The rules after the last row taken, and where their class is read. */
-    Uint32 rules = REFLOW_WHOLE_STARTED, class_of = REFLOW_LINE_UNKNOWN;
-    /* And before it, the row being taken back when its word does not fit. */
-    Uint32 last_at = at, last_rules = rules, last_class = class_of;
-    ReflowWhole whole;
+    /* The last row taken: where it begins and how it ends. */
+    Uint32 last_at = at, last = 0, from = at;
     if (!run->drawn) {
         /* The first row of a page: a line feed with nothing drawn before it
-         * makes no newline, and a space there may or may not be drawn; the
-         * other steps take those. */
-        if (at + 64 > sorted_end) {
-            if (!reflow_rows_sort(w, at))
-                return;
-            base = kept->base;
-            sorted_end = kept->sorted_end;
+         * makes no newline (the rules start again after it), and a space
+         * there may or may not be drawn; the other steps take those. */
+        Uint64 words, spacy, hards;
+        for (;;) {
+            if (at + 64 > sorted_end) {
+                if (!reflow_rows_sort(w, at))
+                    return;
+                base = kept->base;
+                sorted_end = kept->sorted_end;
+            }
+            const Uint32 off = at - base;
+            words = reflow_rows_near(kept->rows[REFLOW_ROW_WORDS], off);
+            spacy = reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off);
+            hards = reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off);
+            if (!(hards & 1))
+                break;
+            at++;
+            run->at = at;
+            line_break_start(&run->rules);
+            if (text[at] == ' ' || text[at] == '\t')
+                return; /* a line start: a space there is the steps' */
         }
-        const Uint32 off = at - base;
-        const Uint64 words = reflow_rows_near(kept->rows[REFLOW_ROW_WORDS], off),
-                     spacy = reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off),
-                     hards = reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off);
-        if (!reflow_rows_whole(&c, text + at, words, spacy, hards, &whole))
+        from = at;
+        const Uint32 first = reflow_rows_whole(&c, text + at, words, spacy, hards);
+        const Uint32 used = (first & REFLOW_WHOLE_NEXT) - ((first & REFLOW_WHOLE_SKIP) != 0);
+        if (!first || !(words & ((1ull << used) - 1)))
             return;
-        const Uint64 before = (1ull << whole.used) - 1;
-        if (!(words & before) && ((spacy & before) || !(whole.rules & REFLOW_WHOLE_STARTED)))
+        if (newlines == 0) {
+            if ((first & REFLOW_WHOLE_FITS) &&
+                !reflow_rows_fits_at(w, &c, at + (first & REFLOW_WHOLE_NEXT)))
+                return;
+            run->left = columns - used;
+            run->full = 1;
+            run->drawn = 1;
+            run->at = at + (first & REFLOW_WHOLE_NEXT);
+            run->row = last_row;
             return;
-        if (!(words & before))
-            return; /* nothing drawn: the rows after it are the steps' too */
-        goto taken;
+        }
+        newlines--;
+        last_at = at;
+        last = first;
+        at += first & REFLOW_WHOLE_NEXT;
+        if (first & REFLOW_WHOLE_LAST)
+            goto done;
     }
     for (;;) {
         if (at + 64 > sorted_end) {
@@ -867,51 +907,44 @@ REFLOW_ROWS_INLINE void reflow_rows_run_in(const ReflowRows *w, ReflowRun *run, 
             base = kept->base;
             sorted_end = kept->sorted_end;
         }
-        {
-            const Uint32 off = at - base;
-            const Uint64 words = reflow_rows_near(kept->rows[REFLOW_ROW_WORDS], off),
-                         spacy = reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off),
-                         hards = reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off);
-            if (!reflow_rows_whole(&c, text + at, words, spacy, hards, &whole))
-                break;
-        }
-    taken:
+        const Uint32 off = at - base;
+        const Uint32 ending =
+            reflow_rows_whole(&c, text + at, reflow_rows_near(kept->rows[REFLOW_ROW_WORDS], off),
+                              reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off),
+                              reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off));
+        if (!ending)
+            break;
         if (newlines == 0) {
             /* The newline is refused: the page ends there, unless the word
              * moved to the next page is wider than a line. */
-            if ((whole.rules & REFLOW_WHOLE_FITS) && !reflow_rows_fits_at(w, &c, at + whole.next))
+            const Uint32 next = at + (ending & REFLOW_WHOLE_NEXT);
+            if ((ending & REFLOW_WHOLE_FITS) && !reflow_rows_fits_at(w, &c, next))
                 break;
-            run->left = columns - whole.used;
+            run->left =
+                columns - (ending & REFLOW_WHOLE_NEXT) + ((ending & REFLOW_WHOLE_SKIP) != 0);
             run->full = 1;
-            at += whole.next;
+            last = 0;
+            last_at = at;
+            at = next;
             break;
         }
         newlines--;
         last_at = at;
-        last_rules = rules;
-        last_class = class_of;
-        class_of = at + whole.after;
-        rules = whole.rules;
-        at += whole.next;
-        if (rules & REFLOW_WHOLE_LAST)
+        last = ending;
+        at += ending & REFLOW_WHOLE_NEXT;
+        if (ending & REFLOW_WHOLE_LAST)
             break;
     }
-    if ((rules & REFLOW_WHOLE_FITS) && !run->full && !reflow_rows_fits_at(w, &c, at)) {
+done:
+    if ((last & REFLOW_WHOLE_FITS) && !reflow_rows_fits_at(w, &c, at)) {
         /* The last row's word is the steps': the row is too. */
         at = last_at;
-        rules = last_rules;
-        class_of = last_class;
         newlines++;
     }
-    if (newlines != last_row - run->row || run->full)
+    if (at != from) {
         run->drawn = 1;
-    if (class_of != REFLOW_LINE_UNKNOWN) {
-        /* A row was taken. */
-        const int started = (rules & REFLOW_WHOLE_STARTED) != 0;
-        run->rules.current =
-            started ? w->tables->blocks[w->tables->index[0]][text[class_of]] : (Uint8)0;
-        run->rules.started = (Uint8)started;
-        run->rules.after_space = (Uint8)((rules & REFLOW_WHOLE_SPACE) != 0);
+        if (!run->full)
+            reflow_rows_rules(w, at, &run->rules);
     }
     run->class_of = REFLOW_LINE_UNKNOWN;
     run->at = at;
