@@ -19,7 +19,17 @@
  *     is no wider than a line; a wider one is left to the steps).
  * Only the places near a row's end are asked about: the spaces that may end
  * it, the last one before its end, the one after the word reaching over it,
- * and the characters of that word. */
+ * and the characters of that word.
+ *
+ * The masks are kept from page to page in the pagination's record
+ * (reflow_row_masks.h), and the line feeds of lines of printable ASCII and
+ * spaces are decided as their blocks are sorted, each once, into a row of
+ * hard ones and the row of spaces; the others are decided when a row meets
+ * them. Whole rows one after another keep no rules of their own: those where
+ * a row begins follow from the byte before it; and the word a row moves to
+ * the next one is known to fit in a line when the next row is taken whole
+ * (it ends at a break within its cells), so that only the last row of a run
+ * looks for that word's end. */
 #include "text_engine/font_bits.h"
 #include "text_engine/layout_masks.h"
 #include "text_engine/layout_reflow_state.h"
