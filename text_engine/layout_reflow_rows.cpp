@@ -803,7 +803,9 @@ REFLOW_ROWS_INLINE int reflow_rows_fits(const ReflowWholeRows *c, const Uint8 *b
 static __attribute__((noinline)) int reflow_rows_fits_at(const ReflowRows *w,
                                                          const ReflowWholeRows *c, Uint32 at) {
     const ReflowRowMasks *kept = w->kept;
-    if (at + 64 > kept->sorted_end && !reflow_rows_sort(w, at))
+    /* The masks may have started again past at: near the limit a later row
+     * sorts from where it begins. */
+    if ((at < kept->base || at + 64 > kept->sorted_end) && !reflow_rows_sort(w, at))
         return 0;
     const Uint32 off = at - kept->base;
     return reflow_rows_fits(c, w->bytes + at, reflow_rows_near(kept->rows[REFLOW_ROW_WORDS], off),
