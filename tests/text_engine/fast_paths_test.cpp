@@ -826,6 +826,45 @@ TEST(FastLayout, MasksKeptFromPageToPageGiveTheStepByStepPages) {
     }
 }
 
+// Reflowed pages that end less than two blocks after they begin, each after
+// the last with the record kept: near the limit a row starts the masks
+// again where it begins, and the word the row before moves on is then
+// checked from masks that begin past it (it once read them 512 MiB away).
+TEST(FastLayout, ShortReflowedPagesReadTheMasksOnlyWhereTheyBegin) {
+    SDL_Surface *display = standard_display();
+    ASSERT_NE(display, nullptr);
+    const std::string text = wrapped_text(10, 2) + foreign_text(11, 300);
+    for (const GridCase &g : {GridCase{10, 3, -1}, GridCase{10, 3, 0}, GridCase{17, 5, 0}}) {
+        SCOPED_TRACE(testing::Message() << "grid " << g.columns << "x" << g.rows);
+        Grid grid = grid_open(readable_font().data(), g.columns, g.rows);
+        Charactron *ctx = grid.ctx;
+        ASSERT_NE(ctx, nullptr);
+        ctx->direction = (Sint8)g.direction;
+        ctx->flags = 0;
+        SDL_MemSpan span = span_over(text);
+        ReflowBreaks *breaks = reflow_measure(ctx, &span, nullptr, nullptr);
+        ASSERT_NE(breaks, nullptr);
+        LayoutMasks masks;
+        layout_masks_start(&masks);
+        testing::internal::CaptureStderr();
+        for (Sint32 from = 0; from + 64 < span.length; from++) {
+            Sint32 start = from;
+            Sint32 limit = from + 64 + from * 7 % 67;
+            limit = limit < span.length ? limit : span.length;
+            Sint32 end = limit;
+            layout_page_masked(ctx, &span, &start, &end, breaks, &masks);
+            Laid kept = {end, ctx->row, ctx->column, ctx->cells_left, {}};
+            end = limit;
+            layout_page_steps_reflow(ctx, &span, &start, &end, breaks);
+            Laid steps = {end, ctx->row, ctx->column, ctx->cells_left, {}};
+            ASSERT_EQ(kept, steps) << "start " << start << " limit " << limit;
+        }
+        testing::internal::GetCapturedStderr();
+        reflow_free(breaks);
+        grid_close(grid);
+    }
+}
+
 // A word wider than a line near the end of the book, with bytes of no cell
 // in it: its look ahead starts the masks again past the word's start, which
 // is then read from the masks again (it once read them 512 MiB away).
