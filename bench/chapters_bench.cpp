@@ -17,6 +17,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <iconv.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -25,8 +27,11 @@
 
 #include <SDL.h>
 
+#include "book/book_decode.h"
 #include "book/chapter_masks.h"
 #include "book/chapters.h"
+#include "mapped_files/SDL_mmap.h"
+#include "text_engine/plain_masks.h"
 #include "text_engine/charactron.h"
 #include "text_engine/display_profile.h"
 
@@ -157,6 +162,81 @@ void time_book(Charactron *ctx, const char *name, const std::string &text) {
            beside <= TARGET_SHARE ? "PASS" : "MISS");
 }
 
+// text in encoding through iconv (characters it has not are left out), or
+// empty where the system cannot convert to it.
+std::string encoded(const std::string &text, const char *encoding) {
+    std::string to = std::string(encoding) + "//IGNORE";
+    iconv_t cd = iconv_open(to.c_str(), "UTF-8");
+    if (cd == (iconv_t)-1)
+        return std::string();
+    std::string out(text.size() * 2 + 16, '\0');
+    char *in = (char *)text.data(), *put = &out[0];
+    size_t left = text.size(), room = out.size();
+    while (left > 0 && iconv(cd, &in, &left, &put, &room) == (size_t)-1) {
+        if (left == 0)
+            break;
+        in++; // a byte that starts no character
+        left--;
+    }
+    iconv_close(cd);
+    out.resize(out.size() - room);
+    return out;
+}
+
+// The headings found after conversion and pagination (book_decode_paged),
+// as the program finds them for a converted book, against the two.
+void time_converted(Charactron *ctx, const char *name, const std::string &text,
+                    const char *encoding) {
+    std::string legacy = encoded(text, encoding);
+    if (legacy.empty()) {
+        printf("%s in %s: iconv cannot convert to it, skipped\n", name, encoding);
+        return;
+    }
+    SDL_MemSpan book = {};
+    book.data = (Uint8 *)legacy.data();
+    book.length = (Sint32)legacy.size();
+    double decoding = 1e9, scan = 1e9;
+    Sint32 headings = 0, pages_count = 0;
+    for (int run = 0; run < RUNS; run++) {
+        SDL_MMap *file = nullptr;
+        SDL_MemSpan *span = nullptr;
+        Sint32 *pages = nullptr;
+        BookDecodeFailure failure;
+        double start = now_s();
+        int result = book_decode_paged(&book, 0, encoding, ctx, nullptr, nullptr, &file, &span,
+                                       &pages, &failure);
+        double took = now_s() - start;
+        if (result < 0 || !pages) {
+            printf("%s in %s: not paginated as it was converted (%d), skipped\n", name, encoding,
+                   result < 0 ? (int)failure : -1);
+            if (span)
+                SDL_munmap(span);
+            if (file)
+                SDL_mmap_close(file);
+            free(pages);
+            return;
+        }
+        decoding = std::min(decoding, took);
+        pages_count = pages[0];
+        Chapters chapters;
+        start = now_s();
+        chapters_find(span, nullptr, &chapters);
+        scan = std::min(scan, now_s() - start);
+        headings = chapters.by_percent ? 0 : chapters.count;
+        chapters_free(&chapters);
+        free(pages);
+        SDL_munmap(span);
+        SDL_mmap_close(file);
+    }
+    double share = scan / decoding;
+    printf("%-24s %8.1f MB %6ld pages %5ld headings, converted from %s\n", name, book.length / 1e6,
+           (long)pages_count, (long)headings, encoding);
+    printf("  converted and paginated  %8.3f ms\n", decoding * 1e3);
+    printf("  headings after           %8.3f ms  %5.1f%% of that            target <= %.0f%%  "
+           "%s\n",
+           scan * 1e3, 100 * share, 100 * TARGET_SHARE, share <= TARGET_SHARE ? "PASS" : "MISS");
+}
+
 // The book copies times over, its Project Gutenberg marks unmade (the name
 // misspelt) so that the search reads every copy instead of stopping at the
 // first end mark.
@@ -181,7 +261,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     printf("processor: %s\n", processor_name().c_str());
-    printf("masks: %s\n", chapter_masks_name(chapter_masks_chosen_kind()));
+    printf("masks: %s (headings), %s (pagination)\n",
+           chapter_masks_name(chapter_masks_chosen_kind()),
+           plain_masks_which(plain_masks_chosen()) == PLAIN_MASKS_AVX512 ? "avx512"
+           : plain_masks_which(plain_masks_chosen()) == PLAIN_MASKS_AVX2 ? "avx2"
+           : plain_masks_which(plain_masks_chosen()) == PLAIN_MASKS_SSE2 ? "sse2"
+                                                                         : "portable");
     int timed = 0;
     for (const char *name : {"war-and-peace.txt", "hongloumeng.txt"}) {
         std::string book = shared_book(name);
@@ -191,6 +276,7 @@ int main(int argc, char **argv) {
         }
         time_book(ctx, name, book);
         time_book(ctx, (std::string(name) + " x10").c_str(), repeated(book, 10));
+        time_converted(ctx, name, book, name[0] == 'h' ? "GBK" : "WINDOWS-1252");
         timed++;
     }
     if (!timed)

@@ -44,6 +44,8 @@ static constexpr int chapter_look_prefix(int a, int b, int c) {
 
 typedef struct ChapterLookTable {
     Uint8 first[256];
+    Uint32
+        pairs[32]; /* of a letter (a & 31): bit (b & 31) set when a first word begins with a, b */
     Uint16 lengths[256]; /* of a letter: bit n set when a first word of n letters begins with it */
     Uint64 prefixes[(32 * 32 * 32) / 64]; /* bit set for the first three letters of each */
 } ChapterLookTable;
@@ -64,6 +66,7 @@ static constexpr ChapterLookTable chapter_look_make() {
         table.lengths[(unsigned char)word[0] - 0x20] |= (Uint16)(1u << n);
         int prefix = chapter_look_prefix(word[0], word[1], word[2]);
         table.prefixes[prefix >> 6] |= (Uint64)1 << (prefix & 63);
+        table.pairs[word[0] & 31] |= 1u << (word[1] & 31);
     }
     return table;
 }
@@ -71,11 +74,22 @@ static constexpr ChapterLookTable chapter_look_make() {
 static constexpr ChapterLookTable chapter_look_table = chapter_look_make();
 
 /* 0 when the line at bytes (CHAPTER_LOOK bytes readable) is surely no
- * heading; 1 when it is to be read. Without a branch but the caller's: the
- * lines after blank lines are a dialogue's or a sentence's in any order. */
+ * heading; 1 when it is to be read. Two branches tell most lines after blank
+ * lines (a dialogue's, a sentence's) by their first two bytes; the rest
+ * goes without a branch but the caller's. */
 static inline int chapter_look(const Uint8 *bytes) {
     const Uint64 ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
     Uint8 first = bytes[0];
+    /* Most lines are told by their first two bytes: a mark or a quotation
+     * mark no heading begins with, or a letter and a small letter that no
+     * first word begins with (the small letter is in the line). */
+    const int sort = chapter_look_table.first[first];
+    if (sort == CHAPTER_LOOK_NONE)
+        return 0;
+    const Uint8 second = bytes[1];
+    if (sort == CHAPTER_LOOK_WORD && second >= 'a' && second <= 'z' &&
+        !(chapter_look_table.pairs[first & 31] >> (second & 31) & 1))
+        return 0;
     Uint64 x;
     memcpy(&x, bytes, sizeof x);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -98,7 +112,6 @@ static inline int chapter_look(const Uint8 *bytes) {
     int end = __builtin_ctzll(controls | (Uint64)1 << 63) & ~7;
     Uint64 line = controls ? ((Uint64)1 << end) - 1 : ~(Uint64)0;
     int word_says = keyword | ((small & line) == 0);
-    int sort = chapter_look_table.first[first];
     return sort == CHAPTER_LOOK_WORD ? word_says : sort;
 }
 

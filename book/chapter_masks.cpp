@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "platform/cpu.h"
+#include "text_engine/vector_kinds.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -174,8 +175,12 @@ static int chapter_masks_kind = -1;
 
 int chapter_masks_chosen_kind(void) {
     if (chapter_masks_kind < 0) {
+        /* The kinds of vectors of each variant, as vectors_allowed counts
+         * them. */
+        static const int widths[CHAPTER_MASKS_VARIANTS] = {VECTORS_PORTABLE, VECTORS_PORTABLE,
+                                                           VECTORS_128, VECTORS_256, VECTORS_512};
         int which = CHAPTER_MASKS_VARIANTS - 1;
-        while (which > 0 && !chapter_masks_variant(which))
+        while (which > 0 && (!chapter_masks_variant(which) || widths[which] > vectors_allowed()))
             which--;
         chapter_masks_kind = which;
     }

@@ -30,7 +30,8 @@ enum {
 
 /* The variant, or null where this processor cannot run it. */
 ChapterMasks chapter_masks_variant(int which);
-/* The widest variant this processor runs, and its name. */
+/* The widest variant this processor runs and LECTOV_VECTORS allows
+ * (vector_kinds.h), and its name. */
 ChapterMasks chapter_masks_chosen(void);
 const char *chapter_masks_name(int which);
 int chapter_masks_chosen_kind(void);

@@ -6,6 +6,7 @@
 
 #include "text_engine/charactron.h"
 #include "text_engine/plain_masks.h"
+#include "text_engine/reflow_row_masks.h"
 
 /* Blocks of 64 bytes held, and sorted at a time. */
 enum { LAYOUT_MASKS_BLOCKS = 32, LAYOUT_MASKS_AHEAD = 8 };
@@ -42,6 +43,7 @@ typedef struct LayoutMasks {
     Uint32 line_start; /* LAYOUT_LINE_UNKNOWN after a fresh start */
     int line_plain;
     int line_words;
+    ReflowRowMasks reflow_rows; /* reflow's whole rows' own */
 } LayoutMasks;
 
 #define LAYOUT_LINE_UNKNOWN 0xFFFFFFFFu

@@ -343,6 +343,7 @@ void layout_masks_start(LayoutMasks *masks) {
     masks->line_start = 0;
     masks->line_plain = 0;
     masks->line_words = 0;
+    reflow_row_masks_forget(&masks->reflow_rows);
 }
 
 /* Nothing sorted yet, from base. */

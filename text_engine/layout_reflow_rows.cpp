@@ -19,19 +19,29 @@
  *     is no wider than a line; a wider one is left to the steps).
  * Only the places near a row's end are asked about: the spaces that may end
  * it, the last one before its end, the one after the word reaching over it,
- * and the characters of that word. */
+ * and the characters of that word.
+ *
+ * The masks are kept from page to page in the pagination's record
+ * (reflow_row_masks.h), and the line feeds of lines of printable ASCII and
+ * spaces are decided as their blocks are sorted, each once, into a row of
+ * hard ones and the row of spaces; the others are decided when a row meets
+ * them. Whole rows one after another keep no rules of their own: those where
+ * a row begins follow from the byte before it; and the word a row moves to
+ * the next one is known to fit in a line when the next row is taken whole
+ * (it ends at a break within its cells), so that only the last row of a run
+ * looks for that word's end. */
 #include "text_engine/font_bits.h"
+#include "text_engine/layout_masks.h"
 #include "text_engine/layout_reflow_state.h"
 #include "text_engine/plain_masks.h"
 #include "text_engine/reflow_breaks.h"
+#include "text_engine/reflow_row_masks.h"
 #include "text_engine/utf8_runs.h"
+#include "text_engine/vector_kinds.h"
 
 #include <string.h>
 
-/* Blocks of 64 bytes held, and sorted at a time. */
-enum { REFLOW_ROWS_BLOCKS = 64, REFLOW_ROWS_AHEAD = 16 };
-
-/* What the row steps read and remember between rows. */
+/* What the row steps read: the page's text and the masks kept for it. */
 typedef struct ReflowRows {
     const Uint8 *bytes;
     Uint32 limit;
@@ -39,35 +49,21 @@ typedef struct ReflowRows {
     const ReflowBreaks *breaks;
     const Uint8 *font;
     const LineBreakTables *tables;
-    /* The masks of the bytes [base, base + sorted), block k of sort s (bit i
-     * for byte i of it) in rows[s][k]; the tabs and carriage returns are not
-     * read. */
-    PlainMasks64 sort;
-    Uint32 base;
-    Uint32 sorted;
-    Uint32 sorted_end; /* base + sorted */
-    Uint64 rows[BYTE_MASKS_SORTS][REFLOW_ROWS_BLOCKS + 1];
-    /* Where the hard-wrapped line that the next line feed ends begins, and
-     * whether it is printable ASCII and spaces up to where it was read. */
-    Uint32 line_start;
-    int line_plain;
-    /* The line feeds read, the last of them at decided, and what each reads
-     * as; asked about in the order of the text. */
-    Uint32 decided;
-    Uint32 feed_at[4];
-    Uint8 feed_kind[4];
-    int feed_next;
+    ReflowRowMasks *kept;
 } ReflowRows;
 
 #define REFLOW_LINE_UNKNOWN 0xFFFFFFFFu
 
+/* For the steps of whole rows, which are compiled twice (with and without
+ * BMI2). */
+#define REFLOW_ROWS_INLINE static inline __attribute__((always_inline))
+
 /* The masks of the 64 bytes a row starts at. */
-typedef struct ReflowRowMasks {
+typedef struct ReflowRowBits {
     Uint64 words;  /* 0x21..0x7E */
-    Uint64 spaces; /* spaces, and the soft line feeds of the row */
+    Uint64 spaces; /* spaces, and the soft line feeds */
     Uint64 feeds;  /* line feeds */
-    Uint64 soft;   /* the soft line feeds of the row */
-} ReflowRowMasks;
+} ReflowRowBits;
 
 /* Where a row ends. */
 typedef struct ReflowRowEnd {
@@ -93,75 +89,16 @@ static inline Uint64 reflow_rows_bits(const Uint64 *row, Uint32 shift) {
 
 /* The 64 bits of row from bit off, but the top off % 8 of them, which read
  * as 0: one load from the byte that holds bit off. */
-static inline Uint64 reflow_rows_near(const Uint64 *row, Uint32 off) {
+REFLOW_ROWS_INLINE Uint64 reflow_rows_near(const Uint64 *row, Uint32 off) {
     Uint64 bits;
     memcpy(&bits, (const Uint8 *)row + off / 8, sizeof bits);
     return SDL_SwapLE64(bits) >> (off % 8);
 }
 
-/* The masks of the 64 bytes from at into *m, sorting more blocks as needed;
- * 0 when fewer than 64 bytes are left before the limit. */
-static int reflow_rows_masks(ReflowRows *w, Uint32 at, ReflowRowMasks *m) {
-    if (w->limit - at < 64)
-        return 0;
-    while (at + 64 > w->sorted_end) {
-        Uint32 held = w->sorted / 64;
-        if (held + REFLOW_ROWS_AHEAD > REFLOW_ROWS_BLOCKS) {
-            /* The blocks wholly behind at are done with. */
-            Uint32 behind = (at - w->base) / 64;
-            for (int s = 0; s < BYTE_MASKS_SORTS; s++)
-                memmove(w->rows[s], w->rows[s] + behind, (held - behind) * sizeof(Uint64));
-            w->base += 64 * behind;
-            w->sorted -= 64 * behind;
-            held -= behind;
-        }
-        Uint32 blocks = (w->limit - w->base - w->sorted) / 64;
-        if (blocks == 0) {
-            /* Near the limit the blocks stop short of the 64 bytes from at. */
-            w->base = at;
-            w->sorted = 0;
-            w->sorted_end = at;
-            continue;
-        }
-        /* The first rows may not be plain at all: two blocks to begin with. */
-        const Uint32 ahead = held == 0 ? 2 : (Uint32)REFLOW_ROWS_AHEAD;
-        blocks = blocks < ahead ? blocks : ahead;
-        Uint64 *const rows[BYTE_MASKS_SORTS] = {w->rows[0] + held, w->rows[1] + held,
-                                                w->rows[2] + held, w->rows[3] + held};
-        w->sort(w->bytes + w->base + w->sorted, blocks, rows, BYTE_MASKS_SORTS);
-#if SDL_BYTEORDER == SDL_BIG_ENDIAN
-        for (int s = 0; s < BYTE_MASKS_SORTS; s++)
-            for (Uint32 k = held; k < held + blocks; k++)
-                w->rows[s][k] = SDL_SwapLE64(w->rows[s][k]);
-#endif
-        /* The block after the last, read but shifted out. */
-        for (int s = 0; s < BYTE_MASKS_SORTS; s++)
-            w->rows[s][held + blocks] = 0;
-        w->sorted += 64 * blocks;
-        w->sorted_end = w->base + w->sorted;
-    }
-    /* Up to 7 of the top bits may read 0 in all three, as for bytes of
-     * another kind: the row steps stop in front of them. */
-    const Uint32 off = at - w->base;
-    m->words = reflow_rows_near(w->rows[BYTE_MASKS_WORDS], off);
-    m->spaces = reflow_rows_near(w->rows[BYTE_MASKS_SPACES], off);
-    m->feeds = reflow_rows_near(w->rows[BYTE_MASKS_LINE_FEEDS], off);
-    m->soft = 0;
-    return 1;
-}
-
-/* The masks of the 64 bytes from at, every bit of them, after
- * reflow_rows_masks has given those near at. */
-static void reflow_rows_exact(const ReflowRows *w, Uint32 at, ReflowRowMasks *m) {
-    const Uint32 off = at - w->base, k = off / 64, shift = off % 64;
-    m->words = reflow_rows_bits(w->rows[BYTE_MASKS_WORDS] + k, shift);
-    m->spaces = reflow_rows_bits(w->rows[BYTE_MASKS_SPACES] + k, shift);
-    m->feeds = reflow_rows_bits(w->rows[BYTE_MASKS_LINE_FEEDS] + k, shift);
-}
-
 /* Where the line that the byte at at is in begins, and whether it holds only
- * printable ASCII and spaces up to at, at most REFLOW_REACH bytes. */
-static void reflow_rows_line(ReflowRows *w, Uint32 at) {
+ * printable ASCII and spaces up to at, at most REFLOW_REACH bytes, into the
+ * masks' line. */
+static void reflow_rows_line(const ReflowRows *w, Uint32 at) {
     const Uint8 *bytes = w->bytes;
     Uint32 low = at > REFLOW_REACH ? at - REFLOW_REACH : 0, start = at;
     /* Eight bytes at a time while none of them is a line feed or a carriage
@@ -180,60 +117,218 @@ static void reflow_rows_line(ReflowRows *w, Uint32 at) {
         start--;
     /* Not when it began before the reach. */
     int whole = start > low || low == 0 || bytes[start - 1] == '\n' || bytes[start - 1] == '\r';
-    w->line_start = start;
-    w->line_plain = whole && utf8_ascii_run(bytes, start, at, ' ' - 1) == at - start;
+    w->kept->line_start = start;
+    w->kept->line_plain = whole && utf8_ascii_run(bytes, start, at, ' ' - 1) == at - start;
 }
 
-/* Notes what the line feed at at reads as. */
-static inline int reflow_rows_decided(ReflowRows *w, Uint32 at, int kind) {
-    w->decided = at;
-    w->feed_at[w->feed_next] = at;
-    w->feed_kind[w->feed_next] = (Uint8)kind;
-    w->feed_next = (w->feed_next + 1) & 3;
-    /* The rows read every byte up to the next line feed they ask about. */
-    w->line_start = at + 1;
-    w->line_plain = 1;
+/* The masks start again at at, with nothing sorted. */
+static void reflow_rows_restart(const ReflowRows *w, Uint32 at) {
+    w->kept->base = at;
+    w->kept->sorted_end = at;
+    reflow_rows_line(w, at);
+}
+
+/* Masks of another text, limit, font, breaks or sort are dropped. */
+static void reflow_rows_keep(const ReflowRows *w, Uint32 at) {
+    ReflowRowMasks *k = w->kept;
+    const PlainMasks64 sort = plain_masks_chosen();
+    if (k->bytes != w->bytes || k->limit != w->limit || k->length != w->length ||
+        k->breaks != w->breaks || k->font != w->font || k->sort != sort) {
+        k->bytes = w->bytes;
+        k->limit = w->limit;
+        k->length = w->length;
+        k->breaks = w->breaks;
+        k->font = w->font;
+        k->sort = sort;
+        k->bmi2 = plain_masks_which(sort) >= PLAIN_MASKS_AVX2 && vectors_bmi2();
+        reflow_rows_restart(w, at);
+    } else if (at < k->base || at > k->sorted_end) {
+        reflow_rows_restart(w, at);
+    }
+}
+
+/* What the line feed at at, in a line of printable ASCII and spaces from
+ * start, reads as: REFLOW_HARD, REFLOW_SPACE, or REFLOW_JOINED. */
+static inline int reflow_rows_plain_kind(const ReflowRows *w, Uint32 start, Uint32 at) {
+    const int kind = reflow_plain_break_quick(w->bytes, w->length, w->breaks, start, at);
+    if (kind >= 0)
+        return kind;
+    return reflow_plain_break_kind(w->font, w->bytes, w->length, w->breaks, start, at);
+}
+
+/* The line feeds of the blocks [from, to) just sorted (words, spaces and
+ * line feeds of plain_masks in the words, spacy and feeds rows, tabs and
+ * carriage returns in the hard row): those of a line of printable ASCII and
+ * spaces read as reflow reads them, into the spacy or hard row. others
+ * tells whether the sort found any byte outside printable ASCII, spaces and
+ * line feeds. */
+static void reflow_rows_decide(const ReflowRows *w, Uint32 from, Uint32 to, int others) {
+    ReflowRowMasks *m = w->kept;
+    const Uint8 *const bytes = w->bytes;
+    Uint32 line_start = m->line_start;
+    int line_plain = m->line_plain;
+    for (Uint32 k = from; k < to; k++) {
+        const Uint32 first = m->base + 64 * k;
+        const Uint64 feeds = m->rows[REFLOW_ROW_FEEDS][k];
+        Uint64 events = feeds, odd = 0;
+        if (others) {
+            /* Bytes of no plain line, and carriage returns, which begin one. */
+            odd = ~(m->rows[REFLOW_ROW_WORDS][k] | m->rows[REFLOW_ROW_SPACY][k] | feeds);
+            for (Uint64 rest = m->rows[REFLOW_ROW_HARD][k]; rest != 0; rest &= rest - 1) {
+                const Uint32 i = (Uint32)__builtin_ctzll(rest);
+                if (bytes[first + i] == '\r')
+                    events |= 1ull << i;
+            }
+        }
+        Uint64 hard = 0, soft = 0, done = 0;
+        for (; events != 0; events &= events - 1) {
+            const Uint32 i = (Uint32)__builtin_ctzll(events), at = first + i;
+            if (odd & ~done & ((1ull << i) - 1))
+                line_plain = 0;
+            /* A line feed after a carriage return is the steps'. */
+            if ((feeds >> i & 1) && line_plain && at - line_start <= REFLOW_REACH &&
+                !(at == line_start && at > 0 && bytes[at - 1] == '\r')) {
+                const int kind = reflow_rows_plain_kind(w, line_start, at);
+                hard |= (Uint64)(kind == REFLOW_HARD) << i;
+                soft |= (Uint64)(kind == REFLOW_SPACE) << i;
+            }
+            line_start = at + 1;
+            line_plain = 1;
+            done = (2ull << i) - 1;
+        }
+        if (odd & ~done)
+            line_plain = 0;
+        m->rows[REFLOW_ROW_SPACY][k] |= soft;
+        m->rows[REFLOW_ROW_HARD][k] = hard;
+    }
+    m->line_start = line_start;
+    m->line_plain = line_plain;
+}
+
+/* reflow_rows_decide where the blocks hold printable ASCII, spaces and line
+ * feeds alone: every line after the first line feed is plain, and no longer
+ * than the blocks. */
+static void reflow_rows_decide_plain(const ReflowRows *w, Uint32 from, Uint32 to) {
+    ReflowRowMasks *m = w->kept;
+    const Uint8 *const bytes = w->bytes;
+    const Uint32 length = w->length;
+    const ReflowBreaks *const breaks = w->breaks;
+    ReflowQuick quick;
+    reflow_quick_start(breaks, &quick);
+    Uint32 line_start = m->line_start;
+    int line_plain = m->line_plain;
+    Uint64 *const spacy = m->rows[REFLOW_ROW_SPACY], *const hards = m->rows[REFLOW_ROW_HARD];
+    for (Uint32 k = from; k < to; k++) {
+        const Uint32 first = m->base + 64 * k;
+        Uint64 hard = 0, soft = 0;
+        for (Uint64 events = m->rows[REFLOW_ROW_FEEDS][k]; events != 0; events &= events - 1) {
+            const Uint32 i = (Uint32)__builtin_ctzll(events), at = first + i;
+            if (line_plain && at - line_start <= REFLOW_REACH) {
+                int kind = reflow_plain_break_quicker(bytes, length, &quick, line_start, at);
+                if (kind < 0)
+                    kind = reflow_plain_break_kind(w->font, bytes, length, breaks, line_start, at);
+                hard |= (Uint64)(kind == REFLOW_HARD) << i;
+                soft |= (Uint64)(kind == REFLOW_SPACE) << i;
+            }
+            line_start = at + 1;
+            line_plain = 1;
+        }
+        spacy[k] |= soft;
+        hards[k] = hard;
+    }
+    m->line_start = line_start;
+    m->line_plain = line_plain;
+}
+
+/* Sorts blocks until the 64 bytes from at are sorted; 0 when fewer than 64
+ * bytes are left before the limit. */
+static __attribute__((noinline)) int reflow_rows_sort(const ReflowRows *w, Uint32 at) {
+    ReflowRowMasks *m = w->kept;
+    if (w->limit - at < 64)
+        return 0;
+    if (at < m->base || at > m->sorted_end)
+        reflow_rows_restart(w, at);
+    while (at + 64 > m->sorted_end) {
+        Uint32 held = (m->sorted_end - m->base) / 64;
+        if (held + REFLOW_ROW_AHEAD > REFLOW_ROW_BLOCKS) {
+            /* The blocks wholly behind at are done with, but for the one
+             * just before it, where the last row began. */
+            Uint32 behind = (at - m->base) / 64;
+            behind -= behind > 0;
+            for (int s = 0; s < REFLOW_ROW_SORTS; s++)
+                memmove(m->rows[s], m->rows[s] + behind, (held - behind) * sizeof(Uint64));
+            m->base += 64 * behind;
+            held -= behind;
+        }
+        Uint32 blocks = (w->limit - m->sorted_end) / 64;
+        if (blocks == 0) {
+            /* Near the limit the blocks stop short of the 64 bytes from at. */
+            reflow_rows_restart(w, at);
+            continue;
+        }
+        /* The first rows may not be plain at all: two blocks to begin with. */
+        const Uint32 ahead = held == 0 ? 2 : (Uint32)REFLOW_ROW_AHEAD;
+        blocks = blocks < ahead ? blocks : ahead;
+        /* The plain masks' tabs and carriage returns go to the hard row,
+         * which they leave once read. */
+        Uint64 *rows[BYTE_MASKS_SORTS];
+        rows[BYTE_MASKS_WORDS] = m->rows[REFLOW_ROW_WORDS] + held;
+        rows[BYTE_MASKS_SPACES] = m->rows[REFLOW_ROW_SPACY] + held;
+        rows[BYTE_MASKS_LINE_FEEDS] = m->rows[REFLOW_ROW_FEEDS] + held;
+        rows[BYTE_MASKS_TABS_RETURNS] = m->rows[REFLOW_ROW_HARD] + held;
+        const Uint64 others = m->sort(w->bytes + m->sorted_end, blocks, rows, BYTE_MASKS_SORTS);
+        if (others)
+            reflow_rows_decide(w, held, held + blocks, 1);
+        else
+            reflow_rows_decide_plain(w, held, held + blocks);
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+        for (int s = 0; s < REFLOW_ROW_SORTS; s++)
+            for (Uint32 k = held; k < held + blocks; k++)
+                m->rows[s][k] = SDL_SwapLE64(m->rows[s][k]);
+#endif
+        /* The block after the last, read but shifted out. */
+        for (int s = 0; s < REFLOW_ROW_SORTS; s++)
+            m->rows[s][held + blocks] = 0;
+        m->sorted_end += 64 * blocks;
+    }
+    return 1;
+}
+
+/* The masks of the 64 bytes from at, every bit of them, once
+ * reflow_rows_sort has sorted them. */
+static void reflow_rows_exact(const ReflowRows *w, Uint32 at, ReflowRowBits *m) {
+    const ReflowRowMasks *kept = w->kept;
+    const Uint32 off = at - kept->base, k = off / 64, shift = off % 64;
+    m->words = reflow_rows_bits(kept->rows[REFLOW_ROW_WORDS] + k, shift);
+    m->spaces = reflow_rows_bits(kept->rows[REFLOW_ROW_SPACY] + k, shift);
+    m->feeds = reflow_rows_bits(kept->rows[REFLOW_ROW_FEEDS] + k, shift);
+}
+
+/* Sets bit at of row s of the masks. */
+static void reflow_rows_note(const ReflowRows *w, int s, Uint32 at) {
+    Uint64 *block = &w->kept->rows[s][(at - w->kept->base) / 64];
+    *block = SDL_SwapLE64(SDL_SwapLE64(*block) | 1ull << ((at - w->kept->base) % 64));
+}
+
+/* What the line feed at at (sorted) reads as: REFLOW_HARD, REFLOW_SPACE or
+ * REFLOW_JOINED; one that the masks leave open is decided and noted. */
+static __attribute__((noinline)) int reflow_rows_feed(const ReflowRows *w, Uint32 at) {
+    const Uint32 off = at - w->kept->base;
+    if (reflow_rows_near(w->kept->rows[REFLOW_ROW_HARD], off) & 1)
+        return REFLOW_HARD;
+    if (reflow_rows_near(w->kept->rows[REFLOW_ROW_SPACY], off) & 1)
+        return REFLOW_SPACE;
+    const int kind = reflow_break_kind(w->font, w->bytes, w->length, w->breaks, at);
+    if (kind == REFLOW_HARD)
+        reflow_rows_note(w, REFLOW_ROW_HARD, at);
+    else if (kind == REFLOW_SPACE)
+        reflow_rows_note(w, REFLOW_ROW_SPACY, at);
     return kind;
-}
-
-/* reflow_rows_feed for a line feed read before, or one that the bytes next
- * to it do not decide. */
-static __attribute__((noinline)) int reflow_rows_feed_far(ReflowRows *w, Uint32 at) {
-    if (w->decided != REFLOW_LINE_UNKNOWN && at <= w->decided) {
-        for (int i = 0; i < 4; i++)
-            if (w->feed_at[i] == at)
-                return w->feed_kind[i];
-        return -1;
-    }
-    if (w->line_start == REFLOW_LINE_UNKNOWN)
-        reflow_rows_line(w, at);
-    int kind;
-    if (w->breaks->wrap <= 0)
-        kind = REFLOW_HARD;
-    else if (!w->line_plain || at - w->line_start > REFLOW_REACH)
-        kind = reflow_break_kind(w->font, w->bytes, w->length, w->breaks, at);
-    else
-        kind = reflow_plain_break_kind(w->font, w->bytes, w->length, w->breaks, w->line_start, at);
-    return reflow_rows_decided(w, at, kind);
-}
-
-/* What the line feed at at reads as: REFLOW_HARD, REFLOW_SPACE or
- * REFLOW_JOINED (-1 when it was read too long ago). Line feeds are asked
- * about in the order of the text, each after those before it, so the line
- * before each begins after the last. */
-static inline int reflow_rows_feed(ReflowRows *w, Uint32 at) {
-    if ((w->decided == REFLOW_LINE_UNKNOWN || at > w->decided) && w->line_plain &&
-        at - w->line_start <= REFLOW_REACH) {
-        int kind = reflow_plain_break_quick(w->bytes, w->length, w->breaks, w->line_start, at);
-        if (kind >= 0)
-            return reflow_rows_decided(w, at, kind);
-    }
-    return reflow_rows_feed_far(w, at);
 }
 
 /* Whether the pair table allows a break between the bytes of ASCII a and b,
  * adjacent (LINE_BREAK_ADJACENT) or with spaces between them. */
-static inline int reflow_rows_pair(const Uint64 (*ascii)[2], Uint8 a, Uint8 b) {
+REFLOW_ROWS_INLINE int reflow_rows_pair(const Uint64 (*ascii)[2], Uint8 a, Uint8 b) {
     return (int)(ascii[a][b >> 6] >> (b & 63) & 1);
 }
 
@@ -355,10 +450,10 @@ static inline LineBreakState reflow_rows_after(const ReflowRows *w, const Uint8 
  * reaches back to at in run (LINE_BREAK_CLASSES when none may). */
 static __attribute__((noinline)) int reflow_row(ReflowRows *w, Uint32 at, Uint32 left,
                                                 Uint32 columns, const LineBreakState *rules_at,
-                                                Uint8 run, int drawn, const ReflowRowMasks *mk,
+                                                Uint8 run, int drawn, const ReflowRowBits *mk,
                                                 ReflowRowEnd *end) {
     end->class_of = REFLOW_LINE_UNKNOWN;
-    const ReflowRowMasks m = *mk;
+    const ReflowRowBits m = *mk;
     const Uint64 words = m.words, feeds = m.feeds;
     const Uint64 row = (2ull << left) - 1; /* its cells and the byte after them */
     const Uint64 plain = words | m.spaces | feeds;
@@ -474,46 +569,29 @@ static __attribute__((noinline)) int reflow_row(ReflowRows *w, Uint32 at, Uint32
 }
 
 /* reflow_row for the most common rows, with something drawn before them:
- * their line feeds decided by the bytes next to them, their separators
- * single spaces between two word characters, the word reaching over them
- * ended by such a space or a line feed. Returns REFLOW_ROW_LEFT for any
- * other row, which reflow_row then takes. */
-static inline int reflow_row_quick(ReflowRows *w, Uint32 at, Uint32 left, Uint32 columns,
-                                   Uint64 row, Uint64 edge, const ReflowRowMasks *mk,
-                                   ReflowRowEnd *end) {
-    const Uint64 words = mk->words, feeds = mk->feeds;
-    Uint64 spacy = mk->spaces;
-    const Uint64 plain = words | spacy | feeds;
+ * their line feeds decided in the masks, their separators single spaces
+ * between two word characters, the word reaching over them ended by such a
+ * space or a line feed. Returns REFLOW_ROW_LEFT for any other row, which
+ * reflow_row then takes. */
+static inline int reflow_row_quick(const ReflowRows *w, Uint32 at, Uint32 left, Uint32 columns,
+                                   Uint64 row, Uint64 edge, ReflowRowEnd *end) {
+    const ReflowRowMasks *kept = w->kept;
+    const Uint32 off = at - kept->base;
+    const Uint64 words = reflow_rows_near(kept->rows[REFLOW_ROW_WORDS], off),
+                 spacy = reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off),
+                 hards = reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off);
+    const Uint64 plain = words | spacy | hards;
     if ((plain & row) != row)
         return REFLOW_ROW_LEFT;
     const Uint8 *const bytes = w->bytes + at;
     const Uint64(*const spaced)[2] = w->tables->ascii[LINE_BREAK_SPACED];
 
-    /* The line feeds of the row, as the bytes next to them tell. */
-    Uint32 hard = 64;
-    for (Uint64 rest = feeds & row; rest != 0; rest &= rest - 1) {
-        const Uint32 bit = (Uint32)__builtin_ctzll(rest), feed = at + bit;
-        /* Not one read before (decided wraps round to 0 while unknown). */
-        if (!w->line_plain || feed - w->line_start > REFLOW_REACH || feed < w->decided + 1)
-            return REFLOW_ROW_LEFT;
-        const int kind =
-            reflow_plain_break_quick(w->bytes, w->length, w->breaks, w->line_start, feed);
-        if (kind < 0)
-            return REFLOW_ROW_LEFT;
-        reflow_rows_decided(w, feed, kind);
-        if (kind == REFLOW_HARD) {
-            hard = bit;
-            break;
-        }
-        spacy |= 1ull << bit;
-    }
-
-    /* A separator in the last cell or just after it, or the hard line feed. */
-    Uint64 ends = spacy & edge;
-    if (hard < 64)
-        ends &= (1ull << hard) - 1;
+    /* A separator in the last cell or just after it, or the first hard line
+     * feed. */
+    const Uint64 in_row = hards & row;
+    const Uint32 hard = in_row ? (Uint32)__builtin_ctzll(in_row) : 64;
     Uint32 stop = hard;
-    for (; ends != 0; ends &= ends - 1) {
+    for (Uint64 ends = spacy & edge & ((in_row - 1) & ~in_row); ends != 0; ends &= ends - 1) {
         const Uint32 i = (Uint32)__builtin_ctzll(ends);
         if (i == 0 || (words >> (i - 1) & 5) != 5)
             return REFLOW_ROW_LEFT;
@@ -554,13 +632,13 @@ static inline int reflow_row_quick(ReflowRows *w, Uint32 at, Uint32 left, Uint32
     const Uint32 begins = broken ? between : start;
 
     /* It ends at a separator or a line feed, within a line. */
-    const Uint64 after = (spacy | feeds) & ~row;
+    const Uint64 after = (spacy | hards) & ~row;
     if (after == 0)
         return REFLOW_ROW_LEFT;
     const Uint32 e = (Uint32)__builtin_ctzll(after);
     if ((plain & ((1ull << e) - 1)) != (1ull << e) - 1 || e - begins > columns)
         return REFLOW_ROW_LEFT;
-    if (!(feeds >> e & 1) &&
+    if (bytes[e] == ' ' &&
         ((words >> (e - 1) & 5) != 5 || !reflow_rows_pair(spaced, bytes[e - 1], bytes[e + 1])))
         return REFLOW_ROW_LEFT;
     end->drawn = 1;
@@ -570,13 +648,6 @@ static inline int reflow_row_quick(ReflowRows *w, Uint32 at, Uint32 left, Uint32
     end->rules.after_space = (Uint8)!broken;
     end->rules.started = 1;
     return REFLOW_ROW_TAKEN;
-}
-
-/* Sorts the blocks that the 64 bytes from at need; 0 when fewer than 64
- * bytes are left before the limit. */
-static __attribute__((noinline)) int reflow_rows_sort(ReflowRows *w, Uint32 at) {
-    ReflowRowMasks m;
-    return reflow_rows_masks(w, at, &m);
 }
 
 /* Where reflow_rows_run stands. */
@@ -590,157 +661,322 @@ typedef struct ReflowRun {
     int drawn;   /* something is drawn on the page */
 } ReflowRun;
 
-/* reflow_row_quick over whole rows one after another, the state in locals
+/* How a whole row ends, from its start, packed in one word (0 when the
+ * quick steps do not take it): where the next row begins (at least 1), and
+ * REFLOW_WHOLE_SKIP when a separator or a hard line feed before it ends the
+ * row (the cells in use stop one short of it); REFLOW_WHOLE_LAST when the
+ * rows stop after it (a space or tab begins the next line);
+ * REFLOW_WHOLE_FITS when the row ends with a word moved to the next row,
+ * which must be no wider than a line (reflow_rows_fits): the next row taken
+ * whole says so, as it ends at a break within its cells. The rules where the
+ * next row begins follow from the byte before it (reflow_rows_rules). */
+enum {
+    REFLOW_WHOLE_NEXT = 0xFF,
+    REFLOW_WHOLE_SKIP = 0x100,
+    REFLOW_WHOLE_LAST = 0x200,
+    REFLOW_WHOLE_FITS = 0x400
+};
+
+/* What every whole row of a page reads alike. */
+typedef struct ReflowWholeRows {
+    Uint64 row;  /* a row's cells and the byte after them */
+    Uint64 edge; /* its last cell and the byte after it */
+    Uint32 columns;
+    int letters_join;
+    const Uint64 (*spaced)[2];
+    const Uint64 (*adjacent)[2];
+} ReflowWholeRows;
+
+/* The bytes of ASCII letters among the eight little-endian bytes of eight:
+ * bit 7 of each. */
+REFLOW_ROWS_INLINE Uint64 reflow_rows_letters8(Uint64 eight) {
+    const Uint64 ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    const Uint64 lower = eight | 0x2020202020202020ull;
+    return (lower + (0x80 - 'a') * ones) & ~(lower + (0x80 - 'z' - 1) * ones) & high;
+}
+
+/* reflow_rows_direct_in from from to the byte after a whole row, for a word
+ * part that is not all letters: where the last break is, or 0. With
+ * letters joined, only the pairs beside a byte that is no letter are asked
+ * about, eight bytes at a time from the end (seven pairs each). */
+static __attribute__((noinline)) Uint32 reflow_rows_whole_between(const ReflowWholeRows *c,
+                                                                  const Uint8 *bytes, Uint32 from) {
+    Uint32 end = c->columns + 1; /* the pairs (p - 1, p) for from < p < end are left */
+    if (c->letters_join)
+        while (end > from + 1 && end >= 8) {
+            const Uint32 start = end - 8;
+            Uint64 eight;
+            memcpy(&eight, bytes + start, sizeof eight);
+            const Uint64 others =
+                ~reflow_rows_letters8(SDL_SwapLE64(eight)) & 0x8080808080808080ull;
+            /* Bit j for byte start + j; a pair (start + j - 1, start + j)
+             * with either of them no letter, for j from 1 and p past from. */
+            const Uint32 odd = (Uint32)(((others >> 7) * 0x0102040810204080ull) >> 56);
+            const Uint32 low = from > start ? from - start : 0;
+            for (Uint32 pairs = (odd | odd << 1) & 0xFEu & (0u - (2u << low)); pairs != 0;) {
+                const Uint32 j = 31 - (Uint32)__builtin_clz(pairs);
+                if (reflow_rows_pair(c->adjacent, bytes[start + j - 1], bytes[start + j]))
+                    return start + j;
+                pairs &= ~(1u << j);
+            }
+            end = start + 1;
+        }
+    for (Uint32 p = end - 1; p > from; p--)
+        if (reflow_rows_pair(c->adjacent, bytes[p - 1], bytes[p]))
+            return p;
+    return 0;
+}
+
+/* Where reflow_rows_direct_in finds the last break in the word part from
+ * from to the byte after a whole row, or 0 for none. */
+REFLOW_ROWS_INLINE Uint32 reflow_rows_whole_direct(const ReflowWholeRows *c, const Uint8 *bytes,
+                                                   Uint32 from) {
+    const Uint32 to = c->columns + 1;
+    if (c->letters_join && to - from <= 8) {
+        /* Eight bytes ending at to: are those from from all letters? */
+        Uint64 eight;
+        memcpy(&eight, bytes + to - 8, sizeof eight);
+        const Uint64 letters = reflow_rows_letters8(SDL_SwapLE64(eight));
+        if (((~letters & 0x8080808080808080ull) >> 8 * (8 - (to - from))) == 0)
+            return 0;
+    }
+    return reflow_rows_whole_between(c, bytes, from);
+}
+
+/* reflow_row_quick for a whole row from bytes, given its masks: how it
+ * ends (REFLOW_WHOLE_NEXT...), or 0 when it is not taken. */
+REFLOW_ROWS_INLINE Uint32 reflow_rows_whole(const ReflowWholeRows *c, const Uint8 *bytes,
+                                            Uint64 words, Uint64 spacy, Uint64 hards) {
+    const Uint64 row = c->row;
+    const Uint64 plain = words | spacy | hards;
+    if ((plain & row) != row)
+        return 0;
+
+    /* A separator in the last cell or just after it (a word character on
+     * both sides, so never two), or the first hard line feed. */
+    const Uint64 in_row = hards & row;
+    const Uint64 ends = spacy & c->edge & ((in_row - 1) & ~in_row);
+    if (ends != 0) {
+        const Uint32 i = (Uint32)__builtin_ctzll(ends);
+        if ((~words >> (i - 1) & 5) != 0)
+            return 0;
+        if (bytes[i] != ' ' || reflow_rows_pair(c->spaced, bytes[i - 1], bytes[i + 1]))
+            return (i + 1) | REFLOW_WHOLE_SKIP;
+    }
+    if (in_row) {
+        /* A space or tab at the next line's start is the steps'. */
+        const Uint32 hard = (Uint32)__builtin_ctzll(in_row);
+        const Uint8 next = bytes[hard + 1];
+        return (hard + 1) | REFLOW_WHOLE_SKIP |
+               (next == ' ' || next == '\t' ? REFLOW_WHOLE_LAST : 0);
+    }
+
+    /* The word reaching past the row begins after its last separator, or
+     * at the last break between its characters. */
+    const Uint64 separators = spacy & row;
+    if (separators == 0)
+        return 0;
+    const Uint32 b = 63 - (Uint32)__builtin_clzll(separators);
+    /* 1 <= b <= columns - 2, with word characters on both sides. */
+    if (b - 1 >= c->columns - 2 || (~words >> (b - 1) & 5) != 0 ||
+        (bytes[b] == ' ' && !reflow_rows_pair(c->spaced, bytes[b - 1], bytes[b + 1])))
+        return 0;
+    const Uint32 between = reflow_rows_whole_direct(c, bytes, b + 1);
+    return (between ? between : b + 1) | REFLOW_WHOLE_FITS;
+}
+
+/* Whether the word that a row starts with (a word character), given the
+ * row's masks, ends at a separator or a line feed within a line. */
+REFLOW_ROWS_INLINE int reflow_rows_fits(const ReflowWholeRows *c, const Uint8 *bytes, Uint64 words,
+                                        Uint64 spacy, Uint64 hards) {
+    const Uint64 later = spacy | hards;
+    if (later == 0 || !(words & 1))
+        return 0;
+    const Uint32 e = (Uint32)__builtin_ctzll(later);
+    if ((~(words | later) & ((1ull << e) - 1)) != 0 || e > c->columns)
+        return 0;
+    return bytes[e] != ' ' || ((~words >> (e - 1) & 5) == 0 &&
+                               reflow_rows_pair(c->spaced, bytes[e - 1], bytes[e + 1]));
+}
+
+/* reflow_rows_fits for the row at at. */
+static __attribute__((noinline)) int reflow_rows_fits_at(const ReflowRows *w,
+                                                         const ReflowWholeRows *c, Uint32 at) {
+    const ReflowRowMasks *kept = w->kept;
+    /* The masks may have started again past at: near the limit a later row
+     * sorts from where it begins. */
+    if ((at < kept->base || at + 64 > kept->sorted_end) && !reflow_rows_sort(w, at))
+        return 0;
+    const Uint32 off = at - kept->base;
+    return reflow_rows_fits(c, w->bytes + at, reflow_rows_near(kept->rows[REFLOW_ROW_WORDS], off),
+                            reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off),
+                            reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off));
+}
+
+/* The rules where a row begins at at, after a row taken whole: as at a
+ * line start after a hard line feed, after a separator (a space or a soft
+ * line feed) with the class of the byte before it, else after a break
+ * between two characters with the class of the byte before. */
+static void reflow_rows_rules(const ReflowRows *w, Uint32 at, LineBreakState *rules) {
+    const ReflowRowMasks *kept = w->kept;
+    const Uint8 *const classes = w->tables->blocks[w->tables->index[0]];
+    const Uint8 before = w->bytes[at - 1];
+    int hard, spacy;
+    if (at - 1 >= kept->base && at - 1 < kept->sorted_end) {
+        const Uint32 off = at - 1 - kept->base;
+        hard = reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off) & 1;
+        spacy = reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off) & 1;
+    } else {
+        /* The masks started again past it. */
+        const int kind = before == '\n'
+                             ? reflow_break_kind(w->font, w->bytes, w->length, w->breaks, at - 1)
+                             : -1;
+        hard = kind == REFLOW_HARD;
+        spacy = before == ' ' || kind == REFLOW_SPACE;
+    }
+    if (hard) {
+        line_break_start(rules);
+    } else if (spacy) {
+        rules->current = classes[w->bytes[at - 2]];
+        rules->after_space = 1;
+        rules->started = 1;
+    } else {
+        rules->current = classes[w->bytes[at - 1]];
+        rules->after_space = 0;
+        rules->started = 1;
+    }
+}
+
+/* reflow_rows_whole over whole rows one after another, the state in locals
  * while they last: stops in front of a row it does not take (the rules then
  * stand as *run says) or when the page is full. */
-static void reflow_rows_run(ReflowRows *w, ReflowRun *run, Uint32 columns, Sint32 last_row) {
+REFLOW_ROWS_INLINE void reflow_rows_run_in(const ReflowRows *w, ReflowRun *run, Uint32 columns,
+                                           Sint32 last_row) {
     const Uint8 *const text = w->bytes;
-    const Uint32 limit = w->limit, length = w->length;
-    const ReflowBreaks *const breaks = w->breaks;
-    const Uint64(*const spaced)[2] = w->tables->ascii[LINE_BREAK_SPACED];
-    const Uint8 *const classes = w->tables->blocks[w->tables->index[0]];
-    const Uint64 row = (2ull << columns) - 1, edge = 3ull << (columns - 1);
-    const Uint64(*const rows)[REFLOW_ROWS_BLOCKS + 1] = w->rows;
-    Uint32 at = run->at, line_start = w->line_start, decided = w->decided;
-    int line_plain = w->line_plain;
-    Sint32 on = run->row;
-    int drawn = run->drawn;
-    Uint32 class_of = run->class_of;
-    LineBreakState rules = run->rules;
-    for (;;) {
-        if (limit - at < 64 || (at + 64 > w->sorted_end && !reflow_rows_sort(w, at)))
-            break;
-        const Uint32 off = at - w->base;
-        const Uint64 words = reflow_rows_near(rows[BYTE_MASKS_WORDS], off),
-                     feeds = reflow_rows_near(rows[BYTE_MASKS_LINE_FEEDS], off);
-        Uint64 spacy = reflow_rows_near(rows[BYTE_MASKS_SPACES], off);
-        const Uint64 plain = words | spacy | feeds;
-        if ((plain & row) != row)
-            break;
-        const Uint8 *const bytes = text + at;
-
-        /* The line feeds of the row, as the bytes next to them tell. */
-        Uint32 hard = 64;
-        int taken = 1;
-        for (Uint64 rest = feeds & row; rest != 0; rest &= rest - 1) {
-            const Uint32 bit = (Uint32)__builtin_ctzll(rest), feed = at + bit;
-            /* Not one read before (decided wraps round to 0 while unknown). */
-            int kind = -1;
-            if (line_plain && feed - line_start <= REFLOW_REACH && feed >= decided + 1)
-                kind = reflow_plain_break_quick(text, length, breaks, line_start, feed);
-            if (kind < 0) {
-                taken = 0;
-                break;
+    const ReflowRowMasks *const kept = w->kept;
+    ReflowWholeRows c;
+    c.row = (2ull << columns) - 1;
+    c.edge = 3ull << (columns - 1);
+    c.columns = columns;
+    c.letters_join = w->tables->letters_join && columns + 1 >= 8;
+    c.spaced = w->tables->ascii[LINE_BREAK_SPACED];
+    c.adjacent = w->tables->ascii[LINE_BREAK_ADJACENT];
+    Uint32 at = run->at, base = kept->base, sorted_end = kept->sorted_end;
+    Sint32 newlines = last_row - run->row; /* that the page has room for */
+    /* The last row taken: where it begins and how it ends. */
+    Uint32 last_at = at, last = 0, from = at;
+    if (!run->drawn) {
+        /* The first row of a page: a line feed with nothing drawn before it
+         * makes no newline (the rules start again after it), and a space
+         * there may or may not be drawn; the other steps take those. */
+        Uint64 words, spacy, hards;
+        for (;;) {
+            if (at + 64 > sorted_end) {
+                if (!reflow_rows_sort(w, at))
+                    return;
+                base = kept->base;
+                sorted_end = kept->sorted_end;
             }
-            decided = feed;
-            w->feed_at[w->feed_next] = feed;
-            w->feed_kind[w->feed_next] = (Uint8)kind;
-            w->feed_next = (w->feed_next + 1) & 3;
-            line_start = feed + 1;
-            line_plain = 1;
-            if (kind == REFLOW_HARD) {
-                hard = bit;
+            const Uint32 off = at - base;
+            words = reflow_rows_near(kept->rows[REFLOW_ROW_WORDS], off);
+            spacy = reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off);
+            hards = reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off);
+            if (!(hards & 1))
                 break;
-            }
-            spacy |= 1ull << bit;
+            at++;
+            run->at = at;
+            line_break_start(&run->rules);
+            if (text[at] == ' ' || text[at] == '\t')
+                return; /* a line start: a space there is the steps' */
         }
-        if (!taken)
-            break;
-
-        /* A separator in the last cell or just after it, or the hard line
-         * feed. */
-        Uint64 ends = spacy & edge;
-        if (hard < 64)
-            ends &= (1ull << hard) - 1;
-        Uint32 stop = hard;
-        for (; ends != 0; ends &= ends - 1) {
-            const Uint32 i = (Uint32)__builtin_ctzll(ends);
-            if (i == 0 || (words >> (i - 1) & 5) != 5) {
-                taken = 0;
-                break;
-            }
-            if (bytes[i] != ' ' || reflow_rows_pair(spaced, bytes[i - 1], bytes[i + 1])) {
-                stop = i;
-                break;
-            }
-        }
-        if (!taken)
-            break;
-        Uint32 used, next, after_class;
-        int after_space, started = 1;
-        if (stop <= columns) {
-            used = stop;
-            next = at + stop + 1;
-            started = stop != hard;
-            after_space = 1;
-            after_class = at + stop - 1;
-        } else {
-            /* The word reaching past the row begins after its last
-             * separator, or at the last break between its characters; it ends
-             * at a separator or a line feed, within a line. */
-            const Uint64 separators = spacy & row;
-            if (separators == 0)
-                break;
-            const Uint32 b = 63 - (Uint32)__builtin_clzll(separators);
-            if (b + 1 >= columns || b == 0 || (words >> (b - 1) & 5) != 5 ||
-                (bytes[b] == ' ' && !reflow_rows_pair(spaced, bytes[b - 1], bytes[b + 1])))
-                break;
-            const Uint32 start = b + 1;
-            Uint32 between = 0;
-            const int broken = reflow_rows_direct_in(w, bytes, start, columns + 1, &between);
-            const Uint32 begins = broken ? between : start;
-            const Uint64 later = (spacy | feeds) & ~row;
-            if (later == 0)
-                break;
-            const Uint32 e = (Uint32)__builtin_ctzll(later);
-            if ((plain & ((1ull << e) - 1)) != (1ull << e) - 1 || e - begins > columns)
-                break;
-            if (!(feeds >> e & 1) && ((words >> (e - 1) & 5) != 5 ||
-                                      !reflow_rows_pair(spaced, bytes[e - 1], bytes[e + 1])))
-                break;
-            used = begins;
-            next = at + begins;
-            after_space = !broken;
-            after_class = at + (broken ? begins - 1 : b - 1);
-        }
-        if (!drawn) {
-            /* The first row of a page: a line feed with nothing drawn before
-             * it makes no newline, and a space there may or may not be
-             * drawn; the other steps take those. */
-            const Uint64 before = (1ull << used) - 1;
-            if (!(words & before) && ((spacy & before) || !started))
-                break;
-            drawn = (words & before) != 0;
-        }
-        if (on >= last_row) {
-            /* The newline is refused: the page ends there. */
+        from = at;
+        const Uint32 first = reflow_rows_whole(&c, text + at, words, spacy, hards);
+        const Uint32 used = (first & REFLOW_WHOLE_NEXT) - ((first & REFLOW_WHOLE_SKIP) != 0);
+        if (!first || !(words & ((1ull << used) - 1)))
+            return;
+        if (newlines == 0) {
+            if ((first & REFLOW_WHOLE_FITS) &&
+                !reflow_rows_fits_at(w, &c, at + (first & REFLOW_WHOLE_NEXT)))
+                return;
             run->left = columns - used;
             run->full = 1;
+            run->drawn = 1;
+            run->at = at + (first & REFLOW_WHOLE_NEXT);
+            run->row = last_row;
+            return;
+        }
+        newlines--;
+        last_at = at;
+        last = first;
+        at += first & REFLOW_WHOLE_NEXT;
+        if (first & REFLOW_WHOLE_LAST)
+            goto done;
+    }
+    for (;;) {
+        if (at + 64 > sorted_end) {
+            if (!reflow_rows_sort(w, at))
+                break;
+            base = kept->base;
+            sorted_end = kept->sorted_end;
+        }
+        const Uint32 off = at - base;
+        const Uint32 ending =
+            reflow_rows_whole(&c, text + at, reflow_rows_near(kept->rows[REFLOW_ROW_WORDS], off),
+                              reflow_rows_near(kept->rows[REFLOW_ROW_SPACY], off),
+                              reflow_rows_near(kept->rows[REFLOW_ROW_HARD], off));
+        if (!ending)
+            break;
+        if (newlines == 0) {
+            /* The newline is refused: the page ends there, unless the word
+             * moved to the next page is wider than a line. */
+            const Uint32 next = at + (ending & REFLOW_WHOLE_NEXT);
+            if ((ending & REFLOW_WHOLE_FITS) && !reflow_rows_fits_at(w, &c, next))
+                break;
+            run->left =
+                columns - (ending & REFLOW_WHOLE_NEXT) + ((ending & REFLOW_WHOLE_SKIP) != 0);
+            run->full = 1;
+            last = 0;
+            last_at = at;
             at = next;
             break;
         }
-        on++;
-        at = next;
-        rules.started = (Uint8)started;
-        rules.after_space = (Uint8)(started && after_space);
-        rules.current = 0;
-        class_of = started ? after_class : REFLOW_LINE_UNKNOWN;
-        if (!started && at < limit && (text[at] == ' ' || text[at] == '\t'))
-            break; /* a line start: a space there is the steps' */
+        newlines--;
+        last_at = at;
+        last = ending;
+        at += ending & REFLOW_WHOLE_NEXT;
+        if (ending & REFLOW_WHOLE_LAST)
+            break;
     }
-    if (class_of != REFLOW_LINE_UNKNOWN) {
-        rules.current = classes[text[class_of]];
-        class_of = REFLOW_LINE_UNKNOWN;
+done:
+    if ((last & REFLOW_WHOLE_FITS) && !reflow_rows_fits_at(w, &c, at)) {
+        /* The last row's word is the steps': the row is too. */
+        at = last_at;
+        newlines++;
     }
-    w->line_start = line_start;
-    w->line_plain = line_plain;
-    w->decided = decided;
+    if (at != from) {
+        run->drawn = 1;
+        if (!run->full)
+            reflow_rows_rules(w, at, &run->rules);
+    }
+    run->class_of = REFLOW_LINE_UNKNOWN;
     run->at = at;
-    run->row = on;
-    run->drawn = drawn;
-    run->class_of = class_of;
-    run->rules = rules;
+    run->row = last_row - newlines;
 }
+
+static __attribute__((noinline)) void reflow_rows_run(const ReflowRows *w, ReflowRun *run,
+                                                      Uint32 columns, Sint32 last_row) {
+    reflow_rows_run_in(w, run, columns, last_row);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define REFLOW_ROWS_BMI2 1
+/* The same with the shifts of BMI2, for the processors that run the AVX2
+ * masks. */
+__attribute__((target("bmi2"), noinline)) static void
+reflow_rows_run_bmi2(const ReflowRows *w, ReflowRun *run, Uint32 columns, Sint32 last_row) {
+    reflow_rows_run_in(w, run, columns, last_row);
+}
+#endif
 
 int reflow_rows(ReflowLayout *r) {
     LayoutPage *page = r->page;
@@ -773,19 +1009,16 @@ int reflow_rows(ReflowLayout *r) {
     w.breaks = page->reflow;
     w.font = ctx->font;
     w.tables = r->tables;
-    w.sort = plain_masks_chosen();
-    w.base = at;
-    w.sorted = 0;
-    w.sorted_end = at;
-    w.line_start = REFLOW_LINE_UNKNOWN;
-    w.line_plain = 0;
-    w.decided = REFLOW_LINE_UNKNOWN;
-    for (int i = 0; i < 4; i++)
-        w.feed_at[i] = REFLOW_LINE_UNKNOWN;
-    w.feed_next = 0;
+    /* Pagination keeps the masks from page to page. */
+    ReflowRowMasks alone;
+    if (page->masks) {
+        w.kept = &page->masks->reflow_rows;
+    } else {
+        reflow_row_masks_forget(&alone);
+        w.kept = &alone;
+    }
+    reflow_rows_keep(&w, at);
 
-    /* The line that the first line feed ends begins before at. */
-    reflow_rows_line(&w, at);
     const Uint32 columns = (Uint32)ctx->columns;
     const Sint32 last_row = ctx->rows - 1;
     Sint32 row = ctx->row;
@@ -799,7 +1032,6 @@ int reflow_rows(ReflowLayout *r) {
         /* The quick steps' record and masks stay apart from the others', so
          * that they can live in registers. */
         ReflowRowEnd end, quick;
-        ReflowRowMasks m;
         if (left == columns) {
             /* Whole rows one after another. */
             if (class_of != REFLOW_LINE_UNKNOWN) {
@@ -807,7 +1039,12 @@ int reflow_rows(ReflowLayout *r) {
                 class_of = REFLOW_LINE_UNKNOWN;
             }
             ReflowRun going = {at, row, REFLOW_LINE_UNKNOWN, rules, left, 0, drawn};
-            reflow_rows_run(&w, &going, columns, last_row);
+#if REFLOW_ROWS_BMI2
+            if (w.kept->bmi2)
+                reflow_rows_run_bmi2(&w, &going, columns, last_row);
+            else
+#endif
+                reflow_rows_run(&w, &going, columns, last_row);
             at = going.at;
             row = going.row;
             rules = going.rules;
@@ -821,12 +1058,12 @@ int reflow_rows(ReflowLayout *r) {
             if (!rules.started && at < page->limit && (bytes[at] == ' ' || bytes[at] == '\t'))
                 break;
         }
-        if (!reflow_rows_masks(&w, at, &m))
+        if ((at < w.kept->base || at + 64 > w.kept->sorted_end) && !reflow_rows_sort(&w, at))
             break;
         const int whole = left == columns;
-        if (drawn && reflow_row_quick(&w, at, left, columns, whole ? whole_row : (2ull << left) - 1,
-                                      whole ? whole_edge : 3ull << (left - 1), &m,
-                                      &quick) == REFLOW_ROW_TAKEN) {
+        if (drawn &&
+            reflow_row_quick(&w, at, left, columns, whole ? whole_row : (2ull << left) - 1,
+                             whole ? whole_edge : 3ull << (left - 1), &quick) == REFLOW_ROW_TAKEN) {
             end = quick;
         } else {
             if (class_of != REFLOW_LINE_UNKNOWN) {
@@ -834,7 +1071,7 @@ int reflow_rows(ReflowLayout *r) {
                 run = rules.after_space ? rules.current : LINE_BREAK_CLASSES;
                 class_of = REFLOW_LINE_UNKNOWN;
             }
-            ReflowRowMasks exact;
+            ReflowRowBits exact;
             reflow_rows_exact(&w, at, &exact);
             ReflowRowEnd general;
             if (reflow_row(&w, at, left, columns, &rules, run, drawn, &exact, &general) !=

@@ -54,10 +54,34 @@ int reflow_plain_break_kind(const Uint8 *font, const Uint8 *bytes, Uint32 length
  * in an indented text a line that ends short by far more than the variation
  * is hard, any other soft; otherwise a line that ends short by no more than
  * the variation is soft where paragraphs are marked. */
-static inline int reflow_plain_break_quick(const Uint8 *bytes, Uint32 length,
-                                           const ReflowBreaks *breaks, Uint32 start, Uint32 at) {
+/* What reflow_plain_break_quick reads of the breaks, read once for the many
+ * line feeds of a stretch of text: the width of a line before a break from
+ * which it reads as soft, and below which (in an indented text) it is hard. */
+typedef struct ReflowQuick {
+    Sint32 wrap;
+    int indented;
+    Sint32 hard_below; /* indented: a line narrower ends short by far more than the variation */
+    Sint32 soft_from;  /* else: a line as wide ends short by no more than the variation (or
+                          none is soft: more than any width) */
+} ReflowQuick;
+
+static inline void reflow_quick_start(const ReflowBreaks *breaks, ReflowQuick *quick) {
     const Sint32 wrap = breaks->wrap;
-    if (wrap <= 0 || at + 1 >= length || at == start)
+    quick->wrap = wrap;
+    quick->indented = breaks->indented;
+    const Sint32 far_short =
+        REFLOW_FAR * breaks->variation > wrap / 4 ? REFLOW_FAR * breaks->variation : wrap / 4;
+    /* short_by = max(wrap - width, 0) > far_short, for far_short >= 0 */
+    quick->hard_below = wrap - far_short;
+    /* short_by <= variation, for a variation >= 0 */
+    quick->soft_from =
+        breaks->unmarked || breaks->variation < 0 ? REFLOW_WIDEST + 2 : wrap - breaks->variation;
+}
+
+/* reflow_plain_break_quick with its breaks read once. */
+static inline int reflow_plain_break_quicker(const Uint8 *bytes, Uint32 length,
+                                             const ReflowQuick *quick, Uint32 start, Uint32 at) {
+    if (quick->wrap <= 0 || at + 1 >= length || at == start)
         return REFLOW_HARD;
     const Uint8 next = bytes[at + 1];
     /* 0x09, 0x0A, 0x0C, 0x0D and 0x20: bits of 0x100003600 below 33. */
@@ -66,15 +90,16 @@ static inline int reflow_plain_break_quick(const Uint8 *bytes, Uint32 length,
     if ((Uint8)(next - 0x21) >= 0x7F - 0x21 || bytes[start] == ' ')
         return -1;
     const Sint32 width = at - start <= REFLOW_WIDEST ? (Sint32)(at - start) : REFLOW_WIDEST + 1;
-    const Sint32 short_by = wrap > width ? wrap - width : 0;
-    if (breaks->indented) {
-        const Sint32 far_short =
-            REFLOW_FAR * breaks->variation > wrap / 4 ? REFLOW_FAR * breaks->variation : wrap / 4;
-        return short_by > far_short ? REFLOW_HARD : REFLOW_SPACE;
-    }
-    if (short_by <= breaks->variation && !breaks->unmarked)
-        return REFLOW_SPACE;
-    return -1;
+    if (quick->indented)
+        return width < quick->hard_below ? REFLOW_HARD : REFLOW_SPACE;
+    return width >= quick->soft_from ? REFLOW_SPACE : -1;
+}
+
+static inline int reflow_plain_break_quick(const Uint8 *bytes, Uint32 length,
+                                           const ReflowBreaks *breaks, Uint32 start, Uint32 at) {
+    ReflowQuick quick;
+    reflow_quick_start(breaks, &quick);
+    return reflow_plain_break_quicker(bytes, length, &quick, start, at);
 }
 
 /* The code point cp whose last byte is just before next, as reflow reads

@@ -551,7 +551,6 @@ std::string punctuated_text(unsigned seed, size_t paragraphs) {
     return book;
 }
 
-
 // Lines as the whole-line paths take them: lines of one short word, alone or
 // in runs, prose with a tab for every space, words wider than a line at a line's start
 // (around each multiple of a line and one cell, with bytes of no cell in them
@@ -654,10 +653,14 @@ std::string random_utf8_text(unsigned seed, size_t characters) {
     return text;
 }
 
-const TextCase TEXTS[] = {{"mixed", mixed_text, 400},     {"prose", prose_text, 300},
-                          {"cjk", cjk_text, 12},          {"degenerate", degenerate_text, 60},
-                          {"foreign", foreign_text, 400}, {"wrapped", wrapped_text, 3},
-                          {"lines", lines_text, 300},     {"random_utf8", random_utf8_text, 1500},
+const TextCase TEXTS[] = {{"mixed", mixed_text, 400},
+                          {"prose", prose_text, 300},
+                          {"cjk", cjk_text, 12},
+                          {"degenerate", degenerate_text, 60},
+                          {"foreign", foreign_text, 400},
+                          {"wrapped", wrapped_text, 3},
+                          {"lines", lines_text, 300},
+                          {"random_utf8", random_utf8_text, 1500},
                           {"punctuated", punctuated_text, 40}};
 
 // How the pages are read: as designed, with reflow at the wrap width the
@@ -755,49 +758,109 @@ namespace {
 // forwards and back, with limits short of the end: each page as
 // layout_page_steps lays it out, and a long text paginated through the
 // record page after page, so that its buffer fills and slides many times.
+// As designed, and with reflow over hard-wrapped books (the record then
+// keeps the line feeds it has read too).
 TEST(FastLayout, MasksKeptFromPageToPageGiveTheStepByStepPages) {
     SDL_Surface *display = standard_display();
     ASSERT_NE(display, nullptr);
-    const std::string texts[] = {prose_text(5, 3000), prose_text(6, 200) + mixed_text(7, 300)};
-    std::mt19937 random(13);
-    for (const GridCase &g : {GridCase{45, 24, 0}, GridCase{10, 3, -1}, GridCase{62, 6, 0}}) {
+    const std::string plain[] = {prose_text(5, 3000), prose_text(6, 200) + mixed_text(7, 300)};
+    const std::string wrapped[] = {wrapped_text(8, 6) + punctuated_text(9, 60),
+                                   wrapped_text(10, 2) + foreign_text(11, 300)};
+    for (ReflowKind reflow : {DESIGNED, REFLOW_MEASURED, REFLOW_MADE_UP}) {
+        const std::string *texts = reflow == DESIGNED ? plain : wrapped;
+        std::mt19937 random(13);
+        for (const GridCase &g : {GridCase{45, 24, 0}, GridCase{10, 3, -1}, GridCase{62, 6, 0}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "grid " << g.columns << "x" << g.rows << " reflow " << reflow);
+            Grid grid = grid_open(readable_font().data(), g.columns, g.rows);
+            Charactron *ctx = grid.ctx;
+            ASSERT_NE(ctx, nullptr);
+            ctx->direction = (Sint8)g.direction;
+            ctx->flags = 0;
+            SDL_MemSpan spans[2] = {span_over(texts[0]), span_over(texts[1])};
+            ReflowBreaks *measured[2] = {nullptr, nullptr};
+            const ReflowBreaks *breaks[2] = {nullptr, nullptr};
+            ReflowBreaks made_up = {spans[0].length, 60, 3, 0, 0, 0};
+            for (int t = 0; t < 2; ++t) {
+                if (reflow == REFLOW_MEASURED)
+                    measured[t] = reflow_measure(ctx, &spans[t], nullptr, nullptr);
+                breaks[t] = reflow == REFLOW_MEASURED  ? measured[t]
+                            : reflow == REFLOW_MADE_UP ? &made_up
+                                                       : nullptr;
+            }
+            LayoutMasks masks;
+            layout_masks_start(&masks);
+            testing::internal::CaptureStderr();
+            for (int round = 0; round < 600; ++round) {
+                const int t = round % 7 == 0;
+                const SDL_MemSpan &span = spans[t];
+                Sint32 start = (Sint32)(random() % span.length);
+                Sint32 limit = round % 3 ? span.length : start + (Sint32)(random() % 400);
+                limit = limit < span.length ? limit : span.length;
+                Sint32 end = limit;
+                layout_page_masked(ctx, &span, &start, &end, breaks[t], &masks);
+                Laid kept = {end, ctx->row, ctx->column, ctx->cells_left, {}};
+                end = limit;
+                layout_page_steps_reflow(ctx, &span, &start, &end, breaks[t]);
+                Laid steps = {end, ctx->row, ctx->column, ctx->cells_left, {}};
+                ASSERT_EQ(kept, steps)
+                    << "round " << round << " start " << start << " limit " << limit;
+            }
+            for (Sint32 start = 0; start < spans[0].length;) {
+                Sint32 end = spans[0].length;
+                layout_page_masked(ctx, &spans[0], &start, &end, breaks[0], &masks);
+                Laid kept = {end, ctx->row, ctx->column, ctx->cells_left, {}};
+                Sint32 steps_end = spans[0].length;
+                layout_page_steps_reflow(ctx, &spans[0], &start, &steps_end, breaks[0]);
+                Laid steps = {steps_end, ctx->row, ctx->column, ctx->cells_left, {}};
+                ASSERT_EQ(kept, steps) << "start " << start;
+                if (end <= start)
+                    break;
+                start = end;
+            }
+            testing::internal::GetCapturedStderr();
+            for (ReflowBreaks *m : measured)
+                reflow_free(m);
+            grid_close(grid);
+        }
+    }
+}
+
+// Reflowed pages that end less than two blocks after they begin, each after
+// the last with the record kept: near the limit a row starts the masks
+// again where it begins, and the word the row before moves on is then
+// checked from masks that begin past it (it once read them 512 MiB away).
+TEST(FastLayout, ShortReflowedPagesReadTheMasksOnlyWhereTheyBegin) {
+    SDL_Surface *display = standard_display();
+    ASSERT_NE(display, nullptr);
+    const std::string text = wrapped_text(10, 2) + foreign_text(11, 300);
+    for (const GridCase &g : {GridCase{10, 3, -1}, GridCase{10, 3, 0}, GridCase{17, 5, 0}}) {
+        SCOPED_TRACE(testing::Message() << "grid " << g.columns << "x" << g.rows);
         Grid grid = grid_open(readable_font().data(), g.columns, g.rows);
         Charactron *ctx = grid.ctx;
         ASSERT_NE(ctx, nullptr);
         ctx->direction = (Sint8)g.direction;
         ctx->flags = 0;
+        SDL_MemSpan span = span_over(text);
+        ReflowBreaks *breaks = reflow_measure(ctx, &span, nullptr, nullptr);
+        ASSERT_NE(breaks, nullptr);
         LayoutMasks masks;
         layout_masks_start(&masks);
         testing::internal::CaptureStderr();
-        for (int round = 0; round < 600; ++round) {
-            const std::string &text = texts[round % 7 == 0];
-            SDL_MemSpan span = span_over(text);
-            Sint32 start = (Sint32)(random() % text.size());
-            Sint32 limit = round % 3 ? span.length : start + (Sint32)(random() % 400);
+        for (Sint32 from = 0; from + 64 < span.length; from++) {
+            Sint32 start = from;
+            Sint32 limit = from + 64 + from * 7 % 67;
             limit = limit < span.length ? limit : span.length;
             Sint32 end = limit;
-            layout_page_masked(ctx, &span, &start, &end, nullptr, &masks);
+            layout_page_masked(ctx, &span, &start, &end, breaks, &masks);
             Laid kept = {end, ctx->row, ctx->column, ctx->cells_left, {}};
             end = limit;
-            layout_page_steps(ctx, &span, &start, &end);
+            layout_page_steps_reflow(ctx, &span, &start, &end, breaks);
             Laid steps = {end, ctx->row, ctx->column, ctx->cells_left, {}};
-            ASSERT_EQ(kept, steps) << "grid " << g.columns << "x" << g.rows << " round " << round
-                                   << " start " << start << " limit " << limit;
-        }
-        SDL_MemSpan span = span_over(texts[0]);
-        for (Sint32 start = 0; start < span.length;) {
-            Sint32 end = span.length;
-            layout_page_masked(ctx, &span, &start, &end, nullptr, &masks);
-            Laid kept = {end, ctx->row, ctx->column, ctx->cells_left, {}};
-            Sint32 steps_end = span.length;
-            layout_page_steps(ctx, &span, &start, &steps_end);
-            Laid steps = {steps_end, ctx->row, ctx->column, ctx->cells_left, {}};
-            ASSERT_EQ(kept, steps) << "grid " << g.columns << "x" << g.rows << " start " << start;
-            if (end <= start)
-                break;
-            start = end;
+            ASSERT_EQ(kept, steps) << "start " << start << " limit " << limit;
         }
         testing::internal::GetCapturedStderr();
+        reflow_free(breaks);
         grid_close(grid);
     }
 }
