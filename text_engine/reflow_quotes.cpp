@@ -9,20 +9,23 @@
 #include <string.h>
 
 /* Where the reading back may stop among the REFLOW_QUOTES_BLOCK bytes at
- * at: one more than the index of the last of them that may be a '"', a
- * 0x9C or 0x9D (the last byte of U+201C or U+201D among them) or a control
- * character below 0x0E (line feed, form feed, carriage return), or 0 when
- * none of them is. Sixteen at a time with SSE2, else eight by 64-bit SWAR
- * (held equal by reflow_quotes_swar_test), which may also take a byte just
- * after one of them for one. */
+ * at (the byte before them readable too): one more than the index of the
+ * last of them that may be a '"', a 0x9C or 0x9D (the last byte of U+201C
+ * or U+201D among them) or a control character below 0x0E (line feed, form
+ * feed, carriage return), or 0 when none of them is. Sixteen at a time with
+ * SSE2, a 0x9C or 0x9D only after 0x80; else eight by 64-bit SWAR (held
+ * equal by reflow_quotes_swar_test), which may also take a byte just after
+ * one of them for one. */
 #if defined(__SSE2__) && !defined(LECTOV_BYTE_MASKS_SWAR)
 #include <emmintrin.h>
 #define REFLOW_QUOTES_BLOCK 16u
 static inline Uint32 reflow_quotes_last_stop(const Uint8 *at) {
     const __m128i v = _mm_loadu_si128((const __m128i *)at);
     const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-    const __m128i curly =
-        _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8((char)0xFE)), _mm_set1_epi8((char)0x9C));
+    const __m128i before = _mm_loadu_si128((const __m128i *)(at - 1));
+    const __m128i curly = _mm_and_si128(
+        _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8((char)0xFE)), _mm_set1_epi8((char)0x9C)),
+        _mm_cmpeq_epi8(before, _mm_set1_epi8((char)0x80)));
     const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x0D)), v);
     const Uint32 stops =
         (Uint32)_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, curly), control));
@@ -53,7 +56,7 @@ int reflow_quote_opens(const Uint8 *font, const Uint8 *bytes, Uint32 length,
     Uint32 turns = 0;
     Uint32 k = at;
     for (;;) {
-        while (k >= REFLOW_QUOTES_BLOCK) {
+        while (k > REFLOW_QUOTES_BLOCK) {
             const Uint32 last = reflow_quotes_last_stop(bytes + k - REFLOW_QUOTES_BLOCK);
             if (last != 0) {
                 k -= REFLOW_QUOTES_BLOCK - last;
