@@ -82,6 +82,7 @@ typedef struct ReflowCjk {
     const Uint16 *first; /* reflow_cjk_kinds */
     const Uint8 *sub;
     int ascii_narrow; /* every way of sizing counts printable ASCII one cell */
+    Uint32 quote; /* '"' when the steps read it from its paragraph, else 0 (no printable byte) */
 } ReflowCjk;
 
 /* What the run reads a character of three bytes of UTF-8 as: (cells - 1)
@@ -431,7 +432,7 @@ static int reflow_cjk_separator(ReflowCjkRun *run, const ReflowCjk *c, const Uin
  * read as opening or closing from its paragraph (in Chinese text): the run
  * leaves it to them after a space. */
 static inline int reflow_cjk_quote(const ReflowCjk *c, Uint32 word) {
-    return (word & 0xFF) == '"' && c->tables->chinese;
+    return (word & 0xFF) == c->quote;
 }
 
 /* The class the steps read the quotation mark at at as, away from the
@@ -531,6 +532,7 @@ int reflow_cjk(ReflowLayout *r) {
     c.first = kinds->first;
     c.sub = kinds->sub;
     c.ascii_narrow = text_run_ascii_narrow(ctx->font) && font_ascii_narrow(ctx->font);
+    c.quote = tables->chinese ? '"' : 0;
     if (page->word_end != page->committed &&
         reflow_counted_alike(bytes, c.cells_of, page->committed, page->word_end) != page->width)
         return 0;
