@@ -21,8 +21,32 @@
  *     cursor stands, as designed.
  * So no line begins with closing punctuation or ends with opening
  * punctuation, and a line of CJK text is filled up to the last character
- * that may end it. Every page starts the rules afresh, as at a paragraph's
- * start: pagination and drawing lay a page out from the same start alike.
+ * that may end it.
+ * Every page starts the rules afresh, as at a paragraph's start:
+ * pagination and drawing lay a page out from the same start alike.
+ * In Chinese text an ASCII quotation mark '"' is read as the curly mark it
+ * stands for, of that mark's class: U+201C (opening: a break allowed before
+ * it, none after) when no quotation is open, U+201D (closing: none before,
+ * and after it as after a closing mark) when one is. A quotation is open
+ * after U+201C or a '"' that opened, and not after U+201D, a '"' that
+ * closed, or at a paragraph's start (reflow_quotes.h), whatever page the
+ * mark is on. The rules' own class for it (QU) allows no break on either
+ * side, so that an ideograph, a full-width question mark, '"' and the next
+ * ideograph made one piece, which did not fit at the end of a row with
+ * room for three characters. The cases that decided it, from the novel
+ * Hongloumeng, which uses '"' for both marks, alone and paired with the
+ * curly ones:
+ *   - a speech opened by U+201C and closed by '"', the narration going on
+ *     after it (U+201C, three ideographs, U+FF01, '"', the next sentence):
+ *     after U+201C the mark closes, and the line may break after it;
+ *   - names quoted one after another, '"' name '"' U+FF0C '"' name '"': from
+ *     the paragraph's start they open and close in turn, and the line may
+ *     break after each comma, before the opening mark;
+ *   - a single quoted ideograph inside a sentence, '"' and ideographs on
+ *     both sides of it: nothing beside a mark tells which it is, only the
+ *     turn does, so it is read from the paragraph (from the nearest curly
+ *     mark or the paragraph's start before it, and the marks between), and
+ *     never from where a page starts.
  * A text of printable ASCII words and single spaces breaks where the designed
  * layout breaks it. */
 #include "text_engine/charactron.h"
@@ -192,7 +216,7 @@ static Sint32 reflow_read(const LayoutPage *page, Uint32 *pos) {
  * read ahead, silently, up to its first character. A break that stays a
  * line feed or form feed, or the end of the text, after the spaces ends the
  * word as the separator does. */
-static int reflow_space_breaks(const ReflowLayout *r, LineBreakState rules) {
+static int reflow_space_breaks(ReflowLayout *r, LineBreakState rules) {
     const LayoutPage *page = r->page;
     Uint32 pos = page->scan;
     Sint32 cp;
@@ -203,7 +227,7 @@ static int reflow_space_breaks(const ReflowLayout *r, LineBreakState rules) {
     utf8_warnings_unsilence();
     if (cp < 0 || cp == '\n' || cp == '\f')
         return 1;
-    return line_break_next(r->tables, &rules, line_break_class(r->tables, cp)) != LINE_BREAK_NONE;
+    return line_break_next(r->tables, &rules, reflow_class_at(r, cp, pos - 1)) != LINE_BREAK_NONE;
 }
 
 static void reflow_end_of_text(ReflowLayout *r) {
@@ -215,7 +239,7 @@ static void reflow_end_of_text(ReflowLayout *r) {
  * is full. */
 static int reflow_character(ReflowLayout *r, Sint32 cp) {
     LayoutPage *page = r->page;
-    int rule = line_break_next(r->tables, &r->rules, line_break_class(r->tables, cp));
+    int rule = line_break_next(r->tables, &r->rules, reflow_class_at(r, cp, page->scan - 1));
     if (rule != LINE_BREAK_NONE && page->word_end > page->committed) {
         if (reflow_put_word(r) < 0)
             return -1;
@@ -274,6 +298,9 @@ static void reflow_begin(ReflowLayout *r, LayoutPage *page, ReflowNotes *notes) 
     r->page = page;
     r->tables = line_break_tables_for(page->reflow->chinese);
     line_break_start(&r->rules);
+    r->opening = line_break_class(r->tables, 0x201C);
+    r->closing = line_break_class(r->tables, 0x201D);
+    reflow_quotes_start(&r->quotes);
     r->notes = notes;
 }
 
@@ -301,8 +328,10 @@ int layout_reflow_fast(LayoutPage *page) {
     /* Whole rows while putting printable ASCII only counts it, one cell a
      * byte; CJK while measuring. */
     const int measuring = charactron_measuring(ctx) && ctx->columns >= 2;
+    /* The rows read the rules from tables alone: not in Chinese text, whose
+     * ASCII quotation marks are read from their paragraphs. */
     const int rows = measuring && text_run_ascii_narrow(ctx->font) &&
-                     font_ascii_narrow(ctx->font) && ctx->columns <= 62;
+                     font_ascii_narrow(ctx->font) && ctx->columns <= 62 && !r.tables->chinese;
     utf8_warnings_hold();
     for (;;) {
         if (measuring && page->committed == page->scan && rows && reflow_rows(&r) < 0)

@@ -13,7 +13,9 @@
  * row's end change where it ends: the characters that fit on the row are
  * found first, then the last break among them and the first after them.
  * A character that would make the pending word wider than a line is left
- * to the steps, with the rules standing in front of it. */
+ * to the steps, with the rules standing in front of it, and so is an ASCII
+ * quotation mark after a space in Chinese text; one among the characters is
+ * of the class the steps read it as (reflow_class_at). */
 #include "text_engine/layout_reflow_state.h"
 #include "text_engine/reflow_breaks.h"
 #include "text_engine/font_bits.h"
@@ -80,6 +82,7 @@ typedef struct ReflowCjk {
     const Uint16 *first; /* reflow_cjk_kinds */
     const Uint8 *sub;
     int ascii_narrow; /* every way of sizing counts printable ASCII one cell */
+    Uint32 quote; /* '"' when the steps read it from its paragraph, else 0 (no printable byte) */
 } ReflowCjk;
 
 /* What the run reads a character of three bytes of UTF-8 as: (cells - 1)
@@ -425,8 +428,22 @@ static int reflow_cjk_separator(ReflowCjkRun *run, const ReflowCjk *c, const Uin
     return 0;
 }
 
+/* Whether the bytes word begin with an ASCII quotation mark that the steps
+ * read as opening or closing from its paragraph (in Chinese text): the run
+ * leaves it to them after a space. */
+static inline int reflow_cjk_quote(const ReflowCjk *c, Uint32 word) {
+    return (word & 0xFF) == c->quote;
+}
+
+/* The class the steps read the quotation mark at at as, away from the
+ * run's loop. */
+static __attribute__((noinline)) Uint32 reflow_cjk_quote_class(ReflowLayout *r, Uint32 at) {
+    return reflow_class_at(r, '"', at);
+}
+
 /* The class of the character at at when it is of three bytes, sized alike by
- * every way, or printable ASCII; else -1. */
+ * every way, or printable ASCII other than a quotation mark the steps read;
+ * else -1. */
 static int reflow_cjk_class_at(const ReflowCjk *c, const Uint8 *at) {
     if (at > c->last)
         return -1;
@@ -434,7 +451,7 @@ static int reflow_cjk_class_at(const ReflowCjk *c, const Uint8 *at) {
     Uint32 cls;
     if ((word & 0xC0C0F0) == 0x8080E0)
         return reflow_cjk_sized(c, word, &cls) != WIDTH_CLASS_OTHER ? (int)cls : -1;
-    if ((Uint8)((word & 0xFF) - 0x21) < 0x7F - 0x21)
+    if ((Uint8)((word & 0xFF) - 0x21) < 0x7F - 0x21 && !reflow_cjk_quote(c, word))
         return line_break_class(c->tables, (Sint32)(word & 0xFF));
     return -1;
 }
@@ -515,6 +532,7 @@ int reflow_cjk(ReflowLayout *r) {
     c.first = kinds->first;
     c.sub = kinds->sub;
     c.ascii_narrow = text_run_ascii_narrow(ctx->font) && font_ascii_narrow(ctx->font);
+    c.quote = tables->chinese ? '"' : 0;
     if (page->word_end != page->committed &&
         reflow_counted_alike(bytes, c.cells_of, page->committed, page->word_end) != page->width)
         return 0;
@@ -543,7 +561,9 @@ int reflow_cjk(ReflowLayout *r) {
             cells = reflow_cjk_sized(&c, word, &cls);
         } else if ((Uint8)((word & 0xFF) - 0x21) < 0x7F - 0x21) {
             cells = c.cells_of[word & 0xFF];
-            cls = line_break_class(tables, (Sint32)(word & 0xFF));
+            cls = __builtin_expect(reflow_cjk_quote(&c, word), 0)
+                      ? reflow_cjk_quote_class(r, (Uint32)(at - bytes))
+                      : line_break_class(tables, (Sint32)(word & 0xFF));
             size = 1;
         } else {
             break;

@@ -6,6 +6,7 @@
 
 #include "text_engine/layout_state.h"
 #include "text_engine/line_break.h"
+#include "text_engine/reflow_quotes.h"
 
 /* The cells of a stretch noted instead of drawn (layout_cells). */
 typedef struct ReflowNotes {
@@ -16,13 +17,30 @@ typedef struct ReflowNotes {
 
 /* The page state (the pending word is [committed, word_end) of width cells,
  * scan where the text is read from), the rules where scan stands, and the
- * notes when cells are noted instead of drawn. */
+ * notes when cells are noted instead of drawn. In Chinese text an ASCII
+ * quotation mark is read as of the class of the curly mark it stands for
+ * (reflow_quotes.h), opening or closing; quotes is what reflow_quote_opens
+ * keeps. */
 typedef struct ReflowLayout {
     LayoutPage *page;
     const LineBreakTables *tables;
     LineBreakState rules;
     ReflowNotes *notes;
+    Uint8 opening, closing; /* the classes of U+201C and U+201D */
+    ReflowQuotes quotes;
 } ReflowLayout;
+
+/* The class of the character cp at at, as the layout reads it. */
+static inline Uint8 reflow_class_at(ReflowLayout *r, Sint32 cp, Uint32 at) {
+    if (cp == '"' && r->tables->chinese) {
+        const LayoutPage *page = r->page;
+        return reflow_quote_opens(page->ctx->font, page->bytes, page->length, page->reflow, at,
+                                  &r->quotes)
+                   ? r->opening
+                   : r->closing;
+    }
+    return line_break_class(r->tables, cp);
+}
 
 /* One code point of the text read as reflow reads it, through the steps.
  * Returns -1 when the page is full, 1 at the end of the text, else 0. */

@@ -109,6 +109,11 @@ bool ends_paragraph(const std::vector<std::string> &rows, size_t i) {
 struct LineCounts {
     size_t rows = 0, opening_with_closing = 0, short_rows = 0;
     size_t unexplained = 0; // short rows after which what follows would have fitted
+    // Rows that begin with a straight quotation mark '"' that closes, or end
+    // (but a paragraph's last) with one that opens, each read as the book's
+    // curly marks “ ” are: it opens at a paragraph's start and after a
+    // closing mark, else closes.
+    size_t quotes_misplaced = 0;
     std::string example;
 };
 
@@ -165,11 +170,27 @@ LineCounts count_lines(const Shown &shown, int columns) {
     std::vector<std::string> rows = rows_of(shown);
     LineCounts counts;
     const int fillable = columns - columns % 2;
+    bool quoting = false; // a quotation is open
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].empty())
             continue;
         counts.rows++;
         bool bad = false;
+        if (i == 0 || rows[i - 1].empty() || ends_paragraph(rows, i - 1))
+            quoting = false;
+        const size_t last = rows[i].find_last_not_of(" +");
+        for (size_t k = 0; k < rows[i].size(); ++k) {
+            if (rows[i].compare(k, 3, "\xE2\x80\x9C") == 0 ||
+                rows[i].compare(k, 3, "\xE2\x80\x9D") == 0) {
+                quoting = rows[i][k + 2] == '\x9C';
+            } else if (rows[i][k] == '"') {
+                quoting = !quoting;
+                if ((k == 0 && !quoting) || (k == last && quoting && !ends_paragraph(rows, i))) {
+                    counts.quotes_misplaced++;
+                    bad = true;
+                }
+            }
+        }
         if (closing(first_character(rows[i])) && i > 0 && !rows[i - 1].empty()) {
             counts.opening_with_closing++;
             bad = true;
@@ -231,6 +252,7 @@ TEST(ReflowChinese, WrappedAt36CharactersShowsAsItsTwin) {
             EXPECT_EQ(counts.opening_with_closing, 0u) << counts.example;
             EXPECT_LT(counts.short_rows * 1000, counts.rows) << counts.example;
             EXPECT_EQ(counts.unexplained, 0u) << counts.example;
+            EXPECT_EQ(counts.quotes_misplaced, 0u) << counts.example;
             grid_close(grid);
         }
     }
@@ -244,16 +266,16 @@ TEST(ReflowChinese, HongloumengReadsAsTypeset) {
         GTEST_SKIP() << "hongloumeng.txt is not among the shared books";
     Grid grid = grid_open(readable_font().data(), 45, 24);
     ASSERT_NE(grid.ctx, nullptr);
-    Shown shown = show(grid.ctx, book.substr(0, 1 << 20));
+    Shown shown = show(grid.ctx, book);
     LineCounts counts = count_lines(shown, 45);
-    EXPECT_GT(counts.rows, 10000u);
+    EXPECT_GT(counts.rows, 30000u);
     EXPECT_EQ(counts.opening_with_closing, 0u) << counts.example;
-    // A row ends short only where what the rules keep together after it is
-    // wider than the room it has left: in this book always a run glued by
-    // the straight quotation marks '"', which the rules never break beside
-    // ("个"好"字"), rarely.
-    EXPECT_LT(counts.short_rows * 1000, counts.rows) << counts.example;
-    EXPECT_EQ(counts.unexplained, 0u) << counts.example;
+    // The book's straight quotation marks '"' open and close as its curly
+    // ones do, so a line breaks before an opening one and after a closing
+    // one ("个"好"字"): what stays together after a row is a character with
+    // the punctuation beside it, which three characters' room always holds.
+    EXPECT_EQ(counts.short_rows, 0u) << counts.example;
+    EXPECT_EQ(counts.quotes_misplaced, 0u) << counts.example;
     fprintf(stderr, "hongloumeng: %zu rows, %zu short of the grid by three characters\n",
             counts.rows, counts.short_rows);
     grid_close(grid);
