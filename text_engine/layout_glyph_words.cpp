@@ -1,6 +1,7 @@
 /* Pagination's way through CJK and other text of characters that every way
  * of sizing agrees on: each character decoded once, its cells from the width
  * classes, and a word wider than a line placed as it grows. */
+#include "text_engine/byte_masks.h"
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_record.h"
 #include "text_engine/charactron_cell.h"
@@ -179,6 +180,205 @@ static inline Sint32 glyph_room(const GlyphRun *run) {
 /* The width class of the character 1110xxxx 10xxxxxx 10xxxxxx at bytes. */
 static inline Sint32 glyph_class3(const Uint8 *classes, const Uint8 *bytes) {
     return classes[(bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu)];
+}
+
+/* Where the class of the quarter of its block that a character of three
+ * bytes at bytes lies in is found, among the width classes' quarters. */
+static inline Uint32 glyph_quarter(const Uint8 *bytes) {
+    Uint32 word;
+    memcpy(&word, bytes, sizeof word);
+    return SDL_SwapLE32(word) & WIDTH_CLASS_QUARTER_BITS;
+}
+
+/* The class that the first two bytes of a character of three bytes give
+ * (WIDTH_CLASS_MIXED when its block's classes differ). */
+static inline Sint32 glyph_block_class(const Uint8 *blocks, const Uint8 *bytes) {
+    return blocks[(Uint32)bytes[0] | (Uint32)bytes[1] << 8];
+}
+
+/* How many characters glyph_wide_run sizes before it follows the steps
+ * through them. */
+#define GLYPH_WIDE_CHUNK 128
+
+/* The cells of character i of the sixteen of three bytes at from - 3 * i,
+ * whose block is mixed: its own class when it is one of the first count,
+ * which are whole; count becomes i when that is 0. Kept apart from the
+ * loop that calls it, which reads nothing for it. */
+static __attribute__((noinline)) Uint32 glyph_wide_mixed(const Uint8 *classes, const Uint8 *from,
+                                                         Uint32 i, Uint32 *count) {
+    if (i >= *count)
+        return 0;
+    const Uint32 cells = (Uint32)glyph_class3(classes, from);
+    if (cells == WIDTH_CLASS_OTHER)
+        *count = i;
+    return cells;
+}
+
+/* The cells of up to most (a multiple of 16, at most GLYPH_WIDE_CHUNK)
+ * characters of three bytes of class 1 or 2 from bytes, sixteen whole ones
+ * found at a time: sums[j] is the cells
+ * of the first j (sums[0] is 0). Returns how many; *ended is set when the
+ * run of them ends there (another form or class follows, or the text is
+ * near its end) rather than the chunk. */
+static inline Uint32 glyph_wide_sums(const Uint8 *bytes, Uint32 limit, const Uint8 *classes,
+                                     Uint32 most, Uint16 *sums, int *ended) {
+    const Uint8 *quarters = classes + WIDTH_CLASS_QUARTERS;
+    Uint32 n = 0, sum = 0;
+    sums[0] = 0;
+    *ended = 1;
+    /* Each character is read as four bytes: one past the sixteen. */
+    while (limit - 3 * n > 48) {
+        const Uint8 *from = bytes + 3 * n;
+        Uint32 count = byte_masks_threes48(from);
+        Uint16 *to = sums + n + 1;
+        if (count < 16) {
+            /* The sixteen are summed whether whole or not, those past the
+             * whole ones as nothing (and their sums are not read). */
+            const Uint32 whole = (1u << count) - 1;
+#pragma GCC unroll 16
+            for (Uint32 i = 0; i < 16; i++) {
+                const Uint32 index = glyph_quarter(from + 3 * i) & -(whole >> i & 1);
+                Uint32 cells = quarters[index] & -(whole >> i & 1);
+                if (__builtin_expect(cells == WIDTH_CLASS_MIXED, 0))
+                    cells = glyph_wide_mixed(classes, from + 3 * i, i, &count);
+                sum += cells;
+                to[i] = (Uint16)sum;
+            }
+            return n + count;
+        }
+#pragma GCC unroll 16
+        for (Uint32 i = 0; i < 16; i++) {
+            Uint32 cells = quarters[glyph_quarter(from + 3 * i)];
+            if (__builtin_expect(cells == WIDTH_CLASS_MIXED, 0))
+                cells = glyph_wide_mixed(classes, from + 3 * i, i, &count);
+            sum += cells;
+            to[i] = (Uint16)sum;
+        }
+        n += count;
+        if (count < 16)
+            return n;
+        if (n == most) {
+            *ended = 0;
+            return n;
+        }
+    }
+    return n;
+}
+
+/* The first character e from lo on that does not go on where room cells
+ * are left after the sums' lo: sums[e + 1] - sums[lo] > room, given that
+ * one does before the chunk's end n (sums[n] - sums[lo] > room). */
+static inline Uint32 glyph_wide_next(const Uint16 *sums, Uint32 lo, Sint32 room) {
+    /* Each character has one or two cells: at least half of room's cells
+     * go on in whole characters. */
+    const Uint32 half = (Uint32)room / 2;
+    Uint32 e = lo + half;
+    const Uint32 reach = sums[lo] + (Uint32)room;
+    while (sums[e + 1] <= reach)
+        e++;
+    return e;
+}
+
+/* Runs of characters of three bytes of class 1 or 2 (most of CJK, with its
+ * punctuation), a chunk at a time, every field of the run in locals. The
+ * long word's steps break their lines where a character does not fit in
+ * what is left of the line, whatever the word does, and the word is put
+ * wherever it grows wider than a line, wherever the steps' lines break: so
+ * the characters at which the steps' lines end and those at which the word
+ * is put are found apart, each from the one before, from the sums of the
+ * chunk's cells; and the cursor is then where the steps stood at the last
+ * of the latter. The chunk's characters, up to the one whose newline the
+ * page refuses, are the same as glyph_take and glyph_flush for each in turn
+ * (fast_paths_test holds it equal to layout_page_steps). It stops in front
+ * of anything those would treat otherwise: a character of another form or
+ * class, the one whose newline is refused, or characters above U+FFFF
+ * pending, which glyph_block_run and the characters one by one then take. */
+static inline void glyph_wide_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
+                                  const Uint8 *classes) {
+    if (run->astral | run->full)
+        return;
+    const Sint32 columns = run->columns, last_row = run->last_row;
+    Uint32 at = *scan;
+    Uint16 sums[GLYPH_WIDE_CHUNK + 1];
+    Uint16 breaks[GLYPH_WIDE_CHUNK];
+    int ended = 0;
+    while (!ended) {
+        /* No more characters than the page has cells left for, if all had
+         * two: the chunk the page ends in is summed no further than need
+         * be, and the next page begins before it. */
+        const Uint32 page_cells =
+            (Uint32)run->stream_left + (Uint32)(last_row - run->stream_row) * (Uint32)columns;
+        const Uint32 most = page_cells / 2 + 16 < GLYPH_WIDE_CHUNK ? (page_cells / 2 + 16) & ~15u
+                                                                   : GLYPH_WIDE_CHUNK;
+        const Uint32 n = glyph_wide_sums(bytes + at, limit - at, classes, most, sums, &ended);
+        if (n == 0)
+            break;
+        /* Where the steps' lines break: the first character of each new
+         * line, each found from the one before, room cells on from it;
+         * most often all of them have two cells, and it is then half of
+         * room on, known before the sums confirm it. The line the chunk
+         * begins in began stream_left - columns cells before it. */
+        Uint32 end = n, lines = 0, lo = 0;
+        Sint32 room = run->stream_left;
+        for (;;) {
+            const Uint32 half = (Uint32)room / 2;
+            Uint32 e = lo + half;
+            if (!__builtin_expect(e < n && (Uint32)(sums[e + 1] - sums[lo]) == 2 * half + 2, 1)) {
+                if (sums[lo] + (Uint32)room >= sums[n])
+                    break;
+                e = glyph_wide_next(sums, lo, room);
+            }
+            if (run->stream_row + (Sint32)lines >= last_row) {
+                /* The page refuses this newline: left to the steps. */
+                end = e;
+                ended = 1;
+                break;
+            }
+            breaks[lines++] = (Uint16)e;
+            lo = e;
+            room = columns;
+        }
+        /* Where the word grows wider than a line, before end, the same
+         * way: the word the chunk begins in has width cells. */
+        Sint32 flushed = -1;
+        lo = 0;
+        room = columns - run->width;
+        for (;;) {
+            const Uint32 half = (Uint32)room / 2;
+            Uint32 e = lo + half;
+            if (!__builtin_expect(e < end && (Uint32)(sums[e + 1] - sums[lo]) == 2 * half + 2, 1)) {
+                if (sums[lo] + (Uint32)room >= sums[end])
+                    break;
+                e = glyph_wide_next(sums, lo, room);
+            }
+            flushed = (Sint32)e;
+            lo = e + 1;
+            room = columns;
+        }
+        /* The steps at end, and the cursor where they stood past the last
+         * character at which the word was put. */
+        const Sint32 first_line = run->stream_left - columns;
+        if (flushed >= 0) {
+            Uint32 k = lines;
+            while (k > 0 && breaks[k - 1] > (Uint32)flushed)
+                k--;
+            const Sint32 line = k > 0 ? (Sint32)sums[breaks[k - 1]] : first_line;
+            run->row = run->stream_row + (Sint32)k;
+            run->left = columns - ((Sint32)sums[flushed + 1] - line);
+            run->committed = at + 3 * ((Uint32)flushed + 1);
+            run->drawn = 1;
+            run->width = sums[end] - sums[flushed + 1];
+        } else {
+            run->width += sums[end];
+        }
+        const Sint32 line = lines > 0 ? (Sint32)sums[breaks[lines - 1]] : first_line;
+        run->stream_row += (Sint32)lines;
+        run->stream_left = columns - ((Sint32)sums[end] - line);
+        if (end > 0)
+            run->placed = at + 3 * end;
+        at += 3 * end;
+    }
+    *scan = at;
 }
 
 /* Characters of three bytes (most of CJK), four at a time from code point
@@ -500,10 +700,12 @@ int layout_glyph_words(LayoutPage *page) {
     const int mixed = page->masks->cells;
 #endif
     while (limit - scan >= 4) {
-        if ((bytes[scan] & 0xF0) == 0xE0 &&
-            glyph_block_run(&run, bytes, &scan, limit, classes) < 0) {
-            result = -1;
-            break;
+        if ((bytes[scan] & 0xF0) == 0xE0) {
+            glyph_wide_run(&run, bytes, &scan, limit, classes);
+            if (glyph_block_run(&run, bytes, &scan, limit, classes) < 0) {
+                result = -1;
+                break;
+            }
         }
 #if GLYPH_MIXED_AVX2
         /* Begun at a character of two or four bytes: CJK, of three, is the

@@ -1,7 +1,8 @@
 /* Width classes, derived per font and held for the few fonts in use.
  *
- * WIDTH_CLASS_SLOTS tables of 64 KiB each, the most recently derived or
- * looked up first; a font not among them takes the place of the oldest. */
+ * WIDTH_CLASS_SLOTS tables, the most recently derived or looked up first; a
+ * font not among them takes the place of the oldest. Of the quarters' part,
+ * which spans 3 MiB, only the 64 KiB its set indexes lie in is written. */
 #include "text_engine/width_class.h"
 
 #include <string.h>
@@ -12,7 +13,7 @@
 
 typedef struct WidthClassSlot {
     const Uint8 *font;
-    Uint8 classes[2 * 0x10000];
+    Uint8 classes[WIDTH_CLASS_SIZE];
 } WidthClassSlot;
 
 static WidthClassSlot width_class_slots[WIDTH_CLASS_SLOTS];
@@ -42,6 +43,18 @@ static void width_class_fill(Uint8 *classes, const Uint8 *font) {
             shared = WIDTH_CLASS_MIXED;
         Uint32 lead = 0xE0 | block >> 12, second = 0x80 | (block >> 6 & 0x3F);
         blocks[lead | second << 8] = shared;
+    }
+    Uint8 *quarters = classes + WIDTH_CLASS_QUARTERS;
+    for (Uint32 quarter = 0; quarter < 0x10000; quarter += 16) {
+        Uint8 shared = classes[quarter];
+        for (Uint32 cp = quarter + 1; cp < quarter + 16; cp++)
+            if (classes[cp] != shared)
+                shared = WIDTH_CLASS_OTHER;
+        if (shared == WIDTH_CLASS_OTHER)
+            shared = WIDTH_CLASS_MIXED;
+        Uint32 lead = 0xE0 | quarter >> 12, second = 0x80 | (quarter >> 6 & 0x3F);
+        Uint32 third = 0x80 | (quarter & 0x30);
+        quarters[(lead | second << 8 | third << 16) & WIDTH_CLASS_QUARTER_BITS] = shared;
     }
 }
 

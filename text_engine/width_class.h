@@ -25,6 +25,14 @@
 #define WIDTH_CLASS_BLOCKS 0x10000
 #define WIDTH_CLASS_MIXED 0x80
 
+/* Then the same for each quarter of those blocks (16 code points), indexed
+ * by the first three bytes of the sequence read as a number, lead byte
+ * lowest, with all but bits 4 and 5 of the third byte cleared: the index &
+ * WIDTH_CLASS_QUARTER_BITS. Only the indexes of that form are set. */
+#define WIDTH_CLASS_QUARTERS 0x20000
+#define WIDTH_CLASS_QUARTER_BITS 0x30FFFFu
+#define WIDTH_CLASS_SIZE (WIDTH_CLASS_QUARTERS + WIDTH_CLASS_QUARTER_BITS + 1)
+
 /* Derives the table for font afresh; the grid calls it when it opens on a
  * font, so a font's tables must not change while a grid is open on it.
  * Returns null when font is null. */
