@@ -455,7 +455,7 @@ static inline int glyph_block_run(GlyphRun *run, const Uint8 *bytes, Uint32 *sca
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define GLYPH_MIXED_AVX2 1
-#define GLYPH_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt")))
+#define GLYPH_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
 
 /* For 16 positions whose bytes and the two after each are b0, b1 and b2 (16-bit
  * lanes), the code point of a character of one to three bytes beginning
@@ -502,19 +502,24 @@ GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes
                                                Uint32 fours) {
     if (fours == 0)
         return;
-    Uint32 values[8];
-    int count = 0;
+    if (run->astral == 0)
+        run->astral_mark = utf8_warnings_mark();
+    const int count = _mm_popcnt_u32(fours);
+    run->astral += count;
+    char *line = utf8_warnings_room(count);
     while (fours) {
         Uint32 word;
         memcpy(&word, bytes + at + _tzcnt_u32(fours), sizeof word);
         /* 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx, first byte lowest. */
-        values[count++] = _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
+        const Uint32 value = _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
+        if (line)
+            line = utf8_warning_line(line, value);
+        else
+            utf8_warn(value);
         fours &= fours - 1;
     }
-    if (run->astral == 0)
-        run->astral_mark = utf8_warnings_mark();
-    run->astral += count;
-    utf8_warn_each(values, count);
+    if (line)
+        utf8_warnings_wrote(line);
 }
 
 /* While the characters ahead are well-formed sequences of any length whose

@@ -6,6 +6,7 @@
 #define UTF8_WARNINGS_H
 
 #include <SDL.h>
+#include <string.h>
 
 /* Holds the warnings until the matching release; holds nest. Whoever holds
  * them writes nothing else to the standard error stream meanwhile. */
@@ -17,6 +18,41 @@ void utf8_warn(Uint32 value);
 /* utf8_warn for each of count values in turn, each above 0xFFFF and at
  * most 0x1FFFFF, as the scanner decodes them. */
 void utf8_warn_each(const Uint32 *values, int count);
+
+/* For the scanner's fast paths, lines written straight into the held
+ * buffer: where count more lines may go, or null when they must go through
+ * utf8_warn (not held, silenced, or too little room left); utf8_warnings_wrote
+ * then says where those written end. */
+char *utf8_warnings_room(int count);
+void utf8_warnings_wrote(char *end);
+
+/* The four digits of every number below 10,000, leading zeros kept, and of
+ * every number from 1 to 999 the digits without leading zeros with their
+ * count in the top byte, first digit lowest; made when warnings are first
+ * held. */
+extern Uint32 utf8_warning_fours[10000];
+extern Uint32 utf8_warning_heads[1000];
+
+/* The 14 bytes before the digits, padded to 16 so that they are copied in one
+ * store; the digits are copied over the padding. */
+#define UTF8_WARNING_PREFIX_SIZE 14
+static const char UTF8_WARNING_PREFIX[16] = "WARNING octet=";
+
+/* The line of a value from 10,000 to 9,999,999 at line, where room for 24
+ * bytes was made: five to seven digits, the last four from the fours and the
+ * rest from the heads. Returns the end of the line. */
+static inline char *utf8_warning_line(char *line, Uint32 value) {
+    Uint32 high = value / 10000;
+    Uint32 head = utf8_warning_heads[high], digits = head >> 24;
+    Uint64 text =
+        (head & 0xFFFFFF) | ((Uint64)utf8_warning_fours[value - high * 10000] | (Uint64)'\n'
+                                                                                    << 32)
+                                << 8 * digits;
+    text = SDL_SwapLE64(text);
+    memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
+    memcpy(line + UTF8_WARNING_PREFIX_SIZE, &text, sizeof text);
+    return line + UTF8_WARNING_PREFIX_SIZE + digits + 5;
+}
 
 /* Silences the warnings until the matching unsilence (they nest): for passes
  * that read a text through the scanner for something other than its layout,
