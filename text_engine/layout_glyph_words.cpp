@@ -216,9 +216,9 @@ static __attribute__((noinline)) Uint32 glyph_wide_mixed(const Uint8 *classes, c
 
 /* The cells of up to most (a multiple of 16, at most GLYPH_WIDE_CHUNK)
  * characters of three bytes of class 1 or 2 from bytes, sixteen whole ones
- * found at a time: sums[j] is the cells
- * of the first j (sums[0] is 0). Returns how many; *ended is set when the
- * run of them ends there (another form or class follows, or the text is
+ * found at a time, each sized by its quarter of a block: sums[j] is the
+ * cells of the first j (sums[0] is 0). Returns how many; *ended is set when
+ * the run of them ends there (another form or class follows, or the text is
  * near its end) rather than the chunk. */
 static inline Uint32 glyph_wide_sums(const Uint8 *bytes, Uint32 limit, const Uint8 *classes,
                                      Uint32 most, Uint16 *sums, int *ended) {
@@ -280,19 +280,21 @@ static inline Uint32 glyph_wide_next(const Uint16 *sums, Uint32 lo, Sint32 room)
 }
 
 /* Runs of characters of three bytes of class 1 or 2 (most of CJK, with its
- * punctuation), a chunk at a time, every field of the run in locals. The
- * long word's steps break their lines where a character does not fit in
- * what is left of the line, whatever the word does, and the word is put
- * wherever it grows wider than a line, wherever the steps' lines break: so
- * the characters at which the steps' lines end and those at which the word
- * is put are found apart, each from the one before, from the sums of the
- * chunk's cells; and the cursor is then where the steps stood at the last
- * of the latter. The chunk's characters, up to the one whose newline the
- * page refuses, are the same as glyph_take and glyph_flush for each in turn
- * (fast_paths_test holds it equal to layout_page_steps). It stops in front
- * of anything those would treat otherwise: a character of another form or
- * class, the one whose newline is refused, or characters above U+FFFF
- * pending, which glyph_block_run and the characters one by one then take. */
+ * punctuation), a chunk at a time. The long word's steps break their lines
+ * where a character does not fit in what is left of the line, whatever the
+ * word does, and the word is put wherever it grows wider than a line,
+ * wherever the steps' lines break: so the characters at which the steps'
+ * lines end and those at which the word is put are found apart, each from the
+ * one before, from the sums of the chunk's cells; and the cursor is then
+ * where the steps stood at the last of the latter. The chunk's characters, up
+ * to the one whose newline the page refuses, are the same as glyph_take and
+ * glyph_flush for each in turn (fast_paths_test holds it equal to
+ * layout_page_steps). It stops in front of anything those would treat
+ * otherwise: a character of another form or class, the one whose newline is
+ * refused, or characters above U+FFFF pending, which glyph_block_run and the
+ * characters one by one then take. A grid of this path has two columns or
+ * more, so that a character always fits on a new line: each line breaks at a
+ * later character than the one before. */
 static inline void glyph_wide_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
                                   const Uint8 *classes) {
     if (run->astral | run->full)
