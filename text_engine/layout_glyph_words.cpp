@@ -182,18 +182,18 @@ static inline Sint32 glyph_class3(const Uint8 *classes, const Uint8 *bytes) {
     return classes[(bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu)];
 }
 
+/* glyph_wide_run on targets of 64-bit words, where the width classes have
+ * their quarters: those of 32 bits (armhf) count fewer instructions per
+ * byte through glyph_block_run alone. */
+#define GLYPH_WIDE_RUNS WIDTH_CLASS_HAS_QUARTERS
+
+#if GLYPH_WIDE_RUNS
 /* Where the class of the quarter of its block that a character of three
  * bytes at bytes lies in is found, among the width classes' quarters. */
 static inline Uint32 glyph_quarter(const Uint8 *bytes) {
     Uint32 word;
     memcpy(&word, bytes, sizeof word);
     return SDL_SwapLE32(word) & WIDTH_CLASS_QUARTER_BITS;
-}
-
-/* The class that the first two bytes of a character of three bytes give
- * (WIDTH_CLASS_MIXED when its block's classes differ). */
-static inline Sint32 glyph_block_class(const Uint8 *blocks, const Uint8 *bytes) {
-    return blocks[(Uint32)bytes[0] | (Uint32)bytes[1] << 8];
 }
 
 /* How many characters glyph_wide_run sizes before it follows the steps
@@ -382,6 +382,8 @@ static inline void glyph_wide_run(GlyphRun *run, const Uint8 *bytes, Uint32 *sca
     }
     *scan = at;
 }
+
+#endif
 
 /* Characters of three bytes (most of CJK), four at a time from code point
  * blocks of one width class while they fit in the word's line and on the
@@ -708,7 +710,9 @@ int layout_glyph_words(LayoutPage *page) {
 #endif
     while (limit - scan >= 4) {
         if ((bytes[scan] & 0xF0) == 0xE0) {
+#if GLYPH_WIDE_RUNS
             glyph_wide_run(&run, bytes, &scan, limit, classes);
+#endif
             if (glyph_block_run(&run, bytes, &scan, limit, classes) < 0) {
                 result = -1;
                 break;

@@ -44,6 +44,7 @@ static void width_class_fill(Uint8 *classes, const Uint8 *font) {
         Uint32 lead = 0xE0 | block >> 12, second = 0x80 | (block >> 6 & 0x3F);
         blocks[lead | second << 8] = shared;
     }
+#if WIDTH_CLASS_HAS_QUARTERS
     Uint8 *quarters = classes + WIDTH_CLASS_QUARTERS;
     for (Uint32 quarter = 0; quarter < 0x10000; quarter += 16) {
         Uint8 shared = classes[quarter];
@@ -56,6 +57,7 @@ static void width_class_fill(Uint8 *classes, const Uint8 *font) {
         Uint32 third = 0x80 | (quarter & 0x30);
         quarters[(lead | second << 8 | third << 16) & WIDTH_CLASS_QUARTER_BITS] = shared;
     }
+#endif
 }
 
 /* Moves slot i to the front of the order. */

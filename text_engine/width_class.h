@@ -5,6 +5,8 @@
 
 #include "text_engine/charactron.h"
 
+#include <stdint.h>
+
 /* One byte per code point:
  *   1 or 2  a character that every way of sizing it (the layout's counted
  *           width, a measured run, charactron_putc) gives these cells: one
@@ -25,13 +27,20 @@
 #define WIDTH_CLASS_BLOCKS 0x10000
 #define WIDTH_CLASS_MIXED 0x80
 
-/* Then the same for each quarter of those blocks (16 code points), indexed
- * by the first three bytes of the sequence read as a number, lead byte
- * lowest, with all but bits 4 and 5 of the third byte cleared: the index &
+/* Then, on targets of 64-bit words (whose layout takes runs of CJK by them),
+ * the same for each quarter of those blocks (16 code points), indexed by the
+ * first three bytes of the sequence read as a number, lead byte lowest, with
+ * all but bits 4 and 5 of the third byte cleared: the index &
  * WIDTH_CLASS_QUARTER_BITS. Only the indexes of that form are set. */
+#if UINTPTR_MAX > 0xFFFFFFFFu
+#define WIDTH_CLASS_HAS_QUARTERS 1
 #define WIDTH_CLASS_QUARTERS 0x20000
 #define WIDTH_CLASS_QUARTER_BITS 0x30FFFFu
 #define WIDTH_CLASS_SIZE (WIDTH_CLASS_QUARTERS + WIDTH_CLASS_QUARTER_BITS + 1)
+#else
+#define WIDTH_CLASS_HAS_QUARTERS 0
+#define WIDTH_CLASS_SIZE 0x20000
+#endif
 
 /* Derives the table for font afresh; the grid calls it when it opens on a
  * font, so a font's tables must not change while a grid is open on it.
