@@ -461,39 +461,23 @@ static inline int glyph_block_run(GlyphRun *run, const Uint8 *bytes, Uint32 *sca
 #define GLYPH_MIXED_AVX2 1
 #define GLYPH_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
 
-/* For 16 positions whose bytes and the two after each are b0, b1 and b2 (16-bit
- * lanes), the code point of a character of one to three bytes beginning
- * there; whatever the bytes, a value below 0x10000. */
-GLYPH_AVX2 static inline __m256i glyph_points16(__m256i b0, __m256i b1, __m256i b2) {
-    const __m256i low6 = _mm256_set1_epi16(0x3F);
-    __m256i two =
-        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x1F)), 6),
-                        _mm256_and_si256(b1, low6));
-    __m256i three = _mm256_or_si256(
-        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x0F)), 12),
-                        _mm256_slli_epi16(_mm256_and_si256(b1, low6), 6)),
-        _mm256_and_si256(b2, low6));
-    __m256i is2 =
-        _mm256_cmpeq_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0xE0)), _mm256_set1_epi16(0xC0));
-    __m256i is3 =
-        _mm256_cmpeq_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0xF0)), _mm256_set1_epi16(0xE0));
-    return _mm256_blendv_epi8(_mm256_blendv_epi8(b0, two, is2), three, is3);
-}
-
-/* The width class table at the 8 code points in points (16-bit): one
- * gather, each class in the low byte of its lane. */
-GLYPH_AVX2 static inline __m256i glyph_classes8(const Uint8 *classes, __m128i points) {
-    __m256i got = _mm256_i32gather_epi32((const int *)classes, _mm256_cvtepu16_epi32(points), 1);
+/* The width class table at the 8 indexes in index (32-bit): one gather,
+ * each class in the low byte of its lane. */
+GLYPH_AVX2 static inline __m256i glyph_classes8(const Uint8 *classes, __m256i index) {
+    __m256i got = _mm256_i32gather_epi32((const int *)classes, index, 1);
     return _mm256_and_si256(got, _mm256_set1_epi32(0xFF));
 }
 
-/* The classes of 32 code points, 16 in each of low and high, as bytes in
- * order: four gathers packed together. */
-GLYPH_AVX2 static inline __m256i glyph_classes32(const Uint8 *classes, __m256i low, __m256i high) {
-    __m256i q0 = glyph_classes8(classes, _mm256_castsi256_si128(low));
-    __m256i q1 = glyph_classes8(classes, _mm256_extracti128_si256(low, 1));
-    __m256i q2 = glyph_classes8(classes, _mm256_castsi256_si128(high));
-    __m256i q3 = glyph_classes8(classes, _mm256_extracti128_si256(high, 1));
+/* The classes by their first two bytes (WIDTH_CLASS_PAIRS) of the 32
+ * positions whose bytes are v0 and the next ones v1, as bytes in order. */
+GLYPH_AVX2 static inline __m256i glyph_pair_classes32(const Uint8 *pairs, __m256i v0, __m256i v1) {
+    /* Lanes of 16 bits, first byte lowest: positions 0-7 and 16-23 in low,
+     * 8-15 and 24-31 in high. */
+    const __m256i low = _mm256_unpacklo_epi8(v0, v1), high = _mm256_unpackhi_epi8(v0, v1);
+    __m256i q0 = glyph_classes8(pairs, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(low)));
+    __m256i q1 = glyph_classes8(pairs, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(high)));
+    __m256i q2 = glyph_classes8(pairs, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(low, 1)));
+    __m256i q3 = glyph_classes8(pairs, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(high, 1)));
     /* Packed within lanes: q0's first four, q1's, q2's, q3's, then their
      * last four; the dwords put back in order. */
     __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(q0, q1), _mm256_packus_epi32(q2, q3));
@@ -539,13 +523,13 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
                                       const Uint8 *classes) {
     const Sint32 columns = run->columns;
     const Sint32 four_cells = classes[FONT_REPLACEMENT];
+    const Uint8 *pairs = classes + WIDTH_CLASS_PAIRS;
     const __m256i zero = _mm256_setzero_si256();
     Uint32 at = *scan;
     while (limit - at >= 40) {
         const Uint8 *from = bytes + at;
         const __m256i v0 = _mm256_loadu_si256((const __m256i *)from);
         const __m256i v1 = _mm256_loadu_si256((const __m256i *)(from + 1));
-        const __m256i v2 = _mm256_loadu_si256((const __m256i *)(from + 2));
         /* Bits 7 to 3 of each byte, as masks of the 32. */
         const Uint32 b7 = (Uint32)_mm256_movemask_epi8(v0);
         const Uint32 b6 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 1));
@@ -585,25 +569,24 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
             1 + (twos >> last & 1) + 2 * (threes >> last & 1) + 3 * (fours >> last & 1);
         end = last + last_size <= end ? end : last;
 
-        /* The cells each lead byte begins, 0 elsewhere. */
-        const __m256i p_low = glyph_points16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v0)),
-                                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v1)),
-                                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v2)));
-        const __m256i p_high =
-            glyph_points16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v0, 1)),
-                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v1, 1)),
-                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v2, 1)));
-        __m256i cv = glyph_classes32(classes, p_low, p_high);
-        const __m256i high5 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xF8));
-        cv = _mm256_blendv_epi8(cv, _mm256_set1_epi8((char)four_cells),
-                                _mm256_cmpeq_epi8(high5, _mm256_set1_epi8((char)0xF0)));
-        const __m256i high2 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xC0));
-        cv = _mm256_andnot_si256(_mm256_cmpeq_epi8(high2, _mm256_set1_epi8((char)0x80)), cv);
+        /* The cells each lead byte begins, 0 elsewhere: by the first two
+         * bytes, and where those leave it to the third, by the code point. */
+        __m256i cv = glyph_pair_classes32(pairs, v0, v1);
         Uint8 cells[32];
         _mm256_storeu_si256((__m256i *)cells, cv);
+        const Uint32 within = end >= 32 ? ~0u : (1u << end) - 1;
+        Uint32 mixed = (Uint32)_mm256_movemask_epi8(cv) & threes & within;
+        if (mixed) {
+            do {
+                const Uint8 *at_k = from + _tzcnt_u32(mixed);
+                cells[at_k - from] =
+                    classes[(at_k[0] & 0x0Fu) << 12 | (at_k[1] & 0x3Fu) << 6 | (at_k[2] & 0x3Fu)];
+                mixed &= mixed - 1;
+            } while (mixed);
+            cv = _mm256_loadu_si256((const __m256i *)cells);
+        }
         /* A lead of no class (separators, controls, characters sized
          * otherwise) is left to the steps. */
-        const Uint32 within = end >= 32 ? ~0u : (1u << end) - 1;
         const Uint32 others =
             (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(cv, zero)) & leads & within;
         if (others) {

@@ -19,6 +19,27 @@ typedef struct WidthClassSlot {
 static WidthClassSlot width_class_slots[WIDTH_CLASS_SLOTS];
 static int width_class_order[WIDTH_CLASS_SLOTS] = {0, 1, 2, 3};
 
+/* The classes by a sequence's first two bytes (width_class.h), from the
+ * classes by code point and by block already filled. */
+static void width_class_fill_pairs(Uint8 *pairs, const Uint8 *classes) {
+    const Uint8 *blocks = classes + WIDTH_CLASS_BLOCKS;
+    for (Uint32 pair = 0; pair < 0x10000; pair++) {
+        const Uint32 lead = pair & 0xFF, second = pair >> 8;
+        Uint8 cells;
+        if (lead < 0x80 || lead >= 0xF8)
+            cells = classes[lead];
+        else if (lead < 0xC0)
+            cells = WIDTH_CLASS_OTHER;
+        else if (lead < 0xE0)
+            cells = classes[(lead & 0x1F) << 6 | (second & 0x3F)];
+        else if (lead < 0xF0)
+            cells = blocks[lead | (0x80 | (second & 0x3F)) << 8];
+        else
+            cells = classes[FONT_REPLACEMENT];
+        pairs[pair] = cells;
+    }
+}
+
 static void width_class_fill(Uint8 *classes, const Uint8 *font) {
     const int replacement_wide = font_table_bit(font, CHARACTRON_WIDE_TABLE, FONT_REPLACEMENT);
     for (Uint32 cp = 0; cp <= 0xFFFF; cp++) {
@@ -58,6 +79,7 @@ static void width_class_fill(Uint8 *classes, const Uint8 *font) {
         quarters[(lead | second << 8 | third << 16) & WIDTH_CLASS_QUARTER_BITS] = shared;
     }
 #endif
+    width_class_fill_pairs(classes + WIDTH_CLASS_PAIRS, classes);
 }
 
 /* Moves slot i to the front of the order. */

@@ -36,11 +36,28 @@
 #define WIDTH_CLASS_HAS_QUARTERS 1
 #define WIDTH_CLASS_QUARTERS 0x20000
 #define WIDTH_CLASS_QUARTER_BITS 0x30FFFFu
-#define WIDTH_CLASS_SIZE (WIDTH_CLASS_QUARTERS + WIDTH_CLASS_QUARTER_BITS + 1)
+#define WIDTH_CLASS_PAIRS (WIDTH_CLASS_QUARTERS + WIDTH_CLASS_QUARTER_BITS + 1)
 #else
 #define WIDTH_CLASS_HAS_QUARTERS 0
-#define WIDTH_CLASS_SIZE 0x20000
+#define WIDTH_CLASS_PAIRS 0x20000
 #endif
+
+/* Last, 65,536 classes indexed by any two bytes read as a 16-bit number,
+ * first byte lowest: the cells of a character beginning with them as far as
+ * those two bytes tell, for text of sequences of every length.
+ *   first byte below 0x80      the class of that byte's code point
+ *   10xxxxxx                   0 (no character begins there)
+ *   110xxxxx                   the class of the code point of the two, taking
+ *                              the second's low six bits whatever it is
+ *   1110xxxx                   the block's (as above, the second's low six
+ *                              bits taken), WIDTH_CLASS_MIXED for a block of
+ *                              mixed classes: the third byte decides
+ *   11110xxx                   U+FFFD's class, the cells of the glyph drawn
+ *                              for a character above U+FFFF
+ *   11111xxx                   the class of that byte's code point
+ * Four bytes more are kept after them, so that a 32-bit load at any index
+ * stays inside the table. */
+#define WIDTH_CLASS_SIZE (WIDTH_CLASS_PAIRS + 0x10000 + 4)
 
 /* Derives the table for font afresh; the grid calls it when it opens on a
  * font, so a font's tables must not change while a grid is open on it.
