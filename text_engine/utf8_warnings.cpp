@@ -4,18 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
-/* Room for a few hundred lines: a page full of such characters is a few
- * writes, and a line never waits long behind the page being laid out. */
-#define UTF8_WARNINGS_BUFFER 16384
-
+/* Room for a few hundred lines (UTF8_WARNINGS_BUFFER): a page full of such
+ * characters is a few writes, and a line never waits long behind the page
+ * being laid out. */
 static int utf8_warnings_held;
 static int utf8_warnings_silent;
-static size_t utf8_warnings_used;
-static Uint64 utf8_warnings_flushed; /* bytes written out before the buffer's first */
-static char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
+size_t utf8_warnings_used;
+Uint64 utf8_warnings_flushed; /* bytes written out before the buffer's first */
+char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
+int utf8_warnings_open; /* held and not silenced */
 
-/* Room for the longest line as it is copied: the prefix and 8 bytes. */
-#define UTF8_WARNING_LONGEST (UTF8_WARNING_PREFIX_SIZE + 8 + 2)
+static void utf8_warnings_opened(void) {
+    utf8_warnings_open = utf8_warnings_held > 0 && utf8_warnings_silent == 0;
+}
 
 static void utf8_warnings_flush(void) {
     if (utf8_warnings_used > 0)
@@ -27,6 +28,7 @@ static void utf8_warnings_flush(void) {
 void utf8_warnings_release(void) {
     if (utf8_warnings_held > 0 && --utf8_warnings_held == 0)
         utf8_warnings_flush();
+    utf8_warnings_opened();
 }
 
 Uint32 utf8_warning_fours[10000];
@@ -49,6 +51,7 @@ void utf8_warnings_hold(void) {
     if (utf8_warning_fours[0] == 0)
         utf8_warning_tables_make();
     utf8_warnings_held++;
+    utf8_warnings_opened();
 }
 
 /* The digits of a value below 10,000,000 and the newline after them, first
@@ -84,11 +87,13 @@ static __attribute__((noinline)) void utf8_warn_slowly(Uint32 value) {
 
 void utf8_warnings_silence(void) {
     utf8_warnings_silent++;
+    utf8_warnings_opened();
 }
 
 void utf8_warnings_unsilence(void) {
     if (utf8_warnings_silent > 0)
         utf8_warnings_silent--;
+    utf8_warnings_opened();
 }
 
 /* The line that "WARNING octet=%d\n" makes of the value. */
@@ -106,17 +111,6 @@ void utf8_warn(Uint32 value) {
     utf8_warnings_used += UTF8_WARNING_PREFIX_SIZE + size;
 }
 
-char *utf8_warnings_room(int count) {
-    if (utf8_warnings_silent || !utf8_warnings_held ||
-        utf8_warnings_used + (size_t)count * UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer)
-        return NULL;
-    return utf8_warnings_buffer + utf8_warnings_used;
-}
-
-void utf8_warnings_wrote(char *end) {
-    utf8_warnings_used = (size_t)(end - utf8_warnings_buffer);
-}
-
 void utf8_warn_each(const Uint32 *values, int count) {
     char *line = utf8_warnings_room(count);
     if (line == NULL) {
@@ -127,10 +121,6 @@ void utf8_warn_each(const Uint32 *values, int count) {
     for (int i = 0; i < count; i++)
         line = utf8_warning_line(line, values[i]);
     utf8_warnings_wrote(line);
-}
-
-Uint64 utf8_warnings_mark(void) {
-    return utf8_warnings_flushed + utf8_warnings_used;
 }
 
 int utf8_warnings_repeat(Uint64 from, Uint64 to) {

@@ -19,12 +19,37 @@ void utf8_warn(Uint32 value);
  * most 0x1FFFFF, as the scanner decodes them. */
 void utf8_warn_each(const Uint32 *values, int count);
 
+/* The 14 bytes before the digits, padded to 16 so that they are copied in one
+ * store; the digits are copied over the padding. */
+#define UTF8_WARNING_PREFIX_SIZE 14
+static const char UTF8_WARNING_PREFIX[16] = "WARNING octet=";
+
+/* The held buffer, for the inline ways below: its bytes, how many are in
+ * use, how many went out before them, and whether lines may be written into
+ * it now (held and not silenced). Kept by utf8_warnings.cpp alone. */
+#define UTF8_WARNINGS_BUFFER 16384
+extern char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
+extern size_t utf8_warnings_used;
+extern Uint64 utf8_warnings_flushed;
+extern int utf8_warnings_open;
+
+/* Room for the longest line as it is copied: the prefix and 8 bytes. */
+#define UTF8_WARNING_LONGEST (UTF8_WARNING_PREFIX_SIZE + 8 + 2)
+
 /* For the scanner's fast paths, lines written straight into the held
  * buffer: where count more lines may go, or null when they must go through
  * utf8_warn (not held, silenced, or too little room left); utf8_warnings_wrote
  * then says where those written end. */
-char *utf8_warnings_room(int count);
-void utf8_warnings_wrote(char *end);
+static inline char *utf8_warnings_room(int count) {
+    if (!utf8_warnings_open ||
+        utf8_warnings_used + (size_t)count * UTF8_WARNING_LONGEST > UTF8_WARNINGS_BUFFER)
+        return NULL;
+    return utf8_warnings_buffer + utf8_warnings_used;
+}
+
+static inline void utf8_warnings_wrote(char *end) {
+    utf8_warnings_used = (size_t)(end - utf8_warnings_buffer);
+}
 
 /* The four digits of every number below 10,000, leading zeros kept, and of
  * every number from 1 to 999 the digits without leading zeros with their
@@ -32,11 +57,6 @@ void utf8_warnings_wrote(char *end);
  * held. */
 extern Uint32 utf8_warning_fours[10000];
 extern Uint32 utf8_warning_heads[1000];
-
-/* The 14 bytes before the digits, padded to 16 so that they are copied in one
- * store; the digits are copied over the padding. */
-#define UTF8_WARNING_PREFIX_SIZE 14
-static const char UTF8_WARNING_PREFIX[16] = "WARNING octet=";
 
 /* The line of a value from 10,000 to 9,999,999 at line, where room for 24
  * bytes was made: five to seven digits, the last four from the fours and the
@@ -63,7 +83,9 @@ void utf8_warnings_unsilence(void);
 /* While held: the count of bytes of warnings written so far, as a mark; and
  * the warnings between two marks written once more, when they are still in
  * the buffer. Returns 0, or -1 (nothing written) when they are not. */
-Uint64 utf8_warnings_mark(void);
+static inline Uint64 utf8_warnings_mark(void) {
+    return utf8_warnings_flushed + utf8_warnings_used;
+}
 int utf8_warnings_repeat(Uint64 from, Uint64 to);
 
 #endif
