@@ -563,11 +563,10 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
         Uint32 begun = leads & (Uint32)((1ull << end) - 1);
         if (begun == 0)
             break;
-        /* The last sequence begun must end before the run does. */
-        const Uint32 last = 31 - _lzcnt_u32(begun);
-        const Uint32 last_size =
-            1 + (twos >> last & 1) + 2 * (threes >> last & 1) + 3 * (fours >> last & 1);
-        end = last + last_size <= end ? end : last;
+        /* The last sequence begun must end before the run does: it does
+         * not when the byte at the run's end is one it wants. */
+        if (wanted >> end & 1)
+            end = 31 - _lzcnt_u32(begun);
 
         /* The cells each lead byte begins, 0 elsewhere: by the first two
          * bytes, and where those leave it to the third, by the code point. */
