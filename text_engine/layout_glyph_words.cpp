@@ -484,6 +484,14 @@ GLYPH_AVX2 static inline __m256i glyph_pair_classes32(const Uint8 *pairs, __m256
     return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
+/* The code point of the sequence 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx at
+ * from. */
+GLYPH_AVX2 static inline Uint32 glyph_four_value(const Uint8 *from) {
+    Uint32 word;
+    memcpy(&word, from, sizeof word);
+    return _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
+}
+
 /* The scanner's warnings for the characters above U+FFFF that begin at the
  * bits of fours in the 32 bytes at at, in order. */
 GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes, Uint32 at,
@@ -495,19 +503,14 @@ GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes
     const int count = _mm_popcnt_u32(fours);
     run->astral += count;
     char *line = utf8_warnings_room(count);
-    while (fours) {
-        Uint32 word;
-        memcpy(&word, bytes + at + _tzcnt_u32(fours), sizeof word);
-        /* 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx, first byte lowest. */
-        const Uint32 value = _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
-        if (line)
-            line = utf8_warning_line(line, value);
-        else
-            utf8_warn(value);
-        fours &= fours - 1;
+    if (__builtin_expect(line == NULL, 0)) {
+        for (; fours; fours &= fours - 1)
+            utf8_warn(glyph_four_value(bytes + at + _tzcnt_u32(fours)));
+        return;
     }
-    if (line)
-        utf8_warnings_wrote(line);
+    for (; fours; fours &= fours - 1)
+        line = utf8_warning_line(line, glyph_four_value(bytes + at + _tzcnt_u32(fours)));
+    utf8_warnings_wrote(line);
 }
 
 /* While the characters ahead are well-formed sequences of any length whose
