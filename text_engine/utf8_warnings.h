@@ -64,14 +64,16 @@ extern Uint32 utf8_warning_heads[1000];
 static inline char *utf8_warning_line(char *line, Uint32 value) {
     Uint32 high = value / 10000;
     Uint32 head = utf8_warning_heads[high], digits = head >> 24;
-    Uint64 text =
-        (head & 0xFFFFFF) | ((Uint64)utf8_warning_fours[value - high * 10000] | (Uint64)'\n'
-                                                                                    << 32)
-                                << 8 * digits;
-    text = SDL_SwapLE64(text);
+    Uint32 low = SDL_SwapLE32(utf8_warning_fours[value - high * 10000]);
+    head = SDL_SwapLE32(head);
+    char *tail = line + UTF8_WARNING_PREFIX_SIZE + digits;
     memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
-    memcpy(line + UTF8_WARNING_PREFIX_SIZE, &text, sizeof text);
-    return line + UTF8_WARNING_PREFIX_SIZE + digits + 5;
+    /* The head's digits and its count after them, the count then written
+     * over by the last four digits. */
+    memcpy(line + UTF8_WARNING_PREFIX_SIZE, &head, sizeof head);
+    memcpy(tail, &low, sizeof low);
+    tail[4] = '\n';
+    return tail + 5;
 }
 
 /* Silences the warnings until the matching unsilence (they nest): for passes
