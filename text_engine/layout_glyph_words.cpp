@@ -525,7 +525,6 @@ GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes
 GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
                                       const Uint8 *classes) {
     const Sint32 columns = run->columns;
-    const Sint32 four_cells = classes[FONT_REPLACEMENT];
     const Uint8 *pairs = classes + WIDTH_CLASS_PAIRS;
     const __m256i zero = _mm256_setzero_si256();
     Uint32 at = *scan;
@@ -540,15 +539,12 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
         const Uint32 b4 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 3));
         const Uint32 b3 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 4));
         const Uint32 continuing = b7 & ~b6, twos = b7 & b6 & ~b5, threes = b7 & b6 & b5 & ~b4;
-        Uint32 fours = b7 & b6 & b5 & b4 & ~b3, bad = b7 & b6 & b5 & b4 & b3;
-        /* F0 8x xx xx: an overlong form of a smaller value, which the
-         * scanner returns as it is, without a warning. */
-        const __m256i f0 = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8((char)0xF0));
-        const __m256i low_second = _mm256_cmpeq_epi8(
-            _mm256_and_si256(v1, _mm256_set1_epi8((char)0xF0)), _mm256_set1_epi8((char)0x80));
-        bad |= (Uint32)_mm256_movemask_epi8(_mm256_and_si256(f0, low_second));
-        if (four_cells == WIDTH_CLASS_OTHER)
-            bad |= fours;
+        /* F0 8x xx xx, an overlong form of a smaller value that the scanner
+         * returns as it is without a warning, and characters above U+FFFF
+         * where U+FFFD is sized otherwise, have no class by their first two
+         * bytes: the steps take them. */
+        Uint32 fours = b7 & b6 & b5 & b4 & ~b3;
+        const Uint32 bad = b7 & b6 & b5 & b4 & b3;
         const Uint32 leads = ~b7 | twos | threes | fours;
         /* Four characters of three bytes: the block run's, which takes
          * such text faster. */

@@ -34,6 +34,8 @@ static void width_class_fill_pairs(Uint8 *pairs, const Uint8 *classes) {
             cells = classes[(lead & 0x1F) << 6 | (second & 0x3F)];
         else if (lead < 0xF0)
             cells = blocks[lead | (0x80 | (second & 0x3F)) << 8];
+        else if (lead == 0xF0 && (second & 0xF0) == 0x80)
+            cells = WIDTH_CLASS_OTHER; /* an overlong form of a smaller value */
         else
             cells = classes[FONT_REPLACEMENT];
         pairs[pair] = cells;

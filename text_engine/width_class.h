@@ -53,7 +53,8 @@
  *                              bits taken), WIDTH_CLASS_MIXED for a block of
  *                              mixed classes: the third byte decides
  *   11110xxx                   U+FFFD's class, the cells of the glyph drawn
- *                              for a character above U+FFFF
+ *                              for a character above U+FFFF; 0 after F0 for
+ *                              a second byte 1000xxxx (an overlong form)
  *   11111xxx                   the class of that byte's code point
  * Four bytes more are kept after them, so that a 32-bit load at any index
  * stays inside the table. */
