@@ -522,8 +522,12 @@ GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes
  * glyph_take and glyph_flush: the same steps as for each in turn
  * (fast_paths_test holds it equal to layout_page_steps). Stops in front of
  * anything else; returns -1 when the page filled up inside the word. */
-GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
-                                      const Uint8 *classes) {
+GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *held, const Uint8 *bytes, Uint32 *scan,
+                                      Uint32 limit, const Uint8 *classes) {
+    /* A copy that no store of a warning's bytes can reach, so that it stays
+     * in registers. */
+    GlyphRun copy = *held;
+    GlyphRun *run = &copy;
     const Sint32 columns = run->columns;
     const Uint8 *pairs = classes + WIDTH_CLASS_PAIRS;
     const __m256i zero = _mm256_setzero_si256();
@@ -642,6 +646,7 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
             glyph_take(run, cells_k, after);
             if (run->width > columns && glyph_flush(run, bytes, after) < 0) {
                 *scan = after;
+                *held = copy;
                 return -1;
             }
             pending &= ~((2u << k) - 1);
@@ -652,6 +657,7 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
             break;
     }
     *scan = at;
+    *held = copy;
     return 0;
 }
 #endif
