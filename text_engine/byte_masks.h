@@ -12,6 +12,10 @@
  *       BYTE_MASKS_RUN_BLOCK bytes: how many of them, from the first, lie in
  *       floor + 1 .. 0x7E (all of them: BYTE_MASKS_RUN_BLOCK); floor is below
  *       0x80.
+ *   byte_masks_threes48(bytes)
+ *       48 bytes: how many characters 1110xxxx 10xxxxxx 10xxxxxx begin them
+ *       whole, up to 16 (the bytes' form only: the code points are not
+ *       checked).
  *
  * The kind is chosen at compile time: SSE2 on x86, NEON where the target has
  * it (arm64, and armhf built for NEON), 64-bit SWAR anywhere else; defining
@@ -43,6 +47,9 @@ static inline Uint64 byte_masks_high64(const Uint8 *bytes) {
 static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
     return byte_masks_run_sse2(bytes, floor);
 }
+static inline Uint32 byte_masks_threes48(const Uint8 *bytes) {
+    return byte_masks_threes48_sse2(bytes);
+}
 #elif !defined(LECTOV_BYTE_MASKS_SWAR) && BYTE_MASKS_HAVE_NEON
 #include "text_engine/byte_masks_neon.h"
 #define BYTE_MASKS_KIND "neon"
@@ -56,6 +63,10 @@ static inline Uint64 byte_masks_high64(const Uint8 *bytes) {
 static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
     return byte_masks_run_neon(bytes, floor);
 }
+/* Words of eight bytes do as well here as NEON's registers would. */
+static inline Uint32 byte_masks_threes48(const Uint8 *bytes) {
+    return byte_masks_threes48_swar(bytes);
+}
 #else
 #define BYTE_MASKS_KIND "swar"
 #define BYTE_MASKS_RUN_BLOCK BYTE_MASKS_RUN_BLOCK_SWAR
@@ -67,6 +78,9 @@ static inline Uint64 byte_masks_high64(const Uint8 *bytes) {
 }
 static inline Uint32 byte_masks_run(const Uint8 *bytes, Uint8 floor) {
     return byte_masks_run_swar(bytes, floor);
+}
+static inline Uint32 byte_masks_threes48(const Uint8 *bytes) {
+    return byte_masks_threes48_swar(bytes);
 }
 #endif
 

@@ -49,4 +49,24 @@ static inline Uint32 byte_masks_run_sse2(const Uint8 *bytes, Uint8 floor) {
     return inside == 0xFFFF ? BYTE_MASKS_RUN_BLOCK_SSE2 : (Uint32)__builtin_ctz(~inside);
 }
 
+/* Whole characters of three bytes: the bytes of the form in each register,
+ * and the first one off it only when there is one. */
+static inline __m128i byte_masks_threes16_sse2(const Uint8 *bytes, int k) {
+    __m128i block = _mm_loadu_si128((const __m128i *)(bytes + 16 * k));
+    __m128i mask = _mm_loadu_si128((const __m128i *)(BYTE_MASKS_THREES_MASK + 16 * k));
+    __m128i want = _mm_loadu_si128((const __m128i *)(BYTE_MASKS_THREES_WANT + 16 * k));
+    return _mm_cmpeq_epi8(_mm_and_si128(block, mask), want);
+}
+static inline Uint32 byte_masks_threes48_sse2(const Uint8 *bytes) {
+    __m128i fits0 = byte_masks_threes16_sse2(bytes, 0);
+    __m128i fits1 = byte_masks_threes16_sse2(bytes, 1);
+    __m128i fits2 = byte_masks_threes16_sse2(bytes, 2);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(fits0, fits1), fits2)) == 0xFFFF)
+        return 16;
+    Uint64 off = ~((Uint64)(Uint16)_mm_movemask_epi8(fits0) |
+                   (Uint64)(Uint16)_mm_movemask_epi8(fits1) << 16 |
+                   (Uint64)(Uint16)_mm_movemask_epi8(fits2) << 32);
+    return (Uint32)__builtin_ctzll(off) / 3;
+}
+
 #endif

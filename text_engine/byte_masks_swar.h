@@ -81,4 +81,22 @@ static inline Uint32 byte_masks_run_swar(const Uint8 *bytes, Uint8 floor) {
     return outside ? (Uint32)__builtin_ctzll(outside) / 8 : BYTE_MASKS_RUN_BLOCK_SWAR;
 }
 
+/* Whole characters of three bytes: each word's bytes off the form, by the
+ * lowest of them (byte_masks_load_swar puts the first byte lowest). */
+static inline Uint32 byte_masks_threes48_swar(const Uint8 *bytes) {
+    Uint64 wrong[6], any = 0;
+    for (int w = 0; w < 6; w++) {
+        wrong[w] = (byte_masks_load_swar(bytes + 8 * w) ^
+                    byte_masks_load_swar(BYTE_MASKS_THREES_WANT + 8 * w)) &
+                   byte_masks_load_swar(BYTE_MASKS_THREES_MASK + 8 * w);
+        any |= wrong[w];
+    }
+    if (any == 0)
+        return 16;
+    int w = 0;
+    while (wrong[w] == 0)
+        w++;
+    return (8 * (Uint32)w + (Uint32)__builtin_ctzll(wrong[w]) / 8) / 3;
+}
+
 #endif

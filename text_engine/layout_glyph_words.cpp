@@ -1,6 +1,7 @@
 /* Pagination's way through CJK and other text of characters that every way
  * of sizing agrees on: each character decoded once, its cells from the width
  * classes, and a word wider than a line placed as it grows. */
+#include "text_engine/byte_masks.h"
 #include "text_engine/charactron.h"
 #include "text_engine/charactron_record.h"
 #include "text_engine/charactron_cell.h"
@@ -181,6 +182,209 @@ static inline Sint32 glyph_class3(const Uint8 *classes, const Uint8 *bytes) {
     return classes[(bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu)];
 }
 
+/* glyph_wide_run on targets of 64-bit words, where the width classes have
+ * their quarters: those of 32 bits (armhf) count fewer instructions per
+ * byte through glyph_block_run alone. */
+#define GLYPH_WIDE_RUNS WIDTH_CLASS_HAS_QUARTERS
+
+#if GLYPH_WIDE_RUNS
+/* Where the class of the quarter of its block that a character of three
+ * bytes at bytes lies in is found, among the width classes' quarters. */
+static inline Uint32 glyph_quarter(const Uint8 *bytes) {
+    Uint32 word;
+    memcpy(&word, bytes, sizeof word);
+    return SDL_SwapLE32(word) & WIDTH_CLASS_QUARTER_BITS;
+}
+
+/* How many characters glyph_wide_run sizes before it follows the steps
+ * through them. */
+#define GLYPH_WIDE_CHUNK 128
+
+/* The cells of character i of the sixteen of three bytes at from - 3 * i,
+ * whose block is mixed: its own class when it is one of the first count,
+ * which are whole; count becomes i when that is 0. Kept apart from the
+ * loop that calls it, which reads nothing for it. */
+static __attribute__((noinline)) Uint32 glyph_wide_mixed(const Uint8 *classes, const Uint8 *from,
+                                                         Uint32 i, Uint32 *count) {
+    if (i >= *count)
+        return 0;
+    const Uint32 cells = (Uint32)glyph_class3(classes, from);
+    if (cells == WIDTH_CLASS_OTHER)
+        *count = i;
+    return cells;
+}
+
+/* The cells of up to most (a multiple of 16, at most GLYPH_WIDE_CHUNK)
+ * characters of three bytes of class 1 or 2 from bytes, sixteen whole ones
+ * found at a time, each sized by its quarter of a block: sums[j] is the
+ * cells of the first j (sums[0] is 0). Returns how many; *ended is set when
+ * the run of them ends there (another form or class follows, or the text is
+ * near its end) rather than the chunk. */
+static inline Uint32 glyph_wide_sums(const Uint8 *bytes, Uint32 limit, const Uint8 *classes,
+                                     Uint32 most, Uint16 *sums, int *ended) {
+    const Uint8 *quarters = classes + WIDTH_CLASS_QUARTERS;
+    Uint32 n = 0, sum = 0;
+    sums[0] = 0;
+    *ended = 1;
+    /* Each character is read as four bytes: one past the sixteen. */
+    while (limit - 3 * n > 48) {
+        const Uint8 *from = bytes + 3 * n;
+        Uint32 count = byte_masks_threes48(from);
+        Uint16 *to = sums + n + 1;
+        if (count < 16) {
+            /* The sixteen are summed whether whole or not, those past the
+             * whole ones as nothing (and their sums are not read). */
+            const Uint32 whole = (1u << count) - 1;
+#pragma GCC unroll 16
+            for (Uint32 i = 0; i < 16; i++) {
+                const Uint32 index = glyph_quarter(from + 3 * i) & -(whole >> i & 1);
+                Uint32 cells = quarters[index] & -(whole >> i & 1);
+                if (__builtin_expect(cells == WIDTH_CLASS_MIXED, 0))
+                    cells = glyph_wide_mixed(classes, from + 3 * i, i, &count);
+                sum += cells;
+                to[i] = (Uint16)sum;
+            }
+            return n + count;
+        }
+#pragma GCC unroll 16
+        for (Uint32 i = 0; i < 16; i++) {
+            Uint32 cells = quarters[glyph_quarter(from + 3 * i)];
+            if (__builtin_expect(cells == WIDTH_CLASS_MIXED, 0))
+                cells = glyph_wide_mixed(classes, from + 3 * i, i, &count);
+            sum += cells;
+            to[i] = (Uint16)sum;
+        }
+        n += count;
+        if (count < 16)
+            return n;
+        if (n == most) {
+            *ended = 0;
+            return n;
+        }
+    }
+    return n;
+}
+
+/* The first character e from lo on that does not go on where room cells
+ * are left after the sums' lo: sums[e + 1] - sums[lo] > room, given that
+ * one does before the chunk's end n (sums[n] - sums[lo] > room). */
+static inline Uint32 glyph_wide_next(const Uint16 *sums, Uint32 lo, Sint32 room) {
+    /* Each character has one or two cells: at least half of room's cells
+     * go on in whole characters. */
+    const Uint32 half = (Uint32)room / 2;
+    Uint32 e = lo + half;
+    const Uint32 reach = sums[lo] + (Uint32)room;
+    while (sums[e + 1] <= reach)
+        e++;
+    return e;
+}
+
+/* Runs of characters of three bytes of class 1 or 2 (most of CJK, with its
+ * punctuation), a chunk at a time. The long word's steps break their lines
+ * where a character does not fit in what is left of the line, whatever the
+ * word does, and the word is put wherever it grows wider than a line,
+ * wherever the steps' lines break: so the characters at which the steps'
+ * lines end and those at which the word is put are found apart, each from the
+ * one before, from the sums of the chunk's cells; and the cursor is then
+ * where the steps stood at the last of the latter. The chunk's characters, up
+ * to the one whose newline the page refuses, are the same as glyph_take and
+ * glyph_flush for each in turn (fast_paths_test holds it equal to
+ * layout_page_steps). It stops in front of anything those would treat
+ * otherwise: a character of another form or class, the one whose newline is
+ * refused, or characters above U+FFFF pending, which glyph_block_run and the
+ * characters one by one then take. A grid of this path has two columns or
+ * more, so that a character always fits on a new line: each line breaks at a
+ * later character than the one before. */
+static inline void glyph_wide_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
+                                  const Uint8 *classes) {
+    if (run->astral | run->full)
+        return;
+    const Sint32 columns = run->columns, last_row = run->last_row;
+    Uint32 at = *scan;
+    Uint16 sums[GLYPH_WIDE_CHUNK + 1];
+    Uint16 breaks[GLYPH_WIDE_CHUNK];
+    int ended = 0;
+    while (!ended) {
+        /* No more characters than the page has cells left for, if all had
+         * two: the chunk the page ends in is summed no further than need
+         * be, and the next page begins before it. */
+        const Uint32 page_cells =
+            (Uint32)run->stream_left + (Uint32)(last_row - run->stream_row) * (Uint32)columns;
+        const Uint32 most = page_cells / 2 + 16 < GLYPH_WIDE_CHUNK ? (page_cells / 2 + 16) & ~15u
+                                                                   : GLYPH_WIDE_CHUNK;
+        const Uint32 n = glyph_wide_sums(bytes + at, limit - at, classes, most, sums, &ended);
+        if (n == 0)
+            break;
+        /* Where the steps' lines break: the first character of each new
+         * line, each found from the one before, room cells on from it;
+         * most often all of them have two cells, and it is then half of
+         * room on, known before the sums confirm it. The line the chunk
+         * begins in began stream_left - columns cells before it. */
+        Uint32 end = n, lines = 0, lo = 0;
+        Sint32 room = run->stream_left;
+        for (;;) {
+            const Uint32 half = (Uint32)room / 2;
+            Uint32 e = lo + half;
+            if (!__builtin_expect(e < n && (Uint32)(sums[e + 1] - sums[lo]) == 2 * half + 2, 1)) {
+                if (sums[lo] + (Uint32)room >= sums[n])
+                    break;
+                e = glyph_wide_next(sums, lo, room);
+            }
+            if (run->stream_row + (Sint32)lines >= last_row) {
+                /* The page refuses this newline: left to the steps. */
+                end = e;
+                ended = 1;
+                break;
+            }
+            breaks[lines++] = (Uint16)e;
+            lo = e;
+            room = columns;
+        }
+        /* Where the word grows wider than a line, before end, the same
+         * way: the word the chunk begins in has width cells. */
+        Sint32 flushed = -1;
+        lo = 0;
+        room = columns - run->width;
+        for (;;) {
+            const Uint32 half = (Uint32)room / 2;
+            Uint32 e = lo + half;
+            if (!__builtin_expect(e < end && (Uint32)(sums[e + 1] - sums[lo]) == 2 * half + 2, 1)) {
+                if (sums[lo] + (Uint32)room >= sums[end])
+                    break;
+                e = glyph_wide_next(sums, lo, room);
+            }
+            flushed = (Sint32)e;
+            lo = e + 1;
+            room = columns;
+        }
+        /* The steps at end, and the cursor where they stood past the last
+         * character at which the word was put. */
+        const Sint32 first_line = run->stream_left - columns;
+        if (flushed >= 0) {
+            Uint32 k = lines;
+            while (k > 0 && breaks[k - 1] > (Uint32)flushed)
+                k--;
+            const Sint32 line = k > 0 ? (Sint32)sums[breaks[k - 1]] : first_line;
+            run->row = run->stream_row + (Sint32)k;
+            run->left = columns - ((Sint32)sums[flushed + 1] - line);
+            run->committed = at + 3 * ((Uint32)flushed + 1);
+            run->drawn = 1;
+            run->width = sums[end] - sums[flushed + 1];
+        } else {
+            run->width += sums[end];
+        }
+        const Sint32 line = lines > 0 ? (Sint32)sums[breaks[lines - 1]] : first_line;
+        run->stream_row += (Sint32)lines;
+        run->stream_left = columns - ((Sint32)sums[end] - line);
+        if (end > 0)
+            run->placed = at + 3 * end;
+        at += 3 * end;
+    }
+    *scan = at;
+}
+
+#endif
+
 /* Characters of three bytes (most of CJK), four at a time from code point
  * blocks of one width class while they fit in the word's line and on the
  * steps' line, one at a time across a line end or from a block of mixed
@@ -255,45 +459,37 @@ static inline int glyph_block_run(GlyphRun *run, const Uint8 *bytes, Uint32 *sca
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define GLYPH_MIXED_AVX2 1
-#define GLYPH_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt")))
+#define GLYPH_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
 
-/* For 16 positions whose bytes and the two after each are b0, b1 and b2 (16-bit
- * lanes), the code point of a character of one to three bytes beginning
- * there; whatever the bytes, a value below 0x10000. */
-GLYPH_AVX2 static inline __m256i glyph_points16(__m256i b0, __m256i b1, __m256i b2) {
-    const __m256i low6 = _mm256_set1_epi16(0x3F);
-    __m256i two =
-        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x1F)), 6),
-                        _mm256_and_si256(b1, low6));
-    __m256i three = _mm256_or_si256(
-        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x0F)), 12),
-                        _mm256_slli_epi16(_mm256_and_si256(b1, low6), 6)),
-        _mm256_and_si256(b2, low6));
-    __m256i is2 =
-        _mm256_cmpeq_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0xE0)), _mm256_set1_epi16(0xC0));
-    __m256i is3 =
-        _mm256_cmpeq_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0xF0)), _mm256_set1_epi16(0xE0));
-    return _mm256_blendv_epi8(_mm256_blendv_epi8(b0, two, is2), three, is3);
-}
-
-/* The width class table at the 8 code points in points (16-bit): one
- * gather, each class in the low byte of its lane. */
-GLYPH_AVX2 static inline __m256i glyph_classes8(const Uint8 *classes, __m128i points) {
-    __m256i got = _mm256_i32gather_epi32((const int *)classes, _mm256_cvtepu16_epi32(points), 1);
+/* The width class table at the 8 indexes in index (32-bit): one gather,
+ * each class in the low byte of its lane. */
+GLYPH_AVX2 static inline __m256i glyph_classes8(const Uint8 *classes, __m256i index) {
+    __m256i got = _mm256_i32gather_epi32((const int *)classes, index, 1);
     return _mm256_and_si256(got, _mm256_set1_epi32(0xFF));
 }
 
-/* The classes of 32 code points, 16 in each of low and high, as bytes in
- * order: four gathers packed together. */
-GLYPH_AVX2 static inline __m256i glyph_classes32(const Uint8 *classes, __m256i low, __m256i high) {
-    __m256i q0 = glyph_classes8(classes, _mm256_castsi256_si128(low));
-    __m256i q1 = glyph_classes8(classes, _mm256_extracti128_si256(low, 1));
-    __m256i q2 = glyph_classes8(classes, _mm256_castsi256_si128(high));
-    __m256i q3 = glyph_classes8(classes, _mm256_extracti128_si256(high, 1));
+/* The classes by their first two bytes (WIDTH_CLASS_PAIRS) of the 32
+ * positions whose bytes are v0 and the next ones v1, as bytes in order. */
+GLYPH_AVX2 static inline __m256i glyph_pair_classes32(const Uint8 *pairs, __m256i v0, __m256i v1) {
+    /* Lanes of 16 bits, first byte lowest: positions 0-7 and 16-23 in low,
+     * 8-15 and 24-31 in high. */
+    const __m256i low = _mm256_unpacklo_epi8(v0, v1), high = _mm256_unpackhi_epi8(v0, v1);
+    __m256i q0 = glyph_classes8(pairs, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(low)));
+    __m256i q1 = glyph_classes8(pairs, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(high)));
+    __m256i q2 = glyph_classes8(pairs, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(low, 1)));
+    __m256i q3 = glyph_classes8(pairs, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(high, 1)));
     /* Packed within lanes: q0's first four, q1's, q2's, q3's, then their
      * last four; the dwords put back in order. */
     __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(q0, q1), _mm256_packus_epi32(q2, q3));
     return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+/* The code point of the sequence 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx at
+ * from. */
+GLYPH_AVX2 static inline Uint32 glyph_four_value(const Uint8 *from) {
+    Uint32 word;
+    memcpy(&word, from, sizeof word);
+    return _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
 }
 
 /* The scanner's warnings for the characters above U+FFFF that begin at the
@@ -302,19 +498,19 @@ GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes
                                                Uint32 fours) {
     if (fours == 0)
         return;
-    Uint32 values[8];
-    int count = 0;
-    while (fours) {
-        Uint32 word;
-        memcpy(&word, bytes + at + _tzcnt_u32(fours), sizeof word);
-        /* 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx, first byte lowest. */
-        values[count++] = _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
-        fours &= fours - 1;
-    }
     if (run->astral == 0)
         run->astral_mark = utf8_warnings_mark();
+    const int count = _mm_popcnt_u32(fours);
     run->astral += count;
-    utf8_warn_each(values, count);
+    char *line = utf8_warnings_room(count);
+    if (__builtin_expect(line == NULL, 0)) {
+        for (; fours; fours &= fours - 1)
+            utf8_warn(glyph_four_value(bytes + at + _tzcnt_u32(fours)));
+        return;
+    }
+    for (; fours; fours &= fours - 1)
+        line = utf8_warning_line(line, glyph_four_value(bytes + at + _tzcnt_u32(fours)));
+    utf8_warnings_wrote(line);
 }
 
 /* While the characters ahead are well-formed sequences of any length whose
@@ -326,17 +522,20 @@ GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes
  * glyph_take and glyph_flush: the same steps as for each in turn
  * (fast_paths_test holds it equal to layout_page_steps). Stops in front of
  * anything else; returns -1 when the page filled up inside the word. */
-GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 *scan, Uint32 limit,
-                                      const Uint8 *classes) {
+GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *held, const Uint8 *bytes, Uint32 *scan,
+                                      Uint32 limit, const Uint8 *classes) {
+    /* A copy that no store of a warning's bytes can reach, so that it stays
+     * in registers. */
+    GlyphRun copy = *held;
+    GlyphRun *run = &copy;
     const Sint32 columns = run->columns;
-    const Sint32 four_cells = classes[FONT_REPLACEMENT];
+    const Uint8 *pairs = classes + WIDTH_CLASS_PAIRS;
     const __m256i zero = _mm256_setzero_si256();
     Uint32 at = *scan;
     while (limit - at >= 40) {
         const Uint8 *from = bytes + at;
         const __m256i v0 = _mm256_loadu_si256((const __m256i *)from);
         const __m256i v1 = _mm256_loadu_si256((const __m256i *)(from + 1));
-        const __m256i v2 = _mm256_loadu_si256((const __m256i *)(from + 2));
         /* Bits 7 to 3 of each byte, as masks of the 32. */
         const Uint32 b7 = (Uint32)_mm256_movemask_epi8(v0);
         const Uint32 b6 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 1));
@@ -344,15 +543,12 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
         const Uint32 b4 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 3));
         const Uint32 b3 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 4));
         const Uint32 continuing = b7 & ~b6, twos = b7 & b6 & ~b5, threes = b7 & b6 & b5 & ~b4;
-        Uint32 fours = b7 & b6 & b5 & b4 & ~b3, bad = b7 & b6 & b5 & b4 & b3;
-        /* F0 8x xx xx: an overlong form of a smaller value, which the
-         * scanner returns as it is, without a warning. */
-        const __m256i f0 = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8((char)0xF0));
-        const __m256i low_second = _mm256_cmpeq_epi8(
-            _mm256_and_si256(v1, _mm256_set1_epi8((char)0xF0)), _mm256_set1_epi8((char)0x80));
-        bad |= (Uint32)_mm256_movemask_epi8(_mm256_and_si256(f0, low_second));
-        if (four_cells == WIDTH_CLASS_OTHER)
-            bad |= fours;
+        /* F0 8x xx xx, an overlong form of a smaller value that the scanner
+         * returns as it is without a warning, and characters above U+FFFF
+         * where U+FFFD is sized otherwise, have no class by their first two
+         * bytes: the steps take them. */
+        Uint32 fours = b7 & b6 & b5 & b4 & ~b3;
+        const Uint32 bad = b7 & b6 & b5 & b4 & b3;
         const Uint32 leads = ~b7 | twos | threes | fours;
         /* Four characters of three bytes: the block run's, which takes
          * such text faster. */
@@ -370,31 +566,29 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
         Uint32 begun = leads & (Uint32)((1ull << end) - 1);
         if (begun == 0)
             break;
-        /* The last sequence begun must end before the run does. */
-        const Uint32 last = 31 - _lzcnt_u32(begun);
-        const Uint32 last_size =
-            1 + (twos >> last & 1) + 2 * (threes >> last & 1) + 3 * (fours >> last & 1);
-        end = last + last_size <= end ? end : last;
+        /* The last sequence begun must end before the run does: it does
+         * not when the byte at the run's end is one it wants. */
+        if (wanted >> end & 1)
+            end = 31 - _lzcnt_u32(begun);
 
-        /* The cells each lead byte begins, 0 elsewhere. */
-        const __m256i p_low = glyph_points16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v0)),
-                                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v1)),
-                                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v2)));
-        const __m256i p_high =
-            glyph_points16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v0, 1)),
-                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v1, 1)),
-                           _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v2, 1)));
-        __m256i cv = glyph_classes32(classes, p_low, p_high);
-        const __m256i high5 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xF8));
-        cv = _mm256_blendv_epi8(cv, _mm256_set1_epi8((char)four_cells),
-                                _mm256_cmpeq_epi8(high5, _mm256_set1_epi8((char)0xF0)));
-        const __m256i high2 = _mm256_and_si256(v0, _mm256_set1_epi8((char)0xC0));
-        cv = _mm256_andnot_si256(_mm256_cmpeq_epi8(high2, _mm256_set1_epi8((char)0x80)), cv);
+        /* The cells each lead byte begins, 0 elsewhere: by the first two
+         * bytes, and where those leave it to the third, by the code point. */
+        __m256i cv = glyph_pair_classes32(pairs, v0, v1);
         Uint8 cells[32];
         _mm256_storeu_si256((__m256i *)cells, cv);
+        const Uint32 within = end >= 32 ? ~0u : (1u << end) - 1;
+        Uint32 mixed = (Uint32)_mm256_movemask_epi8(cv) & threes & within;
+        if (mixed) {
+            do {
+                const Uint8 *at_k = from + _tzcnt_u32(mixed);
+                cells[at_k - from] =
+                    classes[(at_k[0] & 0x0Fu) << 12 | (at_k[1] & 0x3Fu) << 6 | (at_k[2] & 0x3Fu)];
+                mixed &= mixed - 1;
+            } while (mixed);
+            cv = _mm256_loadu_si256((const __m256i *)cells);
+        }
         /* A lead of no class (separators, controls, characters sized
          * otherwise) is left to the steps. */
-        const Uint32 within = end >= 32 ? ~0u : (1u << end) - 1;
         const Uint32 others =
             (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(cv, zero)) & leads & within;
         if (others) {
@@ -452,6 +646,7 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
             glyph_take(run, cells_k, after);
             if (run->width > columns && glyph_flush(run, bytes, after) < 0) {
                 *scan = after;
+                *held = copy;
                 return -1;
             }
             pending &= ~((2u << k) - 1);
@@ -462,6 +657,7 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *run, const Uint8 *bytes, Uint32 
             break;
     }
     *scan = at;
+    *held = copy;
     return 0;
 }
 #endif
@@ -500,10 +696,14 @@ int layout_glyph_words(LayoutPage *page) {
     const int mixed = page->masks->cells;
 #endif
     while (limit - scan >= 4) {
-        if ((bytes[scan] & 0xF0) == 0xE0 &&
-            glyph_block_run(&run, bytes, &scan, limit, classes) < 0) {
-            result = -1;
-            break;
+        if ((bytes[scan] & 0xF0) == 0xE0) {
+#if GLYPH_WIDE_RUNS
+            glyph_wide_run(&run, bytes, &scan, limit, classes);
+#endif
+            if (glyph_block_run(&run, bytes, &scan, limit, classes) < 0) {
+                result = -1;
+                break;
+            }
         }
 #if GLYPH_MIXED_AVX2
         /* Begun at a character of two or four bytes: CJK, of three, is the

@@ -4,23 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
-/* Room for a few hundred lines: a page full of such characters is a few
- * writes, and a line never waits long behind the page being laid out. */
-#define UTF8_WARNINGS_BUFFER 16384
-
+/* Room for a few hundred lines (UTF8_WARNINGS_BUFFER): a page full of such
+ * characters is a few writes, and a line never waits long behind the page
+ * being laid out. */
 static int utf8_warnings_held;
 static int utf8_warnings_silent;
-static size_t utf8_warnings_used;
-static Uint64 utf8_warnings_flushed; /* bytes written out before the buffer's first */
-static char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
+size_t utf8_warnings_used;
+Uint64 utf8_warnings_flushed; /* bytes written out before the buffer's first */
+char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
+int utf8_warnings_open; /* held and not silenced */
 
-/* The 14 bytes before the digits, padded to 16 so that they are copied in one
- * store; the digits are copied over the padding. */
-#define UTF8_WARNING_PREFIX_SIZE 14
-static const char UTF8_WARNING_PREFIX[16] = "WARNING octet=";
-
-/* Room for the longest line as it is copied: the prefix and 8 bytes. */
-#define UTF8_WARNING_LONGEST (UTF8_WARNING_PREFIX_SIZE + 8 + 2)
+static void utf8_warnings_opened(void) {
+    utf8_warnings_open = utf8_warnings_held > 0 && utf8_warnings_silent == 0;
+}
 
 static void utf8_warnings_flush(void) {
     if (utf8_warnings_used > 0)
@@ -32,14 +28,11 @@ static void utf8_warnings_flush(void) {
 void utf8_warnings_release(void) {
     if (utf8_warnings_held > 0 && --utf8_warnings_held == 0)
         utf8_warnings_flush();
+    utf8_warnings_opened();
 }
 
-/* The four digits of every number below 10,000, leading zeros kept, as
- * they are stored; and of every number from 1 to 999 the digits without
- * leading zeros, their count in the top byte. Made the first time a warning
- * are held. */
-static Uint32 utf8_warning_fours[10000];
-static Uint32 utf8_warning_heads[1000];
+Uint32 utf8_warning_fours[10000];
+Uint32 utf8_warning_heads[1000];
 
 static void utf8_warning_tables_make(void) {
     for (Uint32 n = 0; n < 10000; n++) {
@@ -58,6 +51,7 @@ void utf8_warnings_hold(void) {
     if (utf8_warning_fours[0] == 0)
         utf8_warning_tables_make();
     utf8_warnings_held++;
+    utf8_warnings_opened();
 }
 
 /* The digits of a value below 10,000,000 and the newline after them, first
@@ -93,11 +87,13 @@ static __attribute__((noinline)) void utf8_warn_slowly(Uint32 value) {
 
 void utf8_warnings_silence(void) {
     utf8_warnings_silent++;
+    utf8_warnings_opened();
 }
 
 void utf8_warnings_unsilence(void) {
     if (utf8_warnings_silent > 0)
         utf8_warnings_silent--;
+    utf8_warnings_opened();
 }
 
 /* The line that "WARNING octet=%d\n" makes of the value. */
@@ -115,34 +111,16 @@ void utf8_warn(Uint32 value) {
     utf8_warnings_used += UTF8_WARNING_PREFIX_SIZE + size;
 }
 
-/* The lines of a few values together, their room in the buffer made sure of
- * once: each has five to seven digits, the last four of them from the table
- * of fours and the rest from the heads. */
 void utf8_warn_each(const Uint32 *values, int count) {
-    if (utf8_warnings_silent || !utf8_warnings_held ||
-        utf8_warnings_used + (size_t)count * UTF8_WARNING_LONGEST > sizeof utf8_warnings_buffer) {
+    char *line = utf8_warnings_room(count);
+    if (line == NULL) {
         for (int i = 0; i < count; i++)
             utf8_warn(values[i]);
         return;
     }
-    char *line = utf8_warnings_buffer + utf8_warnings_used;
-    for (int i = 0; i < count; i++) {
-        Uint32 high = values[i] / 10000;
-        Uint32 head = utf8_warning_heads[high], digits = head >> 24;
-        Uint64 text =
-            (head & 0xFFFFFF) | ((Uint64)utf8_warning_fours[values[i] - high * 10000] | (Uint64)'\n'
-                                                                                            << 32)
-                                    << 8 * digits;
-        text = SDL_SwapLE64(text);
-        memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
-        memcpy(line + UTF8_WARNING_PREFIX_SIZE, &text, sizeof text);
-        line += UTF8_WARNING_PREFIX_SIZE + digits + 5;
-    }
-    utf8_warnings_used = (size_t)(line - utf8_warnings_buffer);
-}
-
-Uint64 utf8_warnings_mark(void) {
-    return utf8_warnings_flushed + utf8_warnings_used;
+    for (int i = 0; i < count; i++)
+        line = utf8_warning_line(line, values[i]);
+    utf8_warnings_wrote(line);
 }
 
 int utf8_warnings_repeat(Uint64 from, Uint64 to) {

@@ -6,6 +6,7 @@
 #define UTF8_WARNINGS_H
 
 #include <SDL.h>
+#include <string.h>
 
 /* Holds the warnings until the matching release; holds nest. Whoever holds
  * them writes nothing else to the standard error stream meanwhile. */
@@ -18,6 +19,63 @@ void utf8_warn(Uint32 value);
  * most 0x1FFFFF, as the scanner decodes them. */
 void utf8_warn_each(const Uint32 *values, int count);
 
+/* The 14 bytes before the digits, padded to 16 so that they are copied in one
+ * store; the digits are copied over the padding. */
+#define UTF8_WARNING_PREFIX_SIZE 14
+static const char UTF8_WARNING_PREFIX[16] = "WARNING octet=";
+
+/* The held buffer, for the inline ways below: its bytes, how many are in
+ * use, how many went out before them, and whether lines may be written into
+ * it now (held and not silenced). Kept by utf8_warnings.cpp alone. */
+#define UTF8_WARNINGS_BUFFER 16384
+extern char utf8_warnings_buffer[UTF8_WARNINGS_BUFFER];
+extern size_t utf8_warnings_used;
+extern Uint64 utf8_warnings_flushed;
+extern int utf8_warnings_open;
+
+/* Room for the longest line as it is copied: the prefix and 8 bytes. */
+#define UTF8_WARNING_LONGEST (UTF8_WARNING_PREFIX_SIZE + 8 + 2)
+
+/* For the scanner's fast paths, lines written straight into the held
+ * buffer: where count more lines may go, or null when they must go through
+ * utf8_warn (not held, silenced, or too little room left); utf8_warnings_wrote
+ * then says where those written end. */
+static inline char *utf8_warnings_room(int count) {
+    if (!utf8_warnings_open ||
+        utf8_warnings_used + (size_t)count * UTF8_WARNING_LONGEST > UTF8_WARNINGS_BUFFER)
+        return NULL;
+    return utf8_warnings_buffer + utf8_warnings_used;
+}
+
+static inline void utf8_warnings_wrote(char *end) {
+    utf8_warnings_used = (size_t)(end - utf8_warnings_buffer);
+}
+
+/* The four digits of every number below 10,000, leading zeros kept, and of
+ * every number from 1 to 999 the digits without leading zeros with their
+ * count in the top byte, first digit lowest; made when warnings are first
+ * held. */
+extern Uint32 utf8_warning_fours[10000];
+extern Uint32 utf8_warning_heads[1000];
+
+/* The line of a value from 10,000 to 9,999,999 at line, where room for 24
+ * bytes was made: five to seven digits, the last four from the fours and the
+ * rest from the heads. Returns the end of the line. */
+static inline char *utf8_warning_line(char *line, Uint32 value) {
+    Uint32 high = value / 10000;
+    Uint32 head = utf8_warning_heads[high], digits = head >> 24;
+    Uint32 low = SDL_SwapLE32(utf8_warning_fours[value - high * 10000]);
+    head = SDL_SwapLE32(head);
+    char *tail = line + UTF8_WARNING_PREFIX_SIZE + digits;
+    memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
+    /* The head's digits and its count after them, the count then written
+     * over by the last four digits. */
+    memcpy(line + UTF8_WARNING_PREFIX_SIZE, &head, sizeof head);
+    memcpy(tail, &low, sizeof low);
+    tail[4] = '\n';
+    return tail + 5;
+}
+
 /* Silences the warnings until the matching unsilence (they nest): for passes
  * that read a text through the scanner for something other than its layout,
  * whose decoding the layout's own warnings do not include. */
@@ -27,7 +85,9 @@ void utf8_warnings_unsilence(void);
 /* While held: the count of bytes of warnings written so far, as a mark; and
  * the warnings between two marks written once more, when they are still in
  * the buffer. Returns 0, or -1 (nothing written) when they are not. */
-Uint64 utf8_warnings_mark(void);
+static inline Uint64 utf8_warnings_mark(void) {
+    return utf8_warnings_flushed + utf8_warnings_used;
+}
 int utf8_warnings_repeat(Uint64 from, Uint64 to);
 
 #endif

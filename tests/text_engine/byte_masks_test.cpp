@@ -23,18 +23,19 @@ struct Kind {
     void (*plain64)(const Uint8 *, Uint64 *);
     Uint64 (*high64)(const Uint8 *);
     Uint32 (*run)(const Uint8 *, Uint8);
+    Uint32 (*threes48)(const Uint8 *);
 };
 
 const Kind KINDS[] = {
     {"swar", BYTE_MASKS_RUN_BLOCK_SWAR, byte_masks_plain64_swar, byte_masks_high64_swar,
-     byte_masks_run_swar},
+     byte_masks_run_swar, byte_masks_threes48_swar},
 #if defined(__SSE2__)
     {"sse2", BYTE_MASKS_RUN_BLOCK_SSE2, byte_masks_plain64_sse2, byte_masks_high64_sse2,
-     byte_masks_run_sse2},
+     byte_masks_run_sse2, byte_masks_threes48_sse2},
 #endif
 #if BYTE_MASKS_HAVE_NEON
     {"neon", BYTE_MASKS_RUN_BLOCK_NEON, byte_masks_plain64_neon, byte_masks_high64_neon,
-     byte_masks_run_neon},
+     byte_masks_run_neon, byte_masks_threes48_swar},
 #endif
 };
 
@@ -105,6 +106,45 @@ TEST(ByteMasks, RandomBlocks) {
                           reference_run(bytes.data(), kind.block, floor))
                     << kind.name << " round " << round << " floor " << +floor;
         }
+    }
+}
+
+// Sixteen characters of three bytes (U+4E2D, E4 B8 AD) with every byte value
+// at every place, and with the first of them cut short at every length: how
+// many whole ones begin the 48 bytes, as the byte-by-byte count has it.
+TEST(ByteMasks, WholeCharactersOfThreeBytes) {
+    std::vector<Uint8> threes;
+    for (int k = 0; k < 16; k++)
+        threes.insert(threes.end(), {0xE4, 0xB8, 0xAD});
+    threes.resize(64, 0xE4);
+    for (const Kind &kind : KINDS) {
+        ASSERT_EQ(kind.threes48(threes.data()), 16u) << kind.name;
+        for (int place = 0; place < 48; place++)
+            for (int value = 0; value < 256; value++) {
+                std::vector<Uint8> bytes = threes;
+                bytes[place] = (Uint8)value;
+                ASSERT_EQ(kind.threes48(bytes.data()), byte_masks_threes48_scalar(bytes.data()))
+                    << kind.name << std::hex << " value " << value << std::dec << " place "
+                    << place;
+            }
+    }
+    // Random mixtures of whole characters, other characters and odd bytes.
+    const Uint8 odd[] = {0x00, 0x0A, 0x20, 0x41, 0x7F, 0x80, 0xBF,
+                         0xC3, 0xDF, 0xE0, 0xEF, 0xF0, 0xF4, 0xFF};
+    std::mt19937 random(29);
+    for (int round = 0; round < 20000; round++) {
+        std::vector<Uint8> bytes;
+        while (bytes.size() < 64) {
+            if (random() % 24 == 0)
+                bytes.push_back(odd[random() % sizeof odd]);
+            else
+                bytes.insert(bytes.end(),
+                             {(Uint8)(0xE0 | random() % 16), (Uint8)(0x80 | random() % 64),
+                              (Uint8)(0x80 | random() % 64)});
+        }
+        for (const Kind &kind : KINDS)
+            ASSERT_EQ(kind.threes48(bytes.data()), byte_masks_threes48_scalar(bytes.data()))
+                << kind.name << " round " << round;
     }
 }
 
