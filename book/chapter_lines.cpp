@@ -165,22 +165,27 @@ static const char *const chapter_ordinals[] = {
 
 typedef struct ChapterKeyword {
     const char *word;
+    Sint32 length;
     ChapterKind kind;
     int alone; /* stands without a number */
 } ChapterKeyword;
 
 static const ChapterKeyword chapter_keywords[] = {
-    {"chapter", CHAPTER_KIND_CHAPTER, 0},  {"book", CHAPTER_KIND_PART, 0},
-    {"part", CHAPTER_KIND_PART, 0},        {"volume", CHAPTER_KIND_PART, 0},
-    {"prologue", CHAPTER_KIND_SPECIAL, 1}, {"epilogue", CHAPTER_KIND_SPECIAL, 1},
+    {"chapter", 7, CHAPTER_KIND_CHAPTER, 0},  {"book", 4, CHAPTER_KIND_PART, 0},
+    {"part", 4, CHAPTER_KIND_PART, 0},        {"volume", 6, CHAPTER_KIND_PART, 0},
+    {"prologue", 8, CHAPTER_KIND_SPECIAL, 1}, {"epilogue", 8, CHAPTER_KIND_SPECIAL, 1},
 };
 
+/* No two keywords have the same length and first letter: those two pick the
+ * one word to compare. */
 static const ChapterKeyword *chapter_keyword(const Uint8 *w, Sint32 length) {
-    if (!chapter_word_cased(w, length))
-        return NULL;
-    for (size_t i = 0; i < sizeof chapter_keywords / sizeof chapter_keywords[0]; i++)
-        if (chapter_word_is(w, length, chapter_keywords[i].word))
-            return &chapter_keywords[i];
+    for (size_t i = 0; i < sizeof chapter_keywords / sizeof chapter_keywords[0]; i++) {
+        const ChapterKeyword *keyword = &chapter_keywords[i];
+        if (keyword->length == length && chapter_small(w[0]) == (Uint8)keyword->word[0])
+            return chapter_word_is(w, length, keyword->word) && chapter_word_cased(w, length)
+                       ? keyword
+                       : NULL;
+    }
     return NULL;
 }
 

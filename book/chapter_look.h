@@ -48,6 +48,10 @@ typedef struct ChapterLookTable {
         pairs[32]; /* of a letter (a & 31): bit (b & 31) set when a first word begins with a, b */
     Uint16 lengths[256]; /* of a letter: bit n set when a first word of n letters begins with it */
     Uint64 prefixes[(32 * 32 * 32) / 64]; /* bit set for the first three letters of each */
+    /* Of the first two bytes, the first in the low bits: bit set when they
+     * tell the line from a heading (a first byte none begins with, or a
+     * letter and a small letter that no first word begins with). */
+    Uint64 told[65536 / 64];
 } ChapterLookTable;
 
 static constexpr ChapterLookTable chapter_look_make() {
@@ -68,28 +72,33 @@ static constexpr ChapterLookTable chapter_look_make() {
         table.prefixes[prefix >> 6] |= (Uint64)1 << (prefix & 63);
         table.pairs[word[0] & 31] |= 1u << (word[1] & 31);
     }
+    for (int two = 0; two < 65536; two++) {
+        int first = two & 0xFF, second = two >> 8;
+        int told = table.first[first] == CHAPTER_LOOK_NONE ||
+                   (table.first[first] == CHAPTER_LOOK_WORD && second >= 'a' && second <= 'z' &&
+                    !(table.pairs[first & 31] >> (second & 31) & 1));
+        table.told[two >> 6] |= (Uint64)told << (two & 63);
+    }
     return table;
 }
 
 static constexpr ChapterLookTable chapter_look_table = chapter_look_make();
 
 /* 0 when the line at bytes (CHAPTER_LOOK bytes readable) is surely no
- * heading; 1 when it is to be read. Two branches tell most lines after blank
+ * heading; 1 when it is to be read. One branch tells most lines after blank
  * lines (a dialogue's, a sentence's) by their first two bytes; the rest
  * goes without a branch but the caller's. */
 static inline int chapter_look(const Uint8 *bytes) {
     const Uint64 ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-    Uint8 first = bytes[0];
-    /* Most lines are told by their first two bytes: a mark or a quotation
-     * mark no heading begins with, or a letter and a small letter that no
-     * first word begins with (the small letter is in the line). */
+    /* Most lines are told by their first two bytes, in one look at a
+     * table: a mark or a quotation mark no heading begins with, or a letter
+     * and a small letter that no first word begins with (the small letter
+     * is in the line). */
+    const int two = bytes[0] | bytes[1] << 8;
+    if (chapter_look_table.told[two >> 6] >> (two & 63) & 1)
+        return 0;
+    const Uint8 first = bytes[0];
     const int sort = chapter_look_table.first[first];
-    if (sort == CHAPTER_LOOK_NONE)
-        return 0;
-    const Uint8 second = bytes[1];
-    if (sort == CHAPTER_LOOK_WORD && second >= 'a' && second <= 'z' &&
-        !(chapter_look_table.pairs[first & 31] >> (second & 31) & 1))
-        return 0;
     Uint64 x;
     memcpy(&x, bytes, sizeof x);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__

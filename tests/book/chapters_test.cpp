@@ -193,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "后记得他说过的话。\n\n第一部分说的是他们的故事，第二部分\n\n"
                                    "第三回到家里，她才哭了\n\n"},
         Lookalike{"a_rule_and_a_date", "* * *\n\n1812\n\n"},
-        Lookalike{"odd_casing", "cHAPTER 3\n\nChApTeR 4\n\n"}),
+        Lookalike{"odd_casing", "cHAPTER 3\n\nChApTeR 4\n\n"},
+        Lookalike{"a_keyword_s_length_and_first_letter",
+                  "Chasten 3\n\nBolt 2\n\nPact 4\n\nVoyage 5\n\nPleasant\n\nEpitaphs\n\n"}),
     [](const testing::TestParamInfo<Lookalike> &info) { return std::string(info.param.name); });
 
 TEST(Chapters, ContentsListedOnTheirOwnLinesLeftOut) {
