@@ -665,16 +665,15 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *held, const Uint8 *bytes, Uint32
             run->stream_left -= upto;
             if (before)
                 run->placed = at + k;
-            const Uint32 size_k =
-                (Uint32)(1 + (twos >> k & 1) + 2 * (threes >> k & 1) + 3 * (fours >> k & 1));
-            const Uint32 after = at + k + size_k;
+            /* The character at k ends where the next lead or the run does. */
+            pending &= ~((2ull << k) - 1);
+            const Uint32 after = at + (Uint32)_tzcnt_u64(pending | ~taken);
             glyph_take(run, cells_k, after);
             if (run->width > columns && glyph_flush(run, bytes, after) < 0) {
                 *scan = after;
                 *held = copy;
                 return -1;
             }
-            pending &= ~((2ull << k) - 1);
             base = sum[k];
         }
         at += end;
