@@ -31,7 +31,7 @@ typedef struct GlyphRun {
     Uint32 stopped_placed; /* placed then */
     Uint32 stopped_end;    /* just past the character that did not fit */
     Uint64 stopped_mark;   /* the warnings written up to it */
-    int astral;            /* characters above U+FFFF in the pending word */
+    int astral;            /* characters above U+FFFF in the pending word (or 1 for any) */
     Uint64 astral_mark;    /* the warnings written from the first of them */
 } GlyphRun;
 
@@ -492,6 +492,14 @@ GLYPH_AVX2 static inline Uint32 glyph_four_value(const Uint8 *from) {
     return _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
 }
 
+/* The code point of the sequence 1110xxxx 10xxxxxx 10xxxxxx at from, whose
+ * next byte may be read. */
+GLYPH_AVX2 static inline Uint32 glyph_three_value(const Uint8 *from) {
+    Uint32 word;
+    memcpy(&word, from, sizeof word);
+    return _pext_u32(__builtin_bswap32(word), 0x0F3F3F00);
+}
+
 /* The scanner's warnings for the characters above U+FFFF that begin at the
  * bits of fours in the 64 bytes at at, in order. */
 GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes, Uint32 at,
@@ -500,9 +508,9 @@ GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes
         return;
     if (run->astral == 0)
         run->astral_mark = utf8_warnings_mark();
-    const int count = (int)_mm_popcnt_u64(fours);
-    run->astral += count;
-    char *line = utf8_warnings_room(count);
+    /* Room for as many as 64 bytes can begin. */
+    run->astral = 1;
+    char *line = utf8_warnings_room(16);
     if (__builtin_expect(line == NULL, 0)) {
         for (; fours; fours &= fours - 1)
             utf8_warn(glyph_four_value(bytes + at + _tzcnt_u64(fours)));
@@ -603,9 +611,8 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *held, const Uint8 *bytes, Uint32
         Uint64 mixed = glyph_mask64(cv, cw) & threes & within;
         if (mixed) {
             do {
-                const Uint8 *at_k = from + _tzcnt_u64(mixed);
-                cells[at_k - from] =
-                    classes[(at_k[0] & 0x0Fu) << 12 | (at_k[1] & 0x3Fu) << 6 | (at_k[2] & 0x3Fu)];
+                const Uint32 k = (Uint32)_tzcnt_u64(mixed);
+                cells[k] = classes[glyph_three_value(from + k)];
                 mixed &= mixed - 1;
             } while (mixed);
             cv = _mm256_loadu_si256((const __m256i *)cells);
