@@ -35,18 +35,15 @@ Uint64 utf8_warning_fours[10000];
 Uint32 utf8_warning_heads[1000];
 
 static void utf8_warning_tables_make(void) {
-    for (Uint32 n = 0; n < 10000; n++) {
-        char digits[8] = {(char)('0' + n / 1000),
-                          (char)('0' + n / 100 % 10),
-                          (char)('0' + n / 10 % 10),
-                          (char)('0' + n % 10),
-                          '\n',
-                          0,
-                          0,
-                          0};
-        memcpy(&utf8_warning_fours[n], digits, sizeof digits);
-        utf8_warning_fours[n] = SDL_SwapLE64(utf8_warning_fours[n]);
-    }
+    /* Digit by digit, first byte lowest: "0000\n" and on. */
+    Uint32 next = 0;
+    for (Uint64 a = 0; a < 10; a++)
+        for (Uint64 b = 0; b < 10; b++)
+            for (Uint64 c = 0; c < 10; c++) {
+                const Uint64 front = 0x0A30303030ull + (a | b << 8 | c << 16);
+                for (Uint64 d = 0; d < 10; d++)
+                    utf8_warning_fours[next++] = front + (d << 24);
+            }
     for (Uint32 n = 1; n < 1000; n++) {
         Uint32 count = n >= 100 ? 3 : n >= 10 ? 2 : 1;
         utf8_warning_heads[n] = (Uint32)utf8_warning_fours[n] >> 8 * (4 - count) |
