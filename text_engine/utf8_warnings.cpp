@@ -34,7 +34,8 @@ void utf8_warnings_release(void) {
 Uint64 utf8_warning_fours[10000];
 Uint32 utf8_warning_heads[1000];
 
-static void utf8_warning_tables_make(void) {
+/* Kept out of line, so that each hold needs no frame of its own. */
+static __attribute__((noinline)) void utf8_warning_tables_make(void) {
     /* Digit by digit, first byte lowest: "0000\n" and on. */
     Uint32 next = 0;
     for (Uint64 a = 0; a < 10; a++)
