@@ -31,7 +31,7 @@ typedef struct GlyphRun {
     Uint32 stopped_placed; /* placed then */
     Uint32 stopped_end;    /* just past the character that did not fit */
     Uint64 stopped_mark;   /* the warnings written up to it */
-    int astral;            /* characters above U+FFFF in the pending word */
+    int astral;            /* characters above U+FFFF in the pending word (or 1 for any) */
     Uint64 astral_mark;    /* the warnings written from the first of them */
 } GlyphRun;
 
@@ -492,30 +492,56 @@ GLYPH_AVX2 static inline Uint32 glyph_four_value(const Uint8 *from) {
     return _pext_u32(__builtin_bswap32(word), 0x073F3F3F);
 }
 
+/* The code point of the sequence 1110xxxx 10xxxxxx 10xxxxxx at from, whose
+ * next byte may be read. */
+GLYPH_AVX2 static inline Uint32 glyph_three_value(const Uint8 *from) {
+    Uint32 word;
+    memcpy(&word, from, sizeof word);
+    return _pext_u32(__builtin_bswap32(word), 0x0F3F3F00);
+}
+
 /* The scanner's warnings for the characters above U+FFFF that begin at the
- * bits of fours in the 32 bytes at at, in order. */
+ * bits of fours in the 64 bytes at at, in order. */
 GLYPH_AVX2 static inline void glyph_warn_fours(GlyphRun *run, const Uint8 *bytes, Uint32 at,
-                                               Uint32 fours) {
+                                               Uint64 fours) {
     if (fours == 0)
         return;
     if (run->astral == 0)
         run->astral_mark = utf8_warnings_mark();
-    const int count = _mm_popcnt_u32(fours);
-    run->astral += count;
-    char *line = utf8_warnings_room(count);
+    /* Room for as many as 64 bytes can begin. */
+    run->astral = 1;
+    char *line = utf8_warnings_room(16);
     if (__builtin_expect(line == NULL, 0)) {
         for (; fours; fours &= fours - 1)
-            utf8_warn(glyph_four_value(bytes + at + _tzcnt_u32(fours)));
+            utf8_warn(glyph_four_value(bytes + at + _tzcnt_u64(fours)));
         return;
     }
     for (; fours; fours &= fours - 1)
-        line = utf8_warning_line(line, glyph_four_value(bytes + at + _tzcnt_u32(fours)));
+        line = utf8_warning_line(line, glyph_four_value(bytes + at + _tzcnt_u64(fours)));
     utf8_warnings_wrote(line);
+}
+
+/* The bits of bytes lo (0..31) and hi (32..63) as one mask, first byte
+ * lowest. */
+GLYPH_AVX2 static inline Uint64 glyph_mask64(__m256i lo, __m256i hi) {
+    return (Uint64)(Uint32)_mm256_movemask_epi8(lo) | (Uint64)(Uint32)_mm256_movemask_epi8(hi)
+                                                          << 32;
+}
+
+/* Sums of the 32 bytes of cv up to and with each. */
+GLYPH_AVX2 static inline __m256i glyph_sums32(__m256i cv) {
+    __m256i sums = _mm256_add_epi8(cv, _mm256_slli_si256(cv, 1));
+    sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 2));
+    sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 4));
+    sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 8));
+    const __m256i carry =
+        _mm256_shuffle_epi8(_mm256_permute2x128_si256(sums, sums, 0x08), _mm256_set1_epi8(15));
+    return _mm256_add_epi8(sums, carry);
 }
 
 /* While the characters ahead are well-formed sequences of any length whose
  * classes are 1 or 2 (characters above U+FFFF taking U+FFFD's, with their
- * warnings), 32 bytes at a time: the sequences found by masks of their
+ * warnings), 64 bytes at a time: the sequences found by masks of their
  * bytes, their classes gathered from the table, and the word and the long
  * word's steps followed by sums of their cells, so that only where a line
  * ends or the word grows wider than a line is a character taken through
@@ -532,96 +558,102 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *held, const Uint8 *bytes, Uint32
     const Uint8 *pairs = classes + WIDTH_CLASS_PAIRS;
     const __m256i zero = _mm256_setzero_si256();
     Uint32 at = *scan;
-    while (limit - at >= 40) {
+    while (limit - at >= 72) {
         const Uint8 *from = bytes + at;
         const __m256i v0 = _mm256_loadu_si256((const __m256i *)from);
+        const __m256i w0 = _mm256_loadu_si256((const __m256i *)(from + 32));
         const __m256i v1 = _mm256_loadu_si256((const __m256i *)(from + 1));
-        /* Bits 7 to 3 of each byte, as masks of the 32. */
-        const Uint32 b7 = (Uint32)_mm256_movemask_epi8(v0);
-        const Uint32 b6 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 1));
-        const Uint32 b5 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 2));
-        const Uint32 b4 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 3));
-        const Uint32 b3 = (Uint32)_mm256_movemask_epi8(_mm256_slli_epi16(v0, 4));
-        const Uint32 continuing = b7 & ~b6, twos = b7 & b6 & ~b5, threes = b7 & b6 & b5 & ~b4;
+        const __m256i w1 = _mm256_loadu_si256((const __m256i *)(from + 33));
+        /* Bits 7 to 3 of each byte, as masks of the 64. */
+        const Uint64 b7 = glyph_mask64(v0, w0);
+        const Uint64 b6 = glyph_mask64(_mm256_slli_epi16(v0, 1), _mm256_slli_epi16(w0, 1));
+        const Uint64 b5 = glyph_mask64(_mm256_slli_epi16(v0, 2), _mm256_slli_epi16(w0, 2));
+        const Uint64 b4 = glyph_mask64(_mm256_slli_epi16(v0, 3), _mm256_slli_epi16(w0, 3));
+        const Uint64 b3 = glyph_mask64(_mm256_slli_epi16(v0, 4), _mm256_slli_epi16(w0, 4));
+        const Uint64 continuing = b7 & ~b6, twos = b7 & b6 & ~b5, threes = b7 & b6 & b5 & ~b4;
         /* F0 8x xx xx, an overlong form of a smaller value that the scanner
          * returns as it is without a warning, and characters above U+FFFF
          * where U+FFFD is sized otherwise, have no class by their first two
          * bytes: the steps take them. */
-        Uint32 fours = b7 & b6 & b5 & b4 & ~b3;
-        const Uint32 bad = b7 & b6 & b5 & b4 & b3;
-        const Uint32 leads = ~b7 | twos | threes | fours;
+        Uint64 fours = b7 & b6 & b5 & b4 & ~b3;
+        const Uint64 bad = b7 & b6 & b5 & b4 & b3;
+        const Uint64 leads = ~b7 | twos | threes | fours;
         /* Four characters of three bytes: the block run's, which takes
          * such text faster. */
         if ((leads & 0xFFF) == 0x249 && (threes & 0x249) == 0x249)
             break;
         /* Each lead byte wants its continuation bytes after it and no
          * others: the first byte where that fails, or a byte no sequence
-         * has, ends the well-formed run (a sequence reaching past the 32
-         * bytes wants bytes beyond them). */
-        const Uint64 wanted = (Uint64)(twos | threes | fours) << 1 | (Uint64)(threes | fours) << 2 |
-                              (Uint64)fours << 3;
+         * has, ends the well-formed run (a sequence reaching past the 64
+         * bytes wants bytes beyond them, kept in past). */
+        const Uint64 two_up = twos | threes | fours, three_up = threes | fours;
+        const Uint64 wanted = two_up << 1 | three_up << 2 | fours << 3;
+        const Uint64 past = two_up >> 63 | three_up >> 62 | fours >> 61;
         const Uint64 wrong = (wanted ^ continuing) | bad;
-        Uint32 end = (Uint32)_tzcnt_u64(wrong | 1ull << 32);
-        int stops = (wrong & 0xFFFFFFFFull) != 0;
-        Uint32 begun = leads & (Uint32)((1ull << end) - 1);
+        Uint32 end = wrong ? (Uint32)_tzcnt_u64(wrong) : 64;
+        int stops = wrong != 0;
+        const Uint64 begun = _bzhi_u64(leads, end);
         if (begun == 0)
             break;
         /* The last sequence begun must end before the run does: it does
          * not when the byte at the run's end is one it wants. */
-        if (wanted >> end & 1)
-            end = 31 - _lzcnt_u32(begun);
+        if ((end < 64 ? wanted >> end : past) & 1)
+            end = 63 - (Uint32)_lzcnt_u64(begun);
 
         /* The cells each lead byte begins, 0 elsewhere: by the first two
          * bytes, and where those leave it to the third, by the code point. */
         __m256i cv = glyph_pair_classes32(pairs, v0, v1);
-        Uint8 cells[32];
+        __m256i cw = glyph_pair_classes32(pairs, w0, w1);
+        Uint8 cells[64];
         _mm256_storeu_si256((__m256i *)cells, cv);
-        const Uint32 within = end >= 32 ? ~0u : (1u << end) - 1;
-        Uint32 mixed = (Uint32)_mm256_movemask_epi8(cv) & threes & within;
+        _mm256_storeu_si256((__m256i *)(cells + 32), cw);
+        const Uint64 within = _bzhi_u64(~0ull, end);
+        Uint64 mixed = glyph_mask64(cv, cw) & threes & within;
         if (mixed) {
             do {
-                const Uint8 *at_k = from + _tzcnt_u32(mixed);
-                cells[at_k - from] =
-                    classes[(at_k[0] & 0x0Fu) << 12 | (at_k[1] & 0x3Fu) << 6 | (at_k[2] & 0x3Fu)];
+                const Uint32 k = (Uint32)_tzcnt_u64(mixed);
+                cells[k] = classes[glyph_three_value(from + k)];
                 mixed &= mixed - 1;
             } while (mixed);
             cv = _mm256_loadu_si256((const __m256i *)cells);
+            cw = _mm256_loadu_si256((const __m256i *)(cells + 32));
         }
         /* A lead of no class (separators, controls, characters sized
          * otherwise) is left to the steps. */
-        const Uint32 others =
-            (Uint32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(cv, zero)) & leads & within;
+        const Uint64 others =
+            glyph_mask64(_mm256_cmpeq_epi8(cv, zero), _mm256_cmpeq_epi8(cw, zero)) & leads & within;
         if (others) {
-            end = _tzcnt_u32(others);
+            end = (Uint32)_tzcnt_u64(others);
             stops = 1;
         }
         if (end == 0)
             break;
-        const Uint32 taken = end >= 32 ? ~0u : (1u << end) - 1;
+        const Uint64 taken = _bzhi_u64(~0ull, end);
 
-        /* Sums of cells up to and with each byte. */
-        __m256i sums = _mm256_add_epi8(cv, _mm256_slli_si256(cv, 1));
-        sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 2));
-        sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 4));
-        sums = _mm256_add_epi8(sums, _mm256_slli_si256(sums, 8));
-        const __m256i carry =
-            _mm256_shuffle_epi8(_mm256_permute2x128_si256(sums, sums, 0x08), _mm256_set1_epi8(15));
-        sums = _mm256_add_epi8(sums, carry);
-        Uint8 sum[32];
+        /* Sums of cells up to and with each byte: at most 64, as a signed
+         * byte holds. */
+        const __m256i sums = glyph_sums32(cv);
+        const __m256i first = _mm256_shuffle_epi8(
+            _mm256_permutevar8x32_epi32(sums, _mm256_set1_epi32(7)), _mm256_set1_epi8(3));
+        const __m256i sums_w = _mm256_add_epi8(glyph_sums32(cw), first);
+        Uint8 sum[64];
         _mm256_storeu_si256((__m256i *)sum, sums);
+        _mm256_storeu_si256((__m256i *)(sum + 32), sums_w);
 
         /* The characters that go on as they are, up to the first that ends
          * the steps' line or makes the word wider; that one through the
-         * steps; and so on. */
-        Uint32 pending = leads & taken;
+         * steps; and so on. A room past what the sums reach is held to it. */
+        Uint64 pending = leads & taken;
         fours &= taken;
         Sint32 base = 0;
         for (;;) {
             const Sint32 room =
                 columns - run->width < run->stream_left ? columns - run->width : run->stream_left;
-            const Uint32 over = (Uint32)_mm256_movemask_epi8(_mm256_cmpgt_epi8(
-                                    sums, _mm256_set1_epi8((char)(base + room)))) &
-                                pending;
+            const Sint32 reach = base + room < 127 ? base + room : 127;
+            const __m256i most = _mm256_set1_epi8((char)reach);
+            const Uint64 over =
+                glyph_mask64(_mm256_cmpgt_epi8(sums, most), _mm256_cmpgt_epi8(sums_w, most)) &
+                pending;
             if (over == 0) {
                 const Sint32 rest = sum[end - 1] - base;
                 run->width += rest;
@@ -631,25 +663,24 @@ GLYPH_AVX2 static int glyph_mixed_run(GlyphRun *held, const Uint8 *bytes, Uint32
                 glyph_warn_fours(run, bytes, at, fours & pending);
                 break;
             }
-            const Uint32 k = _tzcnt_u32(over);
-            const Uint32 before = pending & ((1u << k) - 1);
+            const Uint32 k = (Uint32)_tzcnt_u64(over);
+            const Uint64 before = _bzhi_u64(pending, k);
             const Sint32 cells_k = cells[k];
             const Sint32 upto = sum[k] - cells_k - base;
-            glyph_warn_fours(run, bytes, at, fours & (before | 1u << k));
+            glyph_warn_fours(run, bytes, at, fours & (before | 1ull << k));
             run->width += upto;
             run->stream_left -= upto;
             if (before)
                 run->placed = at + k;
-            const Uint32 size_k =
-                1 + (twos >> k & 1) + 2 * (threes >> k & 1) + 3 * (fours >> k & 1);
-            const Uint32 after = at + k + size_k;
+            /* The character at k ends where the next lead or the run does. */
+            pending &= ~((2ull << k) - 1);
+            const Uint32 after = at + (Uint32)_tzcnt_u64(pending | ~taken);
             glyph_take(run, cells_k, after);
             if (run->width > columns && glyph_flush(run, bytes, after) < 0) {
                 *scan = after;
                 *held = copy;
                 return -1;
             }
-            pending &= ~((2u << k) - 1);
             base = sum[k];
         }
         at += end;

@@ -31,19 +31,24 @@ void utf8_warnings_release(void) {
     utf8_warnings_opened();
 }
 
-Uint32 utf8_warning_fours[10000];
+Uint64 utf8_warning_fours[10000];
 Uint32 utf8_warning_heads[1000];
 
-static void utf8_warning_tables_make(void) {
-    for (Uint32 n = 0; n < 10000; n++) {
-        char digits[4] = {(char)('0' + n / 1000), (char)('0' + n / 100 % 10),
-                          (char)('0' + n / 10 % 10), (char)('0' + n % 10)};
-        memcpy(&utf8_warning_fours[n], digits, sizeof digits);
-        utf8_warning_fours[n] = SDL_SwapLE32(utf8_warning_fours[n]);
-    }
+/* Kept out of line, so that each hold needs no frame of its own. */
+static __attribute__((noinline)) void utf8_warning_tables_make(void) {
+    /* Digit by digit, first byte lowest: "0000\n" and on. */
+    Uint32 next = 0;
+    for (Uint64 a = 0; a < 10; a++)
+        for (Uint64 b = 0; b < 10; b++)
+            for (Uint64 c = 0; c < 10; c++) {
+                const Uint64 front = 0x0A30303030ull + (a | b << 8 | c << 16);
+                for (Uint64 d = 0; d < 10; d++)
+                    utf8_warning_fours[next++] = front + (d << 24);
+            }
     for (Uint32 n = 1; n < 1000; n++) {
         Uint32 count = n >= 100 ? 3 : n >= 10 ? 2 : 1;
-        utf8_warning_heads[n] = utf8_warning_fours[n] >> 8 * (4 - count) | count << 24;
+        utf8_warning_heads[n] = (Uint32)utf8_warning_fours[n] >> 8 * (4 - count) |
+                                (UTF8_WARNING_PREFIX_SIZE + count) << 24;
     }
 }
 
@@ -64,11 +69,11 @@ static inline Uint64 utf8_warning_digits(Uint32 value, Uint32 *size) {
     if (high == 0) {
         Uint32 zeros = (Uint32)__builtin_ctzll((low - 0x30303030u) | 1u << 24) / 8;
         *size = 4 - zeros + 1;
-        return low >> 8 * zeros | (Uint64)'\n' << 8 * (4 - zeros);
+        return low >> 8 * zeros;
     }
-    Uint32 head = utf8_warning_heads[high], count = head >> 24;
+    Uint32 head = utf8_warning_heads[high], count = (head >> 24) - UTF8_WARNING_PREFIX_SIZE;
     *size = count + 5;
-    return (head & 0xFFFFFF) | (low | (Uint64)'\n' << 32) << 8 * count;
+    return (head & 0xFFFFFF) | low << 8 * count;
 }
 
 /* utf8_warn for a value with no room left, or not held, or silenced: kept

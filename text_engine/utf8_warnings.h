@@ -33,8 +33,9 @@ extern size_t utf8_warnings_used;
 extern Uint64 utf8_warnings_flushed;
 extern int utf8_warnings_open;
 
-/* Room for the longest line as it is copied: the prefix and 8 bytes. */
-#define UTF8_WARNING_LONGEST (UTF8_WARNING_PREFIX_SIZE + 8 + 2)
+/* Room for the longest line as it is copied: the prefix, three digits and
+ * the 8 bytes of the last four digits and the newline. */
+#define UTF8_WARNING_LONGEST (UTF8_WARNING_PREFIX_SIZE + 3 + 8)
 
 /* For the scanner's fast paths, lines written straight into the held
  * buffer: where count more lines may go, or null when they must go through
@@ -51,28 +52,29 @@ static inline void utf8_warnings_wrote(char *end) {
     utf8_warnings_used = (size_t)(end - utf8_warnings_buffer);
 }
 
-/* The four digits of every number below 10,000, leading zeros kept, and of
- * every number from 1 to 999 the digits without leading zeros with their
- * count in the top byte, first digit lowest; made when warnings are first
- * held. */
-extern Uint32 utf8_warning_fours[10000];
+/* The four digits of every number below 10,000, leading zeros kept, and
+ * the newline after them; and of every number from 1 to 999 the digits
+ * without leading zeros with, in the top byte, where the digits after them
+ * begin in a line (the prefix's size and their count); first byte lowest.
+ * Made when warnings are first held. */
+extern Uint64 utf8_warning_fours[10000];
 extern Uint32 utf8_warning_heads[1000];
 
-/* The line of a value from 10,000 to 9,999,999 at line, where room for 24
- * bytes was made: five to seven digits, the last four from the fours and the
+/* The line of a value from 10,000 to 9,999,999 at line, where room for
+ * UTF8_WARNING_LONGEST bytes was made: five to seven digits, the last four from the fours and the
  * rest from the heads. Returns the end of the line. */
 static inline char *utf8_warning_line(char *line, Uint32 value) {
     Uint32 high = value / 10000;
-    Uint32 head = utf8_warning_heads[high], digits = head >> 24;
-    Uint32 low = SDL_SwapLE32(utf8_warning_fours[value - high * 10000]);
+    Uint32 head = utf8_warning_heads[high];
+    Uint64 low = SDL_SwapLE64(utf8_warning_fours[value - high * 10000]);
+    char *tail = line + (head >> 24);
     head = SDL_SwapLE32(head);
-    char *tail = line + UTF8_WARNING_PREFIX_SIZE + digits;
     memcpy(line, UTF8_WARNING_PREFIX, sizeof UTF8_WARNING_PREFIX);
-    /* The head's digits and its count after them, the count then written
-     * over by the last four digits. */
+    /* The head's digits and its top byte after them, written over by the
+     * last four digits and the newline (and the bytes after it, over room
+     * not yet in use). */
     memcpy(line + UTF8_WARNING_PREFIX_SIZE, &head, sizeof head);
     memcpy(tail, &low, sizeof low);
-    tail[4] = '\n';
     return tail + 5;
 }
 
