@@ -55,25 +55,9 @@ static void contents_act(Screen *screen, Program *program, int action, const Inp
     int rows = contents->rows;
 
     screen->redraw = 1;
+    if (library_list_act(list, action, rows))
+        return;
     switch (action) {
-    case ACTION_SELECT_PREVIOUS:
-        library_move(list, -1, rows);
-        break;
-    case ACTION_SELECT_NEXT:
-        library_move(list, 1, rows);
-        break;
-    case ACTION_SCREEN_BACK:
-        library_move(list, -rows, rows);
-        break;
-    case ACTION_SCREEN_ON:
-        library_move(list, rows, rows);
-        break;
-    case ACTION_SELECT_FIRST:
-        library_select(list, 0, rows);
-        break;
-    case ACTION_SELECT_LAST:
-        library_select(list, list->count - 1, rows);
-        break;
     case ACTION_GO_THERE:
         if (input->kind != INPUT_POINTER || contents_press(contents, program, input->y))
             contents_go(contents);

@@ -95,6 +95,9 @@ int library_entry_path(const LibraryList *list, Sint32 index, const char *folder
  * screen, in view: top is the selection rounded down to whole screens. */
 void library_select(LibraryList *list, Sint32 index, int rows);
 void library_move(LibraryList *list, Sint32 step, int rows);
+/* The moves the library and the contents share, by action (actions.h): 1
+ * when action is one of them and the selection moved, else 0. */
+int library_list_act(LibraryList *list, int action, int rows);
 
 /* Typing selects: each character typed within LIBRARY_TYPING_PAUSE of the
  * last one lengthens the prefix; the selection goes to the next entry whose

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "app/library/library.h"
+#include "app/bindings/actions.h"
 #include "text_engine/utf8_lead.h"
 
 void library_list_init(LibraryList *list) {
@@ -90,6 +91,30 @@ void library_move(LibraryList *list, Sint32 step, int rows) {
     else
         at = at < -step ? 0 : at + step;
     library_select(list, at, rows);
+}
+
+int library_list_act(LibraryList *list, int action, int rows) {
+    switch (action) {
+    case ACTION_SELECT_PREVIOUS:
+        library_move(list, -1, rows);
+        return 1;
+    case ACTION_SELECT_NEXT:
+        library_move(list, 1, rows);
+        return 1;
+    case ACTION_SCREEN_BACK:
+        library_move(list, -rows, rows);
+        return 1;
+    case ACTION_SCREEN_ON:
+        library_move(list, rows, rows);
+        return 1;
+    case ACTION_SELECT_FIRST:
+        library_select(list, 0, rows);
+        return 1;
+    case ACTION_SELECT_LAST:
+        library_select(list, list->count - 1, rows);
+        return 1;
+    }
+    return 0;
 }
 
 static void library_append(char *text, size_t size, Uint32 c) {

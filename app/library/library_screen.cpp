@@ -85,25 +85,9 @@ static int library_do(LibraryScreen *screen, Program *program, int action, const
     LibraryList *list = library_shown(library);
     int rows = library->rows;
 
+    if (library_list_act(list, action, rows))
+        return 0;
     switch (action) {
-    case ACTION_SELECT_PREVIOUS:
-        library_move(list, -1, rows);
-        break;
-    case ACTION_SELECT_NEXT:
-        library_move(list, 1, rows);
-        break;
-    case ACTION_SCREEN_BACK:
-        library_move(list, -rows, rows);
-        break;
-    case ACTION_SCREEN_ON:
-        library_move(list, rows, rows);
-        break;
-    case ACTION_SELECT_FIRST:
-        library_select(list, 0, rows);
-        break;
-    case ACTION_SELECT_LAST:
-        library_select(list, list->count - 1, rows);
-        break;
     case ACTION_OPEN:
         if (input->kind == INPUT_POINTER &&
             !library_press(library, library_row_at(program, input->y)))
