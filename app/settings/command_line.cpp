@@ -55,6 +55,38 @@ static int command_line_dashed(const char *argument) {
     return argument[0] == '-' && argument[1] != '\0';
 }
 
+/* The option an unknown one misspells by its dashes or its case ("--scale",
+ * "-FG"), or null. */
+static const SettingRow *command_line_misspelt(const char *argument) {
+    while (argument[0] == '-' && argument[1] == '-')
+        argument++;
+    char name[32];
+    size_t i;
+    for (i = 0; argument[i] != '\0'; i++) {
+        if (i + 1 >= sizeof name)
+            return NULL;
+        name[i] = (char)tolower((unsigned char)argument[i]);
+    }
+    name[i] = '\0';
+    return setting_option(name);
+}
+
+/* Whether the argument after a misspelt option is the value meant for it:
+ * "--scale 2" (2 is a scale), never "--scale book.txt", whose book stays a
+ * book. */
+static int command_line_takes_next(const CommandLine *walk, const SettingRow *meant) {
+    if (!meant || !meant->value || !meant->read || walk->next >= walk->argc)
+        return 0;
+    /* Read as the option itself would read it, into settings thrown away. */
+    Settings scratch;
+    char value[256], why[256];
+    if (strlen(walk->argv[walk->next]) >= sizeof value)
+        return 0;
+    strcpy(value, walk->argv[walk->next]);
+    settings_default(&scratch);
+    return meant->read(&scratch, meant, meant->option, value, why, sizeof why) == 0;
+}
+
 int command_line_next(CommandLine *walk, int *at, const SettingRow **row) {
     if (walk->next >= walk->argc)
         return -1;
@@ -73,6 +105,8 @@ int command_line_next(CommandLine *walk, int *at, const SettingRow **row) {
         walk->ended = 1;
         return ARGUMENT_END;
     }
+    if (command_line_takes_next(walk, command_line_misspelt(walk->argv[i])))
+        walk->next++;
     return ARGUMENT_UNKNOWN;
 }
 

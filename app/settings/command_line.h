@@ -37,7 +37,11 @@ int command_line_width(const struct SettingRow *row);
 /* The arguments walked left to right, as every reader of them walks them:
  *
  *     lectov -fg 000000 a.txt --bogus -- -b.txt -scale 2
- *            OPTION     BOOK  UNKNOWN END BOOK  BOOK  BOOK */
+ *            OPTION     BOOK  UNKNOWN END BOOK  BOOK  BOOK
+ *
+ * An unknown option that misspells one with a value by its dashes or case
+ * ("--scale 2", "-FG ff0000") takes the argument after it with it when that
+ * is a value the option would take, so that it is not opened as a book. */
 enum { ARGUMENT_BOOK, ARGUMENT_OPTION, ARGUMENT_UNKNOWN, ARGUMENT_END };
 
 typedef struct CommandLine {

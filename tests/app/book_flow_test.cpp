@@ -444,12 +444,18 @@ TEST_F(MainFlow, ColourOptions) {
 }
 
 /* An option is its name byte for byte; another argument that begins with a
- * dash is told as no option, and passed over. */
+ * dash is told as no option, and passed over, with the value it was given
+ * when it misspells an option that takes one. */
 TEST_F(MainFlow, OptionsAreMatchedExactly) {
     WorkingDir here(dir.path);
+    /* No book named: the library is shown, and Escape leaves it. */
+    push_key(SDLK_ESCAPE);
     run({"-FG", "ff0000"});
-    EXPECT_EQ(errors, "Unknown option -FG; lectov -h lists them\n" + missing_book("ff0000"));
+    EXPECT_EQ(errors, "Unknown option -FG; lectov -h lists them\n");
     EXPECT_EQ(ink().r, 0);
+    run({"--Reflow", "ff0000"});
+    EXPECT_EQ(errors, "Unknown option --Reflow; lectov -h lists them\n" + missing_book("ff0000"))
+        << "-reflow takes no value: what follows is a book";
 }
 
 /* Kept for the books after them, the last one winning; the window's options

@@ -118,8 +118,15 @@ TEST(CommandLineWalk, EachArgumentsKind) {
     } cases[] = {
         {{}, ""},
         {{"a.txt", "-fg", "000000", "b.txt"}, "BOB"},
-        {{"--scale", "2", "book"}, "UBB"},
-        {{"-FG", "ff0000"}, "UB"},
+        /* A misspelt option with a value takes it along; one without none. */
+        {{"--scale", "2", "book"}, "UB"},
+        {{"-FG", "ff0000"}, "U"},
+        {{"-SIZE", "320x240", "b.txt"}, "UB"},
+        {{"--scale"}, "U"},
+        {{"--scale", "book.txt"}, "UB"},
+        {{"--reflow", "x.txt"}, "UB"},
+        {{"--bogus", "x.txt"}, "UB"},
+        {{"--" + std::string(40, 's'), "x.txt"}, "UB"},
         {{"-fg", "--bogus"}, "O"},
         {{"-", "-x"}, "BU"},
         {{"--", "-fg", "000000", "--", "-notes.txt"}, "EBBBB"},

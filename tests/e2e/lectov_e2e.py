@@ -1598,8 +1598,8 @@ def case_command_line(env):
     env.book("-notes.txt", "Notes.\n")
     welcome = os.path.join(env.opts.samples, "welcome.txt")
     for args, told, title in [
-            (["--scale", "2", welcome], ["Unknown option --scale; lectov -h lists them\n",
-                                         "Couldn't mmap 2 "], "welcome.txt [1/"),
+            (["--scale", "2", welcome], ["Unknown option --scale; lectov -h lists them\n"],
+             "welcome.txt [1/"),
             ([welcome, "-bg", "000000"], ["-bg 000000 after the last book: no book follows it\n"],
              "welcome.txt [1/"),
             (["-scale", "9", "-size", "10x10", welcome],
@@ -1617,6 +1617,8 @@ def case_command_line(env):
         run.wait_exit(0)
         for line in told:
             check(line in run.stderr(), "%s: %r not told:\n%s" % (args, line, run.stderr()))
+        # The value meant for a misspelt option is not opened as a book.
+        check("Couldn't mmap" not in run.stderr(), "%s:\n%s" % (args, run.stderr()))
     # A name's bytes that are not UTF-8 are shown as U+FFFD; a backslash is kept.
     if WINDOWS:
         print("a name of bytes that are not UTF-8, with a backslash, skipped: Windows names"
