@@ -62,6 +62,26 @@ static inline Uint32 utf8_lead_bits(Uint8 lead, int n) {
     return lead & (0x7Fu >> (n + (n > 0)));
 }
 
+/* The well-formed character at text, which ends in a NUL: its bytes (1 to
+ * 4) with its value in *value, by the lead-byte rules and a Unicode scalar
+ * value in its shortest form; 0 for a byte that begins none. */
+static inline size_t utf8_well_formed(const Uint8 *text, Uint32 *value) {
+    static const Uint32 SHORTEST[4] = {0, 0x80, 0x800, 0x10000};
+    int n = utf8_continuations(text[0]);
+    if (n < 0)
+        return 0;
+    Uint32 code = utf8_lead_bits(text[0], n);
+    for (int i = 1; i <= n; i++) {
+        if (!utf8_is_continuation(text[i]))
+            return 0;
+        code = code << 6 | (text[i] & 0x3F);
+    }
+    if (code < SHORTEST[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    *value = code;
+    return (size_t)n + 1;
+}
+
 /* Writes code_point (at most 0x1FFFFF) as UTF-8 to out; returns its bytes,
  * 1 to 4. No NUL is written. */
 static inline size_t utf8_encode(Uint32 code_point, char out[4]) {

@@ -105,32 +105,13 @@ int settings_line(Settings *settings, const char *line, char *why, size_t size) 
     return settings_apply(settings, text, value, why, size);
 }
 
-/* The length of the UTF-8 character at text, well formed (shortest form, no
- * surrogate), and its value; 0 for a stray byte. */
-static size_t settings_character(const Uint8 *text, Uint32 *value) {
-    static const Uint32 SHORTEST[4] = {0, 0x80, 0x800, 0x10000};
-    int n = utf8_continuations(text[0]);
-    if (n < 0)
-        return 0;
-    Uint32 code = utf8_lead_bits(text[0], n);
-    for (int i = 1; i <= n; i++) {
-        if (!utf8_is_continuation(text[i]))
-            return 0;
-        code = code << 6 | (text[i] & 0x3F);
-    }
-    if (code < SHORTEST[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    *value = code;
-    return (size_t)n + 1;
-}
-
 void settings_escape(const char *text, char *out, size_t size) {
     const Uint8 *at = (const Uint8 *)text;
     size_t used = 0;
     char piece[16];
     while (*at && size > 0) {
         Uint32 c = 0;
-        size_t length = settings_character(at, &c);
+        size_t length = utf8_well_formed(at, &c);
         if (length == 0)
             snprintf(piece, sizeof piece, "\\x%02x", at[0]);
         else if (c < 0x20 || c == 0x7F)

@@ -13,23 +13,8 @@
 /* A sequence by the lead-byte rules whose value is a Unicode scalar value
  * in its shortest form: what a window system takes as UTF-8. */
 size_t caption_character(const unsigned char *text) {
-    static const Uint32 SHORTEST[4] = {0, 0x80, 0x800, 0x10000};
-    Uint8 lead = text[0];
-    int n = utf8_continuations(lead);
-
-    if (n == 0)
-        return 1;
-    if (n < 0)
-        return 0;
-    Uint32 code = utf8_lead_bits(lead, n);
-    for (int i = 1; i <= n; i++) {
-        if (!utf8_is_continuation(text[i]))
-            return 0;
-        code = code << 6 | (text[i] & 0x3F);
-    }
-    if (code < SHORTEST[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return (size_t)n + 1;
+    Uint32 value;
+    return utf8_well_formed(text, &value);
 }
 
 /* Window systems take a caption as UTF-8 and may drop one that is not: each
